@@ -1,0 +1,52 @@
+# Quick start: `make run` opens the window, `make test` runs every test.
+# Both install missing Debian packages first (as root; otherwise they say
+# which are missing).
+
+BUILD      ?= build
+JOBS       ?= $(shell nproc)
+FUZZ_TIME  ?= 60
+
+.PHONY: run test deps build cli bench sanitize fuzz fuzz-smoke clean screenshot
+
+run: build
+	./$(BUILD)/grovanta
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+deps:
+	@./tools/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+cli: build
+	./$(BUILD)/grovanta-cli --help
+
+bench: build
+	./$(BUILD)/grovanta-bench
+
+# All tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGROVANTA_SANITIZE=ON -DGROVANTA_BENCH=OFF >/dev/null
+	@cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets built with clang; each runs FUZZ_TIME seconds.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROVANTA_FUZZ=ON \
+	  -DGROVANTA_GUI=OFF -DGROVANTA_TESTS=OFF -DGROVANTA_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	./tools/run-fuzzers.sh build-fuzz $(FUZZ_TIME)
+
+fuzz-smoke:
+	$(MAKE) fuzz FUZZ_TIME=5
+
+# A screenshot of the window under Xvfb, into docs/.
+screenshot: build
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD)/grovanta-shots docs
+
+clean:
+	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Value limited to the range between the two bounds, whichever is smaller.
+long double ClampOrdered(long double value, long double bound1, long double bound2);
+
+// The text after the first occurrence of prefix in the first argument that
+// contains it (args[0], the program itself, is never examined); empty when no
+// argument contains it or the prefix is empty. Without case sensitivity both
+// sides are compared in ASCII capitals and the result comes back in capitals.
+std::string GetCommandLineValue(const std::vector<std::string>& args,
+                                const std::string& prefix, bool caseSensitive);

@@ -1,0 +1,55 @@
+#pragma once
+// Extended-precision (80-bit x87) elementary functions and constants. The
+// pattern is defined by the x87 results, so on x86-64 the x87 instructions
+// are used directly; other targets fall back to the C library.
+#include <cmath>
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#warning "Patterns are only bit-identical on x86 with 80-bit long double"
+#endif
+
+// Nearest extended value to pi (mantissa C90FDAA22168C235).
+constexpr long double kPi = 3.14159265358979323846264338327950288L;
+
+// Millimetre scales: the extended values nearest to the exact quotients.
+// 25.4 is not representable, so the quotients are formed from integers.
+constexpr long double kPointsPerMM = 720.0L / 254.0L; // 72 / 25.4
+constexpr long double kPixelsPerMM = 1000.0L / 254.0L; // 100 / 25.4
+constexpr long double kInchPerMM = 10.0L / 254.0L;     // 1 / 25.4
+constexpr long double kMMPerInch = 25.4L;
+
+inline long double ExtLn(long double x)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    long double r;
+    // ln(x) = log2(x) x ln(2), one fyl2x with y = ln 2.
+    __asm__("fldln2\n\tfxch\n\tfyl2x" : "=t"(r) : "0"(x) : "st(1)");
+    return r;
+#else
+    return std::log(x);
+#endif
+}
+
+inline long double ExtSin(long double x)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    long double r;
+    __asm__("fsin" : "=t"(r) : "0"(x));
+    return r;
+#else
+    return std::sin(x);
+#endif
+}
+
+inline long double ExtCos(long double x)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    long double r;
+    __asm__("fcos" : "=t"(r) : "0"(x));
+    return r;
+#else
+    return std::cos(x);
+#endif
+}
+
+inline long double ExtSqrt(long double x) { return std::sqrt(x); }

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "EPSFile.h"
+#include "ExtMath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+fs::path TempDir()
+{
+    fs::path d = fs::temp_directory_path() / ("grovanta_eps_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+} // namespace
+
+TEST(EPSFile, HeaderInchAndMillimetre)
+{
+    TEPSFile inch(0, 0, 25, 25, 72, 72);
+    auto l = inch.Lines();
+    ASSERT_EQ(l.size(), 14u);
+    EXPECT_EQ(l[0], "%!PS-Adobe-3.0 EPSF-3.0");
+    EXPECT_EQ(l[1], "%%Creator: Zanthrop");
+    EXPECT_EQ(l[2], "%%BoundingBox:  0.000   0.000   1800.000   1800.000  ");
+    EXPECT_EQ(l[3], " 72.000000000    72.000000000  scale ");
+    EXPECT_EQ(l[4], "0.6 setlinewidth");
+    EXPECT_EQ(l[11], "/RJ {stringwidth pop neg 0 RM} def");
+    EXPECT_EQ(l[13], " 0.000  0.000  25.000  25.000 rectclip ");
+    TEPSFile mm(0, 0, 520, 520, kPointsPerMM, kPointsPerMM);
+    l = mm.Lines();
+    EXPECT_EQ(l[2], "%%BoundingBox:  0.000   0.000   1474.016   1474.016  ");
+    EXPECT_EQ(l[3], " 2.834645669    2.834645669  scale ");
+    EXPECT_EQ(l[13], " 0.000  0.000  520.000  520.000 rectclip ");
+}
+
+TEST(EPSFile, RegistrationMarkAndOutlineLines)
+{
+    TEPSFile d(0, 0, 25, 25, 72, 72);
+    d.Comment(" Registration Landmark : Vertex is at (0,0)");
+    d.NewPath();
+    d.MoveToInt(0, 0);
+    d.Arc(0, 0, 0.1L, 0, 90);
+    d.EndPath(true);
+    d.NewPath();
+    d.MoveTo(1, 1);
+    d.RLineTo(24, 0);
+    d.RLineTo(0, 24);
+    d.RLineTo(-24, 0);
+    d.RLineTo(0, -24);
+    d.EndPath(true);
+    auto l = d.Lines();
+    ASSERT_EQ(l.size(), 14u + 5 + 5);
+    EXPECT_EQ(l[14], "% Registration Landmark : Vertex is at (0,0)");
+    EXPECT_EQ(l[15], "newpath");
+    EXPECT_EQ(l[16], "     0      0 M  0.000  0.000  0.100  0.000  90.000 arc ");
+    EXPECT_EQ(l[16].size(), 56u);
+    EXPECT_EQ(l[17], "closepath");
+    EXPECT_EQ(l[18], "stroke");
+    EXPECT_EQ(l[20], " 1.000  1.000 M  24.000  0.000 RL  0.000  24.000 RL  -24.000  0.000 RL ");
+    EXPECT_EQ(l[20].size(), 71u);
+    EXPECT_EQ(l[21], " 0.000  -24.000 RL ");
+    EXPECT_EQ(l[22], "closepath");
+}
+
+TEST(EPSFile, WrapsAtEightyWithoutSplittingTokens)
+{
+    TEPSFile d(0, 0, 1, 1, 1, 1);
+    d.AppendToken(std::string(40, 'a'));
+    d.AppendToken(std::string(40, 'b')); // exactly 80: stays
+    d.AppendToken("c");                  // 81: new line
+    d.AppendToken(std::string(90, 'd')); // longer than 80: alone
+    d.FlushLine();
+    auto l = d.Lines();
+    ASSERT_EQ(l.size(), 17u);
+    EXPECT_EQ(l[14].size(), 80u);
+    EXPECT_EQ(l[15], "c");
+    EXPECT_EQ(l[16].size(), 90u);
+}
+
+TEST(EPSFile, PathStatesAndComments)
+{
+    TEPSFile d(0, 0, 1, 1, 1, 1);
+    d.LineTo(1, 2);
+    d.EndPath(true); // nothing open: nothing happens, the token stays pending
+    EXPECT_EQ(d.Lines().size(), 14u);
+    EXPECT_EQ(d.PendingLine(), " 1.000  2.000 L ");
+    d.Comment("");
+    d.NewPath();
+    d.EndPath(false);
+    auto l = d.Lines();
+    ASSERT_EQ(l.size(), 18u);
+    EXPECT_EQ(l[14], " 1.000  2.000 L ");
+    EXPECT_EQ(l[15], "%");
+    EXPECT_EQ(l[16], "newpath");
+    EXPECT_EQ(l[17], "stroke");
+}
+
+TEST(EPSFile, SaveClosesOpenPathOnceAndWritesCRLF)
+{
+    const fs::path dir = TempDir();
+    TEPSFile d(0, 0, 1, 1, 1, 1);
+    d.NewPath();
+    d.MoveTo(0.0625L, -0.0625L);
+    std::string err;
+    ASSERT_TRUE(d.SaveToFile((dir / "a.eps").string(), &err)) << err;
+    ASSERT_TRUE(d.SaveToFile((dir / "b.eps").string(), &err)) << err;
+    const std::string a = ReadFile(dir / "a.eps");
+    EXPECT_EQ(a, ReadFile(dir / "b.eps"));
+    EXPECT_NE(a.find("newpath\r\n 0.063  -0.063 M \r\nclosepath\r\nstroke\r\n"), std::string::npos);
+    EXPECT_EQ(a.substr(a.size() - 8), "stroke\r\n");
+    EXPECT_FALSE(d.PathOpen());
+    // Saving into a missing folder fails with the file's name and a reason.
+    EXPECT_FALSE(d.SaveToFile((dir / "missing" / "c.eps").string(), &err));
+    EXPECT_NE(err.find("c.eps"), std::string::npos);
+    EXPECT_NE(err.find("No such file"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(EPSFile, CommaLocaleKeepsPoints)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    TEPSFile d(0, 0, 1, 1, 1, 1);
+    d.LineTo(2.5L, -1.25L);
+    EXPECT_EQ(d.PendingLine(), " 2.500  -1.250 L ");
+    std::setlocale(LC_ALL, saved.c_str());
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "DesignParameters.h"
+#include "ExtMath.h"
+
+TEST(ReadParameters, Defaults)
+{
+    const DesignParameters p = ReadParameters(InitialEntries());
+    EXPECT_EQ(p.PanelWidth, 24);
+    EXPECT_EQ(p.PanelHeight, 24);
+    EXPECT_EQ(p.BorderX, 1);
+    EXPECT_EQ(p.GrooveSets, 24);
+    EXPECT_EQ(p.GrooveSpacing, static_cast<double>(24.0L / 72));
+    EXPECT_EQ(p.MinGrooveHeight, double(0.35f));
+    EXPECT_EQ(p.MaxGrooveHeight, double(0.8f));
+    EXPECT_EQ(p.MeanCycleWidth, 6);
+    EXPECT_EQ(p.CycleWidthFactor, 20.0L / 100);
+    EXPECT_EQ(p.Seed, 200);
+    EXPECT_EQ(p.UnitName, "inch");
+    EXPECT_EQ(p.PointsPerUnit, 72);
+    EXPECT_EQ(p.PixelsPerUnit, 100);
+    EXPECT_EQ(SpacingCaption(p, '.'), "Groove Spacing : 0.333 inch");
+    EXPECT_EQ(SpacingCaption(p, ','), "Groove Spacing : 0,333 inch");
+}
+
+TEST(ReadParameters, OrderedRangesRoundingAndDerivations)
+{
+    Entries e = InitialEntries();
+    e.MinGrooveHeightCtl.SetValue(0.8f);
+    e.MaxGrooveHeightCtl.SetValue(0.35f);
+    e.MinCycleLengthCtl.SetValue(8);
+    e.MaxCycleLengthCtl.SetValue(4);
+    e.WobbleAmpCtl.Text = "12.5";
+    e.Use3layersCtl = false;
+    e.CycleAmpFactorCtl.SetValue(0);
+    DesignParameters p = ReadParameters(e);
+    EXPECT_EQ(p.MinGrooveHeight, 0.3499999940395355);
+    EXPECT_EQ(p.MaxGrooveHeight, 0.800000011920929);
+    EXPECT_EQ(p.MinCycleWidth, 4);
+    EXPECT_EQ(p.MaxCycleWidth, 8);
+    EXPECT_EQ(p.WobbleAmpPercent, 12.5L);
+    EXPECT_EQ(p.CycleHeightFactor, 0);
+    EXPECT_EQ(SpacingCaption(p, '.'), "Groove Spacing : 0.500 inch");
+
+    e.WobbleAmpCtl.SetValue(50);
+    EXPECT_NEAR(double(ReadParameters(e).WobbleAmplitude), 0.4, 1e-7);
+
+    e.GrooveSetsCtl.Text = "2.5";
+    EXPECT_EQ(ReadParameters(e).GrooveSets, 2);
+    e.GrooveSetsCtl.Text = "3.5";
+    EXPECT_EQ(ReadParameters(e).GrooveSets, 4);
+}
+
+TEST(UnitScales, NearestExtendedConstants)
+{
+    // 72 / 25.4 rounds 25.4 first and lands one unit in the last place off.
+    EXPECT_NE(kPointsPerMM, 72.0L / 25.4L);
+    EXPECT_EQ(kPointsPerMM, 720.0L / 254.0L);
+    EXPECT_NEAR(double(kPointsPerMM), 2.834645669291338583, 1e-15);
+    EXPECT_NEAR(double(kPixelsPerMM), 3.937007874015748032, 1e-15);
+    EXPECT_NEAR(double(kInchPerMM), 0.03937007874015748031, 1e-17);
+    Entries e = InitialEntries();
+    e.UseMMCtl = true;
+    const DesignParameters p = ReadParameters(e);
+    EXPECT_EQ(p.PointsPerUnit, kPointsPerMM);
+    EXPECT_EQ(p.PixelsPerUnit, kPixelsPerMM);
+    EXPECT_EQ(p.UnitName, "mm");
+}
+
+TEST(UnitSwitch, InchToMillimetreAndBack)
+{
+    Entries e = InitialEntries();
+    ConvertLengthEntries(e, true);
+    EXPECT_EQ(e.PanelXCtl.Text, "609.600");
+    EXPECT_EQ(e.PanelYCtl.Text, "609.600");
+    EXPECT_EQ(e.LR_BorderCtl.Text, "25.400");
+    EXPECT_EQ(e.MinCycleLengthCtl.Text, "101.6");
+    EXPECT_EQ(e.MaxCycleLengthCtl.Text, "203.2");
+    EXPECT_EQ(e.MinGrooveHeightCtl.Text, "8.890");
+    EXPECT_EQ(e.MaxGrooveHeightCtl.Text, "20.320");
+    EXPECT_EQ(e.GrooveSetsCtl.Text, "24"); // counts and percentages stay
+    ConvertLengthEntries(e, false);
+    EXPECT_EQ(e.PanelXCtl.Text, "24.000");
+    EXPECT_EQ(e.LR_BorderCtl.Text, "1.000");
+    EXPECT_EQ(e.MinCycleLengthCtl.Text, "4.0");
+    EXPECT_EQ(e.MaxCycleLengthCtl.Text, "8.0");
+    EXPECT_EQ(e.MinGrooveHeightCtl.Text, "0.350");
+    EXPECT_EQ(e.MaxGrooveHeightCtl.Text, "0.800");
+}
+
+TEST(UnitSwitch, MillimetreToInchAndBackAndRangeLimits)
+{
+    struct Case {
+        FloatEntry Entries::*entry;
+        float mm;
+        const char* inch;
+        const char* back;
+    } cases[] = {
+        {&Entries::PanelXCtl, 500, "19.685", "499.999"},
+        {&Entries::LR_BorderCtl, 20, "0.787", "19.990"},
+        {&Entries::MinCycleLengthCtl, 100, "3.9", "99.1"},
+        {&Entries::LR_BorderCtl, 10, "0.500", "12.700"},      // 0.394 held as the minimum
+        {&Entries::MinGrooveHeightCtl, 2, "0.100", "2.540"},  // 0.079 held as the minimum
+    };
+    for (const Case& c : cases) {
+        Entries e = InitialEntries();
+        e.UseMMCtl = true;
+        (e.*c.entry).SetValue(c.mm);
+        ConvertLengthEntries(e, false);
+        EXPECT_EQ((e.*c.entry).Text, c.inch);
+        ConvertLengthEntries(e, true);
+        EXPECT_EQ((e.*c.entry).Text, c.back);
+    }
+    Entries e = InitialEntries();
+    e.PanelXCtl.SetValue(200);
+    ConvertLengthEntries(e, true);
+    EXPECT_EQ(e.PanelXCtl.Text, "3000.000"); // 5080 mm is beyond the range
+}
+
+TEST(UnitSwitch, MetricStartup)
+{
+    Entries e = InitialEntries();
+    ApplyMetricStartup(e);
+    const DesignParameters p = ReadParameters(e);
+    EXPECT_EQ(p.UnitName, "mm");
+    EXPECT_EQ(p.PanelWidth, 500);
+    EXPECT_EQ(p.BorderY, 20);
+    EXPECT_EQ(p.MinCycleWidth, 100);
+    EXPECT_EQ(p.MaxGrooveHeight, 20);
+    EXPECT_EQ(p.GrooveSets, 22);
+    EXPECT_EQ(e.SeedCtl.Text, "200");
+    EXPECT_EQ(SpacingCaption(p, '.'), "Groove Spacing : 7.576 mm");
+}

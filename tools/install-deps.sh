@@ -1,0 +1,37 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, and the German
+# locale the locale tests run under. As root it installs what is missing;
+# otherwise it names what is missing and stops.
+set -e
+PKGS="g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
+xvfb xauth xfonts-base fonts-dejavu-core locales clang libclang-rt-14-dev"
+
+missing=""
+for p in $PKGS; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing:$missing"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq $missing >/dev/null
+    else
+        echo "Missing Debian packages:$missing" >&2
+        echo "Install them with: sudo apt-get install -y$missing" >&2
+        exit 1
+    fi
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    if [ "$(id -u)" -eq 0 ]; then
+        sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+        grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+        locale-gen >/dev/null
+    else
+        echo "Note: locale de_DE.UTF-8 is missing; the comma-separator tests will be skipped." >&2
+    fi
+fi

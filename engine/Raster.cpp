@@ -1,0 +1,343 @@
+#include "Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "SafeFile.h"
+
+namespace {
+
+// Bits of a row are stored byte-wise MSB first; for word arithmetic a word
+// is read big-endian so that pixel x of the word is bit 63 - x % 64.
+inline uint64_t Load(const uint64_t* w) { return __builtin_bswap64(*w); }
+inline void Store(uint64_t* w, uint64_t v) { *w = __builtin_bswap64(v); }
+inline uint64_t Bit(int x) { return uint64_t{1} << (63 - (x & 63)); }
+
+} // namespace
+
+void Raster::FreeBits::operator()(uint64_t* p) const { std::free(p); }
+
+bool Raster::Resize(int width, int height)
+{
+    FBits.reset();
+    FWidth = FHeight = 0;
+    FStrideWords = 0;
+    FError.clear();
+    if (width <= 0 || height <= 0) return width >= 0 && height >= 0;
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    if (pixels > kMaxPixels) {
+        FError = "the preview of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels exceeds the limit of 2^32 pixels per layer";
+        return false;
+    }
+    const size_t stride = (size_t(width) + 63) / 64;
+    void* p = std::calloc(stride * size_t(height), 8);
+    if (p == nullptr) {
+        FError = "memory for the preview of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels could not be had";
+        return false;
+    }
+    FBits.reset(static_cast<uint64_t*>(p));
+    FWidth = width;
+    FHeight = height;
+    FStrideWords = stride;
+    return true;
+}
+
+bool Raster::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return false;
+    return (Load(FBits.get() + size_t(y) * FStrideWords + (x >> 6)) & Bit(x)) != 0;
+}
+
+void Raster::SetPixel(int x, int y, bool black)
+{
+    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+    uint64_t* w = RowWords(y) + (x >> 6);
+    const uint64_t v = Load(w);
+    Store(w, black ? (v | Bit(x)) : (v & ~Bit(x)));
+}
+
+uint64_t Raster::CountBlack() const
+{
+    uint64_t n = 0;
+    for (size_t i = 0; i < FStrideWords * size_t(FHeight); ++i) n += __builtin_popcountll(FBits.get()[i]);
+    return n;
+}
+
+void Raster::MoveTo(int x, int y)
+{
+    FPenX = x;
+    FPenY = y;
+}
+
+void Raster::LineTo(int x, int y)
+{
+    const int sx = FPenX, sy = FPenY;
+    FPenX = x;
+    FPenY = y;
+    if (FWidth == 0 || FHeight == 0 || (sx == x && sy == y)) return;
+
+    // Clip the segment to the raster (pixel centres at integers, so the
+    // raster spans -0.5 .. W - 0.5) before stepping, so that ends millions
+    // of pixels away cost nothing.
+    const double x0 = sx, y0 = sy, dx = double(x) - sx, dy = double(y) - sy;
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double p, double q) { // p t <= q
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+        return true;
+    };
+    if (!clip(-dx, x0 + 0.5) || !clip(dx, FWidth - 0.5 - x0) || !clip(-dy, y0 + 0.5) ||
+        !clip(dy, FHeight - 0.5 - y0))
+        return;
+    const bool clippedEnd = t1 < 1;
+    long ax = t0 > 0 ? std::lround(x0 + t0 * dx) : sx;
+    long ay = t0 > 0 ? std::lround(y0 + t0 * dy) : sy;
+    long bx = clippedEnd ? std::lround(x0 + t1 * dx) : x;
+    long by = clippedEnd ? std::lround(y0 + t1 * dy) : y;
+    ax = std::clamp<long>(ax, 0, FWidth - 1);
+    ay = std::clamp<long>(ay, 0, FHeight - 1);
+    if (clippedEnd) {
+        bx = std::clamp<long>(bx, 0, FWidth - 1);
+        by = std::clamp<long>(by, 0, FHeight - 1);
+    }
+
+    // Bresenham from a to b; b itself only when the true end lay beyond it.
+    const long ddx = std::labs(bx - ax), ddy = std::labs(by - ay);
+    const int stepX = bx > ax ? 1 : -1, stepY = by > ay ? 1 : -1;
+    long n = std::max(ddx, ddy) + (clippedEnd ? 1 : 0);
+    long cx = ax, cy = ay;
+    if (ddy == 0 && n > 0) { // horizontal: whole spans at once
+        const long last = ax + stepX * (n - 1);
+        HLine(int(cy), int(std::min(ax, last)), int(std::max(ax, last)));
+        return;
+    }
+    if (ddx >= ddy) {
+        long err = 2 * ddy - ddx;
+        for (; n > 0; --n) {
+            SetPixel(int(cx), int(cy), true);
+            if (err > 0) {
+                cy += stepY;
+                err -= 2 * ddx;
+            }
+            err += 2 * ddy;
+            cx += stepX;
+        }
+    } else {
+        long err = 2 * ddx - ddy;
+        for (; n > 0; --n) {
+            SetPixel(int(cx), int(cy), true);
+            if (err > 0) {
+                cx += stepX;
+                err -= 2 * ddy;
+            }
+            err += 2 * ddx;
+            cy += stepY;
+        }
+    }
+}
+
+void Raster::FillSpan(int y, int x0, int x1, bool black)
+{
+    uint64_t* row = RowWords(y);
+    int w0 = x0 >> 6, w1 = x1 >> 6;
+    const uint64_t headMask = ~uint64_t{0} >> (x0 & 63);
+    const uint64_t tailMask = ~uint64_t{0} << (63 - (x1 & 63));
+    auto apply = [&](uint64_t* w, uint64_t mask) { Store(w, black ? (Load(w) | mask) : (Load(w) & ~mask)); };
+    if (w0 == w1) {
+        apply(row + w0, headMask & tailMask);
+        return;
+    }
+    apply(row + w0, headMask);
+    if (w1 > w0 + 1) std::memset(row + w0 + 1, black ? 0xff : 0x00, size_t(w1 - w0 - 1) * 8);
+    apply(row + w1, tailMask);
+}
+
+void Raster::HLine(int y, int x0, int x1) { FillSpan(y, x0, x1, true); }
+
+int Raster::WhiteRunLeft(int y, int x) const
+{
+    const uint64_t* row = FBits.get() + size_t(y) * FStrideWords;
+    int wi = x >> 6;
+    // Black bits at or left of x within the word.
+    uint64_t v = Load(row + wi) & (~uint64_t{0} << (63 - (x & 63)));
+    while (v == 0) {
+        if (wi == 0) return 0;
+        v = Load(row + --wi);
+    }
+    return wi * 64 + 63 - __builtin_ctzll(v) + 1;
+}
+
+int Raster::WhiteRunRight(int y, int x) const
+{
+    const uint64_t* row = FBits.get() + size_t(y) * FStrideWords;
+    const int lastWord = int(FStrideWords) - 1;
+    int wi = x >> 6;
+    uint64_t v = Load(row + wi) & (~uint64_t{0} >> (x & 63));
+    while (v == 0) {
+        if (wi == lastWord) return FWidth - 1;
+        v = Load(row + ++wi);
+    }
+    return std::min(FWidth - 1, wi * 64 + __builtin_clzll(v) - 1);
+}
+
+int Raster::NextWhite(int y, int x, int limit) const
+{
+    const uint64_t* row = FBits.get() + size_t(y) * FStrideWords;
+    while (x <= limit) {
+        const int wi = x >> 6;
+        uint64_t white = ~Load(row + wi) & (~uint64_t{0} >> (x & 63));
+        if (white != 0) {
+            const int found = wi * 64 + __builtin_clzll(white);
+            return found <= limit ? found : limit + 1;
+        }
+        x = (wi + 1) * 64;
+    }
+    return limit + 1;
+}
+
+void Raster::FloodFillWhite(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight || Pixel(x, y)) return;
+    const bool paint = FBrushBlack;
+    if (!paint) return; // white on white changes nothing
+    // Scanline fill: each popped seed grows to its whole white run, which is
+    // painted at once; the rows above and below get one seed per white run
+    // under it.
+    struct Seed {
+        int x, y;
+    };
+    std::vector<Seed> stack;
+    stack.push_back({x, y});
+    while (!stack.empty()) {
+        const Seed s = stack.back();
+        stack.pop_back();
+        if (Pixel(s.x, s.y)) continue;
+        const int l = WhiteRunLeft(s.y, s.x);
+        const int r = WhiteRunRight(s.y, s.x);
+        FillSpan(s.y, l, r, true);
+        for (int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= FHeight) continue;
+            int cx = NextWhite(ny, l, r);
+            while (cx <= r) {
+                stack.push_back({cx, ny});
+                const int end = WhiteRunRight(ny, cx);
+                cx = NextWhite(ny, end + 1, r);
+            }
+        }
+    }
+}
+
+void Raster::Rectangle(int x1, int y1, int x2, int y2)
+{
+    const int l = std::min(x1, x2), r = std::max(x1, x2) - 1;
+    const int t = std::min(y1, y2), b = std::max(y1, y2) - 1;
+    if (r < l || b < t || FWidth == 0 || FHeight == 0) return;
+    const int cl = std::max(l, 0), cr = std::min(r, FWidth - 1);
+    const int ct = std::max(t, 0), cb = std::min(b, FHeight - 1);
+    if (cl > cr || ct > cb) return;
+    for (int y = ct; y <= cb; ++y) {
+        if (y == t || y == b) {
+            FillSpan(y, cl, cr, true);
+            continue;
+        }
+        if (cl <= cr) FillSpan(y, cl, cr, FBrushBlack);
+        if (l == cl) SetPixel(l, y, true);
+        if (r == cr) SetPixel(r, y, true);
+    }
+}
+
+bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error)
+{
+    const uint32_t w = uint32_t(r.Width()), h = uint32_t(r.Height());
+    const uint32_t rowBytes = ((w + 31) / 32) * 4;
+    const uint64_t imageSize = uint64_t(rowBytes) * h;
+    const uint32_t offset = 14 + 40 + 8;
+    unsigned char head[62] = {};
+    auto put16 = [&](int at, uint32_t v) {
+        head[at] = uint8_t(v);
+        head[at + 1] = uint8_t(v >> 8);
+    };
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) head[at + i] = uint8_t(v >> (8 * i));
+    };
+    head[0] = 'B';
+    head[1] = 'M';
+    const uint64_t fileSize = offset + imageSize;
+    put32(2, fileSize > 0xffffffffu ? 0 : uint32_t(fileSize));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h); // positive: rows bottom-up
+    put16(26, 1);
+    put16(28, 1); // 1 bit per pixel
+    put32(34, imageSize > 0xffffffffu ? 0 : uint32_t(imageSize));
+    put32(38, 3780); // 96 dpi
+    put32(42, 3780);
+    put32(46, 2);
+    put32(50, 2);
+    // Colour table: index 0 white, index 1 black (a set bit is black).
+    head[54] = head[55] = head[56] = 0xff;
+    SafeFileWriter out;
+    bool ok = out.Open(fileName) && out.Write(head, sizeof head);
+    const size_t stride = r.StrideBytes();
+    std::vector<uint8_t> pad(rowBytes > stride ? rowBytes - stride : 0, 0);
+    for (int y = int(h) - 1; ok && y >= 0; --y) {
+        const size_t n = rowBytes < stride ? rowBytes : stride;
+        ok = out.Write(r.Row(y), n) && (pad.empty() || out.Write(pad.data(), pad.size()));
+    }
+    ok = ok && out.Commit();
+    if (!ok && error != nullptr) *error = out.Error();
+    return ok;
+}
+
+void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out)
+{
+    if (outW <= 0 || outH <= 0) return;
+    const int W = r.Width(), H = r.Height();
+    if (W == 0 || H == 0) {
+        std::memset(out, 255, size_t(outW) * outH);
+        return;
+    }
+    // Column ranges of each output pixel; rows are summed per output row.
+    std::vector<int> x0(outW + 1);
+    for (int i = 0; i <= outW; ++i) x0[i] = int(int64_t(i) * W / outW);
+    std::vector<uint32_t> black(outW), area(outW);
+    for (int oy = 0; oy < outH; ++oy) {
+        const int ya = int(int64_t(oy) * H / outH);
+        int yb = int(int64_t(oy + 1) * H / outH);
+        if (yb <= ya) yb = ya + 1;
+        std::fill(black.begin(), black.end(), 0);
+        for (int y = ya; y < yb && y < H; ++y) {
+            const uint8_t* row = r.Row(y);
+            for (int ox = 0; ox < outW; ++ox) {
+                int a = x0[ox], b = std::max(x0[ox + 1], a + 1);
+                if (a >= W) a = W - 1;
+                if (b > W) b = W;
+                uint32_t n = 0;
+                int x = a;
+                for (; x < b && (x & 7); ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
+                for (; x + 8 <= b; x += 8) n += __builtin_popcount(row[x >> 3]);
+                for (; x < b; ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
+                black[ox] += n;
+                if (y == ya) area[ox] = uint32_t(b - a);
+            }
+        }
+        const uint32_t rows = uint32_t(std::min(yb, H) - ya);
+        for (int ox = 0; ox < outW; ++ox) {
+            const uint32_t total = area[ox] * rows;
+            out[size_t(oy) * outW + ox] = uint8_t(255 - (uint64_t(black[ox]) * 255 + total / 2) / total);
+        }
+    }
+}

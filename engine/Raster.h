@@ -1,0 +1,68 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A packed 1-bit raster: rows of 64-bit words, pixel x of a row in bit
+// (7 - x % 8) of byte x / 8, as in a 1-bit BMP row. A set bit is black. The
+// bits right of the last column stay clear.
+class Raster {
+public:
+    Raster() = default;
+
+    // Gives the raster a new size painted white. Returns false (and leaves
+    // a 0 x 0 raster) when the pixels cannot be had: beyond kMaxPixels or
+    // refused by the allocator; Error() then says why.
+    bool Resize(int width, int height);
+    static constexpr uint64_t kMaxPixels = uint64_t{1} << 32;
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    size_t StrideBytes() const { return FStrideWords * 8; }
+    const uint8_t* Row(int y) const { return reinterpret_cast<const uint8_t*>(FBits.get() + size_t(y) * FStrideWords); }
+    const std::string& Error() const { return FError; }
+
+    bool Pixel(int x, int y) const; // true = black; outside reads white
+    void SetPixel(int x, int y, bool black);
+
+    // Drawing surface: pen always black, brush black or white.
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y); // end pixel excluded; clipped to the raster
+    void SetBrushBlack(bool black) { FBrushBlack = black; }
+    // Paints the white 4-connected area around (x, y) in the brush colour.
+    void FloodFillWhite(int x, int y);
+    // Outline with the pen, inside with the brush; corners in any order.
+    // The right and bottom lines fall one pixel inside the given column and row.
+    void Rectangle(int x1, int y1, int x2, int y2);
+
+    int PenX() const { return FPenX; }
+    int PenY() const { return FPenY; }
+    uint64_t CountBlack() const;
+
+private:
+    uint64_t* RowWords(int y) { return FBits.get() + size_t(y) * FStrideWords; }
+    void FillSpan(int y, int x0, int x1, bool black); // inclusive
+    void HLine(int y, int x0, int x1);                // inclusive, black
+    int WhiteRunLeft(int y, int x) const;             // first white x of the run holding x
+    int WhiteRunRight(int y, int x) const;            // last white x of the run
+    int NextWhite(int y, int x, int limit) const;     // first white >= x, or limit + 1
+
+    struct FreeBits {
+        void operator()(uint64_t* p) const;
+    };
+    std::unique_ptr<uint64_t, FreeBits> FBits;
+    int FWidth = 0, FHeight = 0;
+    size_t FStrideWords = 0;
+    int FPenX = 0, FPenY = 0;
+    bool FBrushBlack = false;
+    std::string FError;
+};
+
+// Writes the raster as a standard 1-bit BMP (white index 0, black index 1)
+// through a temporary file. Returns false with *error set on failure.
+bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error);
+
+// Box-filtered grey preview (0 black .. 255 white) of outW x outH pixels,
+// for display at a reduced size; out holds outW * outH bytes.
+void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out);

@@ -1,13 +1,31 @@
 #include "EPSFile.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "NumberFormat.h"
 #include "SafeFile.h"
 
 namespace {
+
 constexpr size_t kMaxLine = 80;
+
+// Blocks of documents that were destroyed, kept for the next draw: a redraw
+// then writes into memory that is already mapped instead of faulting in
+// fresh pages. Only a few are kept, so a large draw gives its memory back.
+struct BlockPool {
+    std::mutex lock;
+    std::vector<std::unique_ptr<char[]>> free;
+    static constexpr size_t kKeep = 8;
+};
+
+BlockPool& Pool()
+{
+    static BlockPool pool;
+    return pool;
 }
+
+} // namespace
 
 // Numbers in documents always carry a point, whatever the user's locale.
 std::string TEPSFile::FormatCoord(long double v) { return " " + FormatFixed(v, 3, 5, '.') + " "; }
@@ -37,13 +55,31 @@ TEPSFile::TEPSFile(long double left, long double bottom, long double right, long
             "rectclip ");
 }
 
-TEPSFile::~TEPSFile() = default;
+TEPSFile::~TEPSFile()
+{
+    BlockPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (auto& b : FBlocks) {
+        if (pool.free.size() >= BlockPool::kKeep) break;
+        pool.free.push_back(std::move(b));
+    }
+}
 
 void TEPSFile::Store(const char* text, size_t n)
 {
     while (n > 0) {
         if (FBlocks.empty() || FLastUsed == kBlockSize) {
-            FBlocks.emplace_back(new char[kBlockSize]);
+            std::unique_ptr<char[]> block;
+            {
+                BlockPool& pool = Pool();
+                std::lock_guard<std::mutex> guard(pool.lock);
+                if (!pool.free.empty()) {
+                    block = std::move(pool.free.back());
+                    pool.free.pop_back();
+                }
+            }
+            if (!block) block.reset(new char[kBlockSize]);
+            FBlocks.push_back(std::move(block));
             FLastUsed = 0;
         }
         const size_t take = n < kBlockSize - FLastUsed ? n : kBlockSize - FLastUsed;
@@ -163,6 +199,17 @@ bool TEPSFile::SaveToFile(const std::string& fileName, std::string* error)
               ForEachBlock([&](const char* data, size_t n) { return out.Write(data, n); }) && out.Commit();
     if (!ok && error != nullptr) *error = out.Error();
     return ok;
+}
+
+void TEPSFile::AppendFinishedFrom(const TEPSFile& src, size_t from)
+{
+    FlushLine();
+    while (from < src.FSize) {
+        const size_t block = from / kBlockSize, at = from % kBlockSize;
+        const size_t used = block + 1 == src.FBlocks.size() ? src.FLastUsed : kBlockSize;
+        Store(src.FBlocks[block].get() + at, used - at);
+        from += used - at;
+    }
 }
 
 std::vector<std::string> TEPSFile::Lines() const

@@ -35,6 +35,11 @@ public:
     // through a temporary file. Returns false with *error set on failure.
     bool SaveToFile(const std::string& fileName, std::string* error = nullptr);
 
+    // Appends the finished text that src holds from byte `from` on, as if
+    // the same operations had been made here. Both documents must be at a
+    // line boundary with no path open.
+    void AppendFinishedFrom(const TEPSFile& src, size_t from);
+
     // Test and tool access: the finished lines, the pending line, the size.
     std::vector<std::string> Lines() const;
     const std::string& PendingLine() const { return FPending; }

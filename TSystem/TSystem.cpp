@@ -1,14 +1,5 @@
 #include "TSystem.h"
 
-long double ClampOrdered(long double value, long double bound1, long double bound2)
-{
-    const long double lower = bound2 > bound1 ? bound1 : bound2;
-    const long double upper = bound2 >= bound1 ? bound2 : bound1;
-    if (value < lower) return lower;
-    if (value > upper) return upper;
-    return value;
-}
-
 namespace {
 
 std::string UpperAscii(std::string s)

@@ -34,7 +34,7 @@ void WriteMaterialOutline(TEPSFile& doc, const DesignParameters& p)
     doc.EndPath(true);
 }
 
-void DrawLayers(Drawing& d, const DesignParameters& p)
+void DrawLayers(Drawing& d, const DesignParameters& p, bool traceTwice)
 {
     GeneratorState = static_cast<uint32_t>(p.Seed);
     d.AllDoc.reset();
@@ -48,10 +48,11 @@ void DrawLayers(Drawing& d, const DesignParameters& p)
     // Rasters: all three freed before any is allocated again, so a large
     // page never holds two generations at once. If one cannot be had, none
     // is kept: the documents alone are still a complete result.
-    for (Raster& r : d.Image) r.Resize(0, 0);
     d.PreviewError.clear();
     const int w = ToPixelX(p, static_cast<double>(pageWidth));
     const int h = ToPixelX(p, static_cast<double>(pageHeight));
+    for (Raster& r : d.Image)
+        if (r.Width() != w || r.Height() != h) r.Resize(0, 0);
     for (Raster& r : d.Image) {
         if (!r.Resize(w, h)) {
             d.PreviewError = r.Error();
@@ -93,8 +94,12 @@ void DrawLayers(Drawing& d, const DesignParameters& p)
     };
     auto stepOffset = [&] { x0 = GaussDraw(x0, offsetSd); };
     auto trace = [&](int layer, long double at) {
+        const size_t from = docs[layer]->ByteSize();
         tracer.TraceGroove(&d.Image[layer], docs[layer], x0, at);
-        tracer.TraceGroove(&d.Image[layer], &all, x0, at);
+        if (traceTwice)
+            tracer.TraceGroove(&d.Image[layer], &all, x0, at);
+        else
+            all.AppendFinishedFrom(*docs[layer], from);
     };
     auto mark = [&](int layer) { // remembered for tests and tools
         d.FirstX0[layer] = x0;

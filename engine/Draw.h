@@ -27,7 +27,12 @@ struct Drawing {
 };
 
 // The whole pattern for the given parameters: documents and rasters anew.
-void DrawLayers(Drawing& d, const DesignParameters& p);
+// Every groove goes into its layer's document and raster and then into the
+// all-layers document and the same raster. The second trace repeats the
+// first exactly (same start on a fresh line, outline onto itself, fill seed
+// already black), so by default its text is copied instead of traced again;
+// traceTwice does the literal second trace, for checking that equivalence.
+void DrawLayers(Drawing& d, const DesignParameters& p, bool traceTwice = false);
 void WriteRegistrationMark(TEPSFile& doc, long double radius);
 void WriteMaterialOutline(TEPSFile& doc, const DesignParameters& p);
 

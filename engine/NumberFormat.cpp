@@ -137,6 +137,69 @@ Decimal18 DecimalOfExtreme(long double a)
     return Round19(dig, e + 1);
 }
 
+// 5^k for k = 0..27, all below 2^64.
+constexpr uint64_t kPow5[28] = {1ULL,
+                                5ULL,
+                                25ULL,
+                                125ULL,
+                                625ULL,
+                                3125ULL,
+                                15625ULL,
+                                78125ULL,
+                                390625ULL,
+                                1953125ULL,
+                                9765625ULL,
+                                48828125ULL,
+                                244140625ULL,
+                                1220703125ULL,
+                                6103515625ULL,
+                                30517578125ULL,
+                                152587890625ULL,
+                                762939453125ULL,
+                                3814697265625ULL,
+                                19073486328125ULL,
+                                95367431640625ULL,
+                                476837158203125ULL,
+                                2384185791015625ULL,
+                                11920928955078125ULL,
+                                59604644775390625ULL,
+                                298023223876953125ULL,
+                                1490116119384765625ULL,
+                                7450580596923828125ULL};
+
+// The usual magnitudes (about 1e-9 to 1e18): the first 19 digits come from
+// one 64 x 64-bit product, floor(m x 2^-q x 10^k) = (m x 5^k) >> (q - k).
+bool FastDecimal18(uint64_t m, int q, Decimal18& out)
+{
+    const int e2 = 63 - q; // 2^e2 <= a < 2^(e2 + 1)
+    // floor(log10(2^e2)), close enough to start; corrected below.
+    int k = 18 - ((e2 * 1233) >> 12);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (k < 0 || k > 27 || q - k < 0 || q - k >= 128) return false;
+        const u128 prod = u128{m} * kPow5[k];
+        const int shift = q - k;
+        const u128 n128 = shift == 0 ? prod : (prod >> shift);
+        if (n128 >= u128{kPow10[19]}) {
+            --k;
+            continue;
+        }
+        const uint64_t n = static_cast<uint64_t>(n128);
+        if (n < kPow10[18]) {
+            ++k;
+            continue;
+        }
+        uint64_t d = n / 10;
+        int exp10 = 1 - k;
+        if (n % 10 >= 5 && ++d == kPow10[18]) {
+            d = kPow10[17];
+            ++exp10;
+        }
+        out = {d, exp10};
+        return true;
+    }
+    return false;
+}
+
 Decimal18 ToDecimal18(long double a) // a > 0, finite
 {
     uint64_t m;
@@ -145,6 +208,8 @@ Decimal18 ToDecimal18(long double a) // a > 0, finite
     std::memcpy(&m, &a, 8);
     std::memcpy(&se, reinterpret_cast<const char*>(&a) + 8, 2);
     int e = (se & 0x7fff) - 16383 - 63; // a = m x 2^e
+    Decimal18 fast;
+    if ((m >> 63) != 0 && FastDecimal18(m, -e, fast)) return fast;
     if (e >= 0) {
         if (e <= 64) return DecimalOfInteger(u128{m} << e);
         return DecimalOfExtreme(a);

@@ -22,6 +22,11 @@ void Raster::FreeBits::operator()(uint64_t* p) const { std::free(p); }
 
 bool Raster::Resize(int width, int height)
 {
+    if (FBits && width == FWidth && height == FHeight) { // a redraw of the same page: reuse the pixels
+        std::memset(FBits.get(), 0, FStrideWords * 8 * size_t(FHeight));
+        FError.clear();
+        return true;
+    }
     FBits.reset();
     FWidth = FHeight = 0;
     FStrideWords = 0;
@@ -81,6 +86,10 @@ void Raster::LineTo(int x, int y)
     FPenY = y;
     if (FWidth == 0 || FHeight == 0 || (sx == x && sy == y)) return;
 
+    if (sx >= 0 && sy >= 0 && x >= 0 && y >= 0 && sx < FWidth && x < FWidth && sy < FHeight && y < FHeight) {
+        Bresenham(sx, sy, x, y, false);
+        return;
+    }
     // Clip the segment to the raster (pixel centres at integers, so the
     // raster spans -0.5 .. W - 0.5) before stepping, so that ends millions
     // of pixels away cost nothing.
@@ -113,14 +122,21 @@ void Raster::LineTo(int x, int y)
         by = std::clamp<long>(by, 0, FHeight - 1);
     }
 
-    // Bresenham from a to b; b itself only when the true end lay beyond it.
+    Bresenham(int(ax), int(ay), int(bx), int(by), clippedEnd);
+}
+
+// From a to b, both inside; b itself only when asked (the true end of a
+// clipped line lies beyond it).
+void Raster::Bresenham(int ax, int ay, int bx, int by, bool includeEnd)
+{
+    const bool clippedEnd = includeEnd;
     const long ddx = std::labs(bx - ax), ddy = std::labs(by - ay);
     const int stepX = bx > ax ? 1 : -1, stepY = by > ay ? 1 : -1;
     long n = std::max(ddx, ddy) + (clippedEnd ? 1 : 0);
     long cx = ax, cy = ay;
     if (ddy == 0 && n > 0) { // horizontal: whole spans at once
         const long last = ax + stepX * (n - 1);
-        HLine(int(cy), int(std::min(ax, last)), int(std::max(ax, last)));
+        HLine(int(cy), int(std::min<long>(ax, last)), int(std::max<long>(ax, last)));
         return;
     }
     if (ddx >= ddy) {

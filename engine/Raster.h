@@ -44,6 +44,7 @@ private:
     uint64_t* RowWords(int y) { return FBits.get() + size_t(y) * FStrideWords; }
     void FillSpan(int y, int x0, int x1, bool black); // inclusive
     void HLine(int y, int x0, int x1);                // inclusive, black
+    void Bresenham(int ax, int ay, int bx, int by, bool includeEnd);
     int WhiteRunLeft(int y, int x) const;             // first white x of the run holding x
     int WhiteRunRight(int y, int x) const;            // last white x of the run
     int NextWhite(int y, int x, int limit) const;     // first white >= x, or limit + 1

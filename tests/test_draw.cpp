@@ -102,6 +102,36 @@ TEST(DrawLayers, IdenticalWhenDrawnTwice)
             ASSERT_EQ(0, std::memcmp(a.Image[i].Row(y), b.Image[i].Row(y), a.Image[i].StrideBytes()));
 }
 
+TEST(DrawLayers, CopiedSecondTraceEqualsTracingTwice)
+{
+    static Drawing fast, literal;
+    const std::pair<const char*, float> variants[] = {{"defaults", 0}, {"wobble", 1}, {"far below", 2}};
+    for (auto [name, kind] : variants) {
+        Entries e = InitialEntries();
+        if (kind >= 1) {
+            e.WobblesPerLineCtl.SetValue(-4);
+            e.WobbleAmpCtl.SetValue(80);
+            e.VariableheightsCtl = true;
+            e.TB_SymmetricCtl = false;
+            e.LR_SymmetricCtl = false;
+        }
+        if (kind >= 2) { // grooves below the page and a fill seed outside the raster
+            e.TB_BorderCtl.SetValue(0.5f);
+            e.MaxGrooveHeightCtl.SetValue(3);
+            e.GrooveSetsCtl.SetValue(2);
+        }
+        const DesignParameters p = ReadParameters(e);
+        DrawLayers(fast, p);
+        DrawLayers(literal, p, true);
+        EXPECT_EQ(fast.AllDoc->Lines(), literal.AllDoc->Lines()) << name;
+        EXPECT_EQ(fast.Layer1Doc->Lines(), literal.Layer1Doc->Lines()) << name;
+        for (int i = 0; i < 3; ++i)
+            for (int y = 0; y < fast.Image[i].Height(); ++y)
+                ASSERT_EQ(0, std::memcmp(fast.Image[i].Row(y), literal.Image[i].Row(y), fast.Image[i].StrideBytes()))
+                    << name << " layer " << i + 1 << " row " << y;
+    }
+}
+
 TEST(DrawLayers, GrooveOrderTables)
 {
     struct Case {

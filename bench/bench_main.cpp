@@ -1,0 +1,94 @@
+// Timings of the draw and of the draw plus saving, for the defaults and for
+// the largest page in millimetres. Peak memory is reported as a counter.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "CliOptions.h"
+#include "Draw.h"
+#include "FileSet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Entries LargeEntries()
+{
+    const CliParse p = ParseCli({"grovanta-bench", "--mm", "--panel-width", "3000", "--panel-height", "3000",
+                                 "--border-x", "1000", "--border-y", "1000", "--groove-sets", "200"},
+                                '.');
+    return p.request.entries;
+}
+
+std::string ScratchDir()
+{
+    const fs::path d = fs::temp_directory_path() / ("grovanta_bench_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d.string() + "/";
+}
+
+double PeakRssMB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+Drawing& SharedDrawing()
+{
+    static Drawing d;
+    return d;
+}
+
+void BM_DefaultDraw(benchmark::State& state)
+{
+    const Entries e = InitialEntries();
+    Drawing& d = SharedDrawing();
+    for (auto _ : state) {
+        WaveGen(d, e, '.');
+        benchmark::DoNotOptimize(d.AllDoc->ByteSize());
+    }
+}
+BENCHMARK(BM_DefaultDraw)->Unit(benchmark::kMillisecond);
+
+void BM_DefaultDrawAndSave(benchmark::State& state)
+{
+    const Entries e = InitialEntries();
+    const std::string dir = ScratchDir();
+    Drawing& d = SharedDrawing();
+    for (auto _ : state) {
+        const DesignParameters p = WaveGen(d, e, '.');
+        const FileSetResult r = SaveFileSet(d, d.Report, dir, "Bench", p.ThreeLayers);
+        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_DefaultDrawAndSave)->Unit(benchmark::kMillisecond);
+
+void BM_LargeDrawAndSave(benchmark::State& state)
+{
+    const Entries e = LargeEntries();
+    const std::string dir = ScratchDir();
+    Drawing& d = SharedDrawing();
+    uint64_t eps = 0;
+    for (auto _ : state) {
+        const DesignParameters p = WaveGen(d, e, '.');
+        const FileSetResult r = SaveFileSet(d, d.Report, dir, "Large", p.ThreeLayers);
+        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+        eps = d.AllDoc->ByteSize() + d.Layer1Doc->ByteSize() + d.Layer2Doc->ByteSize() + d.Layer3Doc->ByteSize();
+    }
+    uint64_t rasters = 0;
+    for (const Raster& r : d.Image) rasters += r.StrideBytes() * r.Height();
+    state.counters["eps_MB"] = eps / 1e6;
+    state.counters["rasters_MB"] = rasters / 1e6;
+    state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
+    state.counters["budget_MB"] = 1.1 * (eps + rasters) / 1e6;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_LargeDrawAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -74,6 +74,20 @@ const char* UnitText(Unit u, bool mm)
     return "";
 }
 
+// A limit as a person writes it: no trailing zeros.
+std::string Short(float v, char sep)
+{
+    std::string t = FormatFixed(v, 3, 0, sep);
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == sep) t.pop_back();
+    return t;
+}
+
+void PadTo(std::string& line, size_t column)
+{
+    line.resize(std::max(line.size() + 1, column), ' ');
+}
+
 } // namespace
 
 std::string SavePathOf(const std::string& dir)
@@ -166,8 +180,8 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             e.Text = v;
             e.SetValue(e.Value()); // as when the focus leaves the field
             if (e.MinValue != e.MaxValue && (f < e.MinValue || f > e.MaxValue))
-                q.warnings.push_back(a.name + ": " + v + " is outside " + FormatFixed(e.MinValue, 3, 0, sep) + " to " +
-                                     FormatFixed(e.MaxValue, 3, 0, sep) + "; using " + e.Text);
+                q.warnings.push_back(a.name + ": " + v + " is outside " + Short(e.MinValue, sep) + " to " +
+                                     Short(e.MaxValue, sep) + "; using " + e.Text);
             continue;
         }
         const auto flag = std::find_if(std::begin(kBool), std::end(kBool),
@@ -210,9 +224,9 @@ std::string CliHelp(char sep)
         const FloatEntry& a = inch.*(o.entry);
         const FloatEntry& b = metric.*(o.entry);
         std::string line = "  " + std::string(o.name) + " V";
-        line.resize(30, ' ');
-        line += std::string(o.what) + ": " + FormatFixed(a.MinValue, a.FormatStr() == "%.0f" ? 0 : 1, 0, sep) +
-                " to " + FormatFixed(a.MaxValue, 0, 0, sep) + ", default " + a.Text;
+        PadTo(line, 32);
+        line += std::string(o.what) + ": " + Short(a.MinValue, sep) + " to " + Short(a.MaxValue, sep) + ", default " +
+                a.Text;
         if (a.Text != b.Text) line += " (" + b.Text + ")";
         const char* unit = UnitText(o.unit, false);
         if (o.unit == Unit::Length)
@@ -224,7 +238,7 @@ std::string CliHelp(char sep)
     h += "\nSwitches: true/false, yes/no, on/off or 1/0\n";
     for (const BoolOption& o : kBool) {
         std::string line = "  " + std::string(o.name) + " B";
-        line.resize(30, ' ');
+        PadTo(line, 32);
         line += std::string(o.what) + ", default " + (inch.*(o.flag) ? "true" : "false");
         h += line + "\n";
     }

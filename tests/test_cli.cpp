@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CliOptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CliParse Parse(std::vector<std::string> args, char sep = '.')
+{
+    args.insert(args.begin(), "grovanta-cli");
+    return ParseCli(args, sep);
+}
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+CliRun RunCli(const std::string& args, const fs::path& cwd)
+{
+    const fs::path out = cwd / "stdout.log", err = cwd / "stderr.log";
+    const std::string cmd = "cd '" + cwd.string() + "' && '" GROVANTA_CLI_PATH "' " + args + " >'" + out.string() +
+                            "' 2>'" + err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        static int n = 0;
+        path = fs::temp_directory_path() / ("grovanta_cli_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+} // namespace
+
+TEST(CliParse, ValuesAreCommittedLikeTheFields)
+{
+    CliParse p = Parse({"--panel-width", "5000", "--seed=123.5", "--min-height", "0.35", "--three-layers", "no",
+                        "--evolutionary", "OFF", "--out", "x", "--basename", "B", "--report"});
+    ASSERT_TRUE(p.ok) << p.error;
+    const Entries& e = p.request.entries;
+    EXPECT_EQ(e.PanelXCtl.Text, "3000.000");
+    EXPECT_EQ(e.SeedCtl.Text, "124"); // shown without decimals, half away from zero
+    EXPECT_EQ(e.MinGrooveHeightCtl.Text, "0.350");
+    EXPECT_FALSE(e.Use3layersCtl);
+    EXPECT_FALSE(e.EvolutionCtl);
+    EXPECT_EQ(p.request.outDir, "x");
+    EXPECT_EQ(p.request.baseName, "B");
+    EXPECT_TRUE(p.request.printReport);
+    ASSERT_EQ(p.request.warnings.size(), 1u);
+    EXPECT_NE(p.request.warnings[0].find("--panel-width"), std::string::npos);
+    EXPECT_NE(p.request.warnings[0].find("5000"), std::string::npos);
+    EXPECT_NE(p.request.warnings[0].find("3000.000"), std::string::npos);
+}
+
+TEST(CliParse, MetricStartupComesFirst)
+{
+    CliParse p = Parse({"--panel-width", "250", "--mm"});
+    ASSERT_TRUE(p.ok);
+    const DesignParameters d = ReadParameters(p.request.entries);
+    EXPECT_EQ(d.UnitName, "mm");
+    EXPECT_EQ(d.PanelWidth, 250);
+    EXPECT_EQ(d.PanelHeight, 500);
+    EXPECT_EQ(d.GrooveSets, 22);
+}
+
+TEST(CliParse, Errors)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--panel-width", "abc"}, {"--panel-width"},      {"--frobnicate", "1"}, {"--three-layers", "maybe"},
+        {"--seed", "2,5"},        {"--mm=yes"},           {"--out"},             {"stray"},
+        {"--seed", "1e99"},
+    };
+    for (const auto& args : bad) {
+        const CliParse p = Parse(args);
+        EXPECT_FALSE(p.ok) << args[0];
+        EXPECT_FALSE(p.error.empty());
+    }
+    // With a comma separator the comma converts and the point does not.
+    EXPECT_TRUE(Parse({"--min-height", "0,5"}, ',').ok);
+    EXPECT_FALSE(Parse({"--min-height", "0.5"}, ',').ok);
+}
+
+TEST(CliProgram, WritesTheDefaultFileSet)
+{
+    TempDir dir;
+    const CliRun r = RunCli("", dir.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* n : {"SaveFile.txt", "SaveFile_L1.BMP", "SaveFile_L2.BMP", "SaveFile_All.EPS", "SaveFile_L1.EPS",
+                          "SaveFile_L2.EPS", "SaveFile_L3.BMP", "SaveFile_L3.EPS"})
+        EXPECT_TRUE(fs::exists(dir.path / n)) << n;
+}
+
+TEST(CliProgram, ExitCodesAndMessages)
+{
+    TempDir dir;
+    CliRun r = RunCli("--seed x", dir.path);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--seed"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path)); // nothing written
+    r = RunCli("--out missing/folder", dir.path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("missing/folder/SaveFile.txt"), std::string::npos) << r.err;
+    r = RunCli("--seed 50 --three-layers false --report --out .", dir.path);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("warning: --seed: 50"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.substr(0, 18), "Random Seed : 100\n");
+    EXPECT_FALSE(fs::exists(dir.path / "SaveFile_L3.EPS"));
+    r = RunCli("--help", dir.path);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("--groove-x-offset"), std::string::npos);
+    EXPECT_NE(r.out.find("1 to 3000, default 24.000 (500.000) inch (mm)"), std::string::npos) << r.out;
+    r = RunCli("--version", dir.path);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.rfind("grovanta-cli ", 0), 0u);
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Draw.h"
+#include "FileSet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        static int n = 0;
+        path = fs::temp_directory_path() / ("grovanta_fs_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::create_directories(path);
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+    std::string Prefix() const { return path.string() + "/"; }
+};
+
+std::vector<std::string> Names(const fs::path& dir)
+{
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+} // namespace
+
+TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
+{
+    static Drawing d;
+    Entries e = InitialEntries();
+    TempDir dir;
+    DesignParameters p = WaveGen(d, e, '.');
+    FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "SaveFile", p.ThreeLayers);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const std::vector<std::string> order = {"SaveFile.txt",    "SaveFile_L1.BMP", "SaveFile_L2.BMP", "SaveFile_All.EPS",
+                                            "SaveFile_L1.EPS", "SaveFile_L2.EPS", "SaveFile_L3.BMP", "SaveFile_L3.EPS"};
+    ASSERT_EQ(r.Written.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(r.Written[i], dir.Prefix() + order[i]);
+    const std::string report = ReadFile(dir.path / "SaveFile.txt");
+    EXPECT_EQ(report.substr(0, 19), "Random Seed : 200\r\n");
+    EXPECT_EQ(report.substr(report.size() - 3), " \r\n");
+    const std::string eps = ReadFile(dir.path / "SaveFile_All.EPS");
+    EXPECT_EQ(eps.substr(0, 25), "%!PS-Adobe-3.0 EPSF-3.0\r\n");
+    EXPECT_EQ(ReadFile(dir.path / "SaveFile_L1.BMP").size(), 62u + 2600u * 328u);
+
+    // Saving again with the same entries writes identical files.
+    const std::string l1 = ReadFile(dir.path / "SaveFile_L1.EPS");
+    p = WaveGen(d, e, '.');
+    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "SaveFile", p.ThreeLayers).Ok);
+    EXPECT_EQ(ReadFile(dir.path / "SaveFile_L1.EPS"), l1);
+
+    // Two layers: six files, and the earlier layer 3 files stay as they were.
+    e.Use3layersCtl = false;
+    TempDir two;
+    p = WaveGen(d, e, '.');
+    r = SaveFileSet(d, d.Report, two.Prefix(), "", p.ThreeLayers);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(Names(two.path), (std::vector<std::string>{".txt", "_All.EPS", "_L1.BMP", "_L1.EPS", "_L2.BMP", "_L2.EPS"}));
+}
+
+TEST(FileSet, FailuresStopAtTheFileAndKeepEarlierFiles)
+{
+    static Drawing d;
+    const DesignParameters p = WaveGen(d, InitialEntries(), '.');
+    TempDir dir;
+    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", true).Ok);
+    const std::string goodEps = ReadFile(dir.path / "S_All.EPS");
+
+    // A directory where the fourth file goes: the first three are replaced,
+    // the failing one is named, the rest are not touched, no temporary files.
+    fs::remove(dir.path / "S_All.EPS");
+    fs::create_directory(dir.path / "S_All.EPS");
+    const auto before = fs::last_write_time(dir.path / "S_L1.EPS");
+    const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", true);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find("S_All.EPS"), std::string::npos) << r.Error;
+    EXPECT_NE(r.Error.find("Is a directory"), std::string::npos) << r.Error;
+    EXPECT_EQ(r.Written.size(), 3u);
+    EXPECT_EQ(fs::last_write_time(dir.path / "S_L1.EPS"), before);
+    for (const std::string& n : Names(dir.path)) EXPECT_EQ(n.find(".tmp-"), std::string::npos) << n;
+
+    // A missing folder: the first file fails, nothing is written.
+    const FileSetResult missing = SaveFileSet(d, d.Report, dir.Prefix() + "nope/", "S", true);
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_TRUE(missing.Written.empty());
+    EXPECT_NE(missing.Error.find("nope/S.txt"), std::string::npos);
+
+    // A read-only folder (not for root, who may write anyway): the old file stays whole.
+    if (::geteuid() != 0) {
+        TempDir ro;
+        ASSERT_TRUE(SaveFileSet(d, d.Report, ro.Prefix(), "S", true).Ok);
+        const std::string old = ReadFile(ro.path / "S_All.EPS");
+        fs::permissions(ro.path, fs::perms::owner_write, fs::perm_options::remove);
+        EXPECT_FALSE(SaveFileSet(d, d.Report, ro.Prefix(), "S", true).Ok);
+        EXPECT_EQ(ReadFile(ro.path / "S_All.EPS"), old);
+    }
+    (void)p;
+    (void)goodEps;
+}
+
+TEST(FileSet, SkippedPreviewsStillSaveDocuments)
+{
+    static Drawing d;
+    Entries e = InitialEntries();
+    e.PanelXCtl.SetValue(3000);
+    e.PanelYCtl.SetValue(3000);
+    e.LR_BorderCtl.SetValue(1000);
+    e.TB_BorderCtl.SetValue(1000);
+    e.GrooveSetsCtl.SetValue(1);
+    e.MinCycleLengthCtl.SetValue(3000);
+    e.MaxCycleLengthCtl.SetValue(3000);
+    const DesignParameters p = WaveGen(d, e, '.'); // 500000 x 500000 pixels
+    EXPECT_TRUE(d.PreviewsSkipped());
+    EXPECT_NE(d.PreviewError.find("500000 x 500000"), std::string::npos);
+    TempDir dir;
+    const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "Big", p.ThreeLayers);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Skipped.size(), 3u);
+    EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"Big.txt", "Big_All.EPS", "Big_L1.EPS", "Big_L2.EPS", "Big_L3.EPS"}));
+    EXPECT_GT(d.AllDoc->ByteSize(), 1000u);
+}
+
+TEST(ShowMaterial, ErasesGroovesInsideTheMaterial)
+{
+    static Drawing d;
+    const DesignParameters p = WaveGen(d, InitialEntries(), '.');
+    ShowMaterial(d, p);
+    for (const Raster& r : d.Image) {
+        // Inside the frame everything is white; the frame itself is black.
+        for (int y = 101; y < 2499; y += 7)
+            for (int x = 101; x < 2499; x += 13) ASSERT_FALSE(r.Pixel(x, y)) << x << "," << y;
+        EXPECT_TRUE(r.Pixel(100, 500));
+        EXPECT_TRUE(r.Pixel(1000, 100));
+        EXPECT_TRUE(r.Pixel(2499, 700));
+    }
+    const uint64_t n = d.Image[0].CountBlack();
+    ShowMaterial(d, p);
+    EXPECT_EQ(d.Image[0].CountBlack(), n);
+    WaveGen(d, InitialEntries(), '.');
+    EXPECT_TRUE(d.Image[0].Pixel(1300, 2500 - 1 - 1)); // a groove at the bottom edge is back
+}

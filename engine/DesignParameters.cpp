@@ -40,11 +40,9 @@ Entries InitialEntries(char sep)
     return e;
 }
 
-std::array<FloatEntry*, 8> LengthEntries(Entries& e)
-{
-    return {&e.PanelXCtl,         &e.PanelYCtl,         &e.LR_BorderCtl,       &e.TB_BorderCtl,
-            &e.MinCycleLengthCtl, &e.MaxCycleLengthCtl, &e.MinGrooveHeightCtl, &e.MaxGrooveHeightCtl};
-}
+const std::array<FloatEntry Entries::*, 8> kLengthEntries = {
+    &Entries::PanelXCtl,         &Entries::PanelYCtl,         &Entries::LR_BorderCtl,       &Entries::TB_BorderCtl,
+    &Entries::MinCycleLengthCtl, &Entries::MaxCycleLengthCtl, &Entries::MinGrooveHeightCtl, &Entries::MaxGrooveHeightCtl};
 
 DesignParameters ReadParameters(const Entries& e)
 {
@@ -111,8 +109,14 @@ bool ScaleSpinValue(FloatEntry& entry, long double factor)
 void ConvertLengthEntries(Entries& e, bool millimetres)
 {
     const long double factor = millimetres ? kMMPerInch : kInchPerMM;
-    for (FloatEntry* entry : LengthEntries(e)) ScaleSpinValue(*entry, factor);
+    for (FloatEntry Entries::*entry : kLengthEntries) ScaleSpinValue(e.*entry, factor);
 }
+
+const MetricStartValue kMetricStartup[9] = {
+    {&Entries::PanelXCtl, 500},         {&Entries::PanelYCtl, 500},          {&Entries::LR_BorderCtl, 20},
+    {&Entries::TB_BorderCtl, 20},       {&Entries::MinCycleLengthCtl, 100},  {&Entries::MaxCycleLengthCtl, 200},
+    {&Entries::MinGrooveHeightCtl, 10}, {&Entries::MaxGrooveHeightCtl, 20}, {&Entries::GrooveSetsCtl, 22},
+};
 
 void ApplyMetricStartup(Entries& e)
 {
@@ -120,13 +124,5 @@ void ApplyMetricStartup(Entries& e)
         e.UseMMCtl = true;
         ConvertLengthEntries(e, true);
     }
-    e.PanelXCtl.SetValue(500);
-    e.PanelYCtl.SetValue(500);
-    e.LR_BorderCtl.SetValue(20);
-    e.TB_BorderCtl.SetValue(20);
-    e.MinCycleLengthCtl.SetValue(100);
-    e.MaxCycleLengthCtl.SetValue(200);
-    e.MinGrooveHeightCtl.SetValue(10);
-    e.MaxGrooveHeightCtl.SetValue(20);
-    e.GrooveSetsCtl.SetValue(22);
+    for (const MetricStartValue& m : kMetricStartup) (e.*m.entry).SetValue(m.value);
 }

@@ -59,7 +59,7 @@ struct Entries {
 Entries InitialEntries(char decimalSeparator = '.');
 
 // The eight length entries, in the order the unit switch converts them.
-std::array<FloatEntry*, 8> LengthEntries(Entries& e);
+extern const std::array<FloatEntry Entries::*, 8> kLengthEntries;
 
 // Copies the entries into a new parameter record and derives the rest.
 // SavePath is not read here; it is left empty.
@@ -75,6 +75,13 @@ bool ScaleSpinValue(FloatEntry& entry, long double factor);
 // The unit switch after the box changed to `millimetres`: converts the
 // eight length entries in place (the caller then re-reads the parameters).
 void ConvertLengthEntries(Entries& e, bool millimetres);
+
+// The metric start-up values, in the order they are set.
+struct MetricStartValue {
+    FloatEntry Entries::*entry;
+    float value;
+};
+extern const MetricStartValue kMetricStartup[9];
 
 // The metric start-up state: unit box ticked (converting the lengths), then
 // the nine metric values set in order.

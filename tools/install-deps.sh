@@ -4,7 +4,7 @@
 # otherwise it names what is missing and stops.
 set -e
 PKGS="g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
-xvfb xauth xfonts-base fonts-dejavu-core locales clang libclang-rt-14-dev"
+xvfb xauth xfonts-base fonts-dejavu-core fonts-liberation locales clang libclang-rt-14-dev"
 
 missing=""
 for p in $PKGS; do

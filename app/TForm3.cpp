@@ -1,0 +1,516 @@
+#include "TForm3.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "ExtMath.h"
+#include "FileSet.h"
+#include "Report.h"
+#include "TKyFloatSpinEdit.h"
+#include "TLayerView.h"
+#include "TSystem.h"
+#include "Tracer.h"
+
+namespace {
+
+// Paints a plain background colour under a widget before the widget paints.
+class BackgroundPainter : public QObject {
+public:
+    BackgroundPainter(const QColor& c, QObject* parent) : QObject(parent), FColour(c) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            auto* w = static_cast<QWidget*>(watched);
+            QPainter(w).fillRect(w->rect(), FColour);
+        }
+        return false;
+    }
+
+private:
+    QColor FColour;
+};
+
+// A group box drawn with its title on the frame line, so that the places of
+// its contents (measured from the box's top) leave the title free.
+class TGroupBox : public QGroupBox {
+public:
+    TGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = fm.height() / 2;
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(QRect(0, top, width() - 1, height() - top - 1));
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(QRect(1, top + 1, width() - 3, height() - top - 3));
+        const QRect text(8, 0, fm.horizontalAdvance(title()) + 2, fm.height());
+        p.fillRect(text, palette().window());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title());
+    }
+};
+
+const QColor kYellow(255, 255, 0);
+const QColor kGreen(0, 255, 0);
+
+QFont WindowFont(bool bold)
+{
+    QFont f;
+    f.setFamilies({"Tahoma", "Liberation Sans", "Arial", "DejaVu Sans"});
+    f.setPixelSize(11);
+    f.setBold(bold);
+    return f;
+}
+
+void SetBackground(QWidget* w, const QColor& c, QPalette::ColorRole role)
+{
+    if (qobject_cast<QCheckBox*>(w) != nullptr) { // the style colours only the box from the palette
+        w->installEventFilter(new BackgroundPainter(c, w));
+        return;
+    }
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, bool regular = false)
+{
+    auto* l = new QLabel(text, parent);
+    if (regular) l->setFont(WindowFont(false));
+    l->adjustSize();
+    l->move(x, y);
+    return l;
+}
+
+TKyFloatSpinEdit* MakeSpin(QWidget* parent, int x, int y, int w, const char* format, float min, float max,
+                           float initial, const QColor* colour)
+{
+    auto* s = new TKyFloatSpinEdit(parent);
+    s->SetFormatStr(format);
+    s->SetMinValue(min);
+    s->SetMaxValue(max);
+    s->SetIncrement(1);
+    s->SetValue(initial);
+    s->setGeometry(x, y, w, 22);
+    if (colour != nullptr) SetBackground(s, *colour, QPalette::Base);
+    return s;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const QString& text, int x, int y, int w, bool checked, bool regular,
+                     const QColor* colour)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setGeometry(x, y, w, 17);
+    c->setChecked(checked);
+    if (regular) c->setFont(WindowFont(false));
+    if (colour != nullptr) SetBackground(c, *colour, QPalette::Window);
+    return c;
+}
+
+} // namespace
+
+TForm3::TForm3(const QStringList& args, QWidget* parent) : QWidget(parent)
+{
+    ChooseFile = [this](const QString& initial) {
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::AnyFile); // the chosen name need not exist
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.selectFile(initial);
+        dialog.setDirectory(QFileInfo(initial).absolutePath());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    };
+    ReportError = [this](const QString& m) { QMessageBox::critical(this, QApplication::applicationName(), m); };
+    ReportNotice = [this](const QString& m) { QMessageBox::warning(this, QApplication::applicationName(), m); };
+    BuildControls();
+    FormCreate(args);
+}
+
+TForm3::~TForm3() = default;
+
+char TForm3::Separator() const { return SeedCtl->DecimalSeparator(); }
+
+void TForm3::BuildControls()
+{
+    setFont(WindowFont(false));
+    resize(624, 745);
+
+
+    WaveGenCtl = new QPushButton("Draw", this);
+    WaveGenCtl->setGeometry(8, 1, 75, 25);
+    Label8 = MakeLabel(this, "Seed", 89, 8);
+    SeedCtl = MakeSpin(this, 119, 4, 73, "%.0f", 100, 10000, 200, nullptr);
+    ShowMaterialCtl = new QPushButton("Show Material", this);
+    ShowMaterialCtl->setGeometry(219, 1, 96, 25);
+    Controls = new QTabWidget(this);
+    Controls->setGeometry(8, 32, 608, 705);
+    TabSheet1 = new QWidget;
+    TabSheet2 = new QWidget;
+    TabSheet3 = new QWidget;
+    TabSheet4 = new QWidget;
+    Controls->addTab(TabSheet1, "Controls");
+    Controls->addTab(TabSheet2, "Layer 1");
+    Controls->addTab(TabSheet3, "Layer 2");
+    Controls->addTab(TabSheet4, "Layer 3");
+    TabSheet1->installEventFilter(this); // keeps the notes anchored to the bottom
+
+    // Page "Controls".
+    QWidget* page = TabSheet1;
+    UseMMCtl = MakeCheck(page, "Use millimeter scales", 16, 9, 164, false, false, nullptr);
+    UseMMCtl->setFont(WindowFont(true));
+    Label6 = new QLabel("YELLOW fields are along X", page);
+    Label6->setGeometry(207, 10, 168, 13);
+    Label18 = new QLabel("GREEN fields are along Y", page);
+    Label18->setGeometry(406, 10, 155, 13);
+    for (QLabel* l : {Label6, Label18}) {
+        l->setFont(WindowFont(true));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    SetBackground(Label6, kYellow, QPalette::Window);
+    SetBackground(Label18, kGreen, QPalette::Window);
+
+    GroupBox2 = new TGroupBox("Groove Parameter Ranges ", page);
+    GroupBox2->setGeometry(215, 32, 185, 152);
+    GroupBox1 = new TGroupBox(" Panel Properties", page);
+    GroupBox1->setGeometry(3, 32, 206, 245);
+    GroupBox3 = new TGroupBox(" Groove Shape Control ", page);
+    GroupBox3->setGeometry(406, 32, 185, 245);
+    TextDisplayCtl = new QPlainTextEdit(page);
+    TextDisplayCtl->setGeometry(3, 360, 588, 305);
+    TextDisplayCtl->setFont(WindowFont(false));
+    TextDisplayCtl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextDisplayCtl->setLineWrapMode(QPlainTextEdit::NoWrap);
+    GroupBox4 = new TGroupBox(" Files ", page);
+    GroupBox4->setGeometry(3, 276, 588, 78);
+    GroupBox5 = new TGroupBox(" Wobble Controls ", page);
+    GroupBox5->setGeometry(216, 190, 185, 87);
+    for (QGroupBox* g : {GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5}) g->setFont(WindowFont(true));
+    Image4 = new QLabel(page);
+    Image4->setGeometry(608, 40, 399, 377);
+    Image4->setScaledContents(true);
+
+    // " Panel Properties".
+    QWidget* g = GroupBox1;
+    PanelXCtl = MakeSpin(g, 115, 24, 81, "%.3f", 1, 3000, 24, &kYellow);
+    PanelYCtl = MakeSpin(g, 115, 52, 81, "%.3f", 1, 3000, 24, &kGreen);
+    LR_BorderCtl = MakeSpin(g, 115, 80, 81, "%.3f", 0.5f, 1000, 1, &kYellow);
+    TB_BorderCtl = MakeSpin(g, 115, 108, 81, "%.3f", 0.5f, 1000, 1, &kGreen);
+    GrooveSetsCtl = MakeSpin(g, 115, 136, 81, "%.0f", 1, 200, 24, &kGreen);
+    MakeLabel(g, "Panel Width (X)", 8, 28)->setObjectName("X");
+    MakeLabel(g, "Panel Height (Y)", 8, 56)->setObjectName("Label1");
+    MakeLabel(g, "X Borders", 8, 84)->setObjectName("Label4");
+    MakeLabel(g, "Y Borders", 8, 112)->setObjectName("Label9");
+    MakeLabel(g, "Groove Sets", 8, 140)->setObjectName("Label17");
+    SpacingLbl = MakeLabel(g, "Groove Spacing :", 15, 165);
+    Use3layersCtl = MakeCheck(g, "Use 3 Layers ( 3 grooves per set )", 7, 185, 196, true, true, nullptr);
+
+    // "Groove Parameter Ranges ".
+    g = GroupBox2;
+    MinCycleLengthCtl = MakeSpin(g, 115, 22, 57, "%.1f", 1, 3000, 4, &kYellow);
+    MaxCycleLengthCtl = MakeSpin(g, 115, 50, 57, "%.1f", 1, 3000, 8, &kYellow);
+    MinGrooveHeightCtl = MakeSpin(g, 115, 87, 57, "%.3f", 0.1f, 100, 0.35f, &kGreen);
+    MaxGrooveHeightCtl = MakeSpin(g, 115, 115, 57, "%.3f", 0.1f, 100, 0.8f, &kGreen);
+    MakeLabel(g, "Min Cycle Width", 8, 26)->setObjectName("Label5");
+    MakeLabel(g, "Max Cycle Width", 8, 54)->setObjectName("Label7");
+    MakeLabel(g, "Minimum Height", 8, 91)->setObjectName("Label2");
+    MakeLabel(g, "Maximum Height", 8, 119)->setObjectName("Label3");
+
+    // " Wobble Controls ".
+    g = GroupBox5;
+    WobblesPerLineCtl = MakeSpin(g, 112, 12, 57, "%.0f", -20, 20, 0, &kYellow);
+    WobbleAmpCtl = MakeSpin(g, 112, 40, 57, "%.0f", 0, 100, 0, &kGreen);
+    MakeLabel(g, "Wobbles per line", 6, 16)->setObjectName("Label21");
+    MakeLabel(g, "Wobble Amplitude", 6, 44)->setObjectName("Label22");
+    MakeLabel(g, "%", 172, 44)->setObjectName("Label10");
+    LinearWobbleShiftCtl = MakeCheck(g, "Progressive Wobble Shift", 17, 63, 152, false, true, &kYellow);
+
+    // " Groove Shape Control ".
+    g = GroupBox3;
+    LR_SymmetricCtl = MakeCheck(g, "Symmetric Left/Right Edges", 3, 25, 179, true, false, &kYellow);
+    VariableheightsCtl = MakeCheck(g, "Variable Heights", 3, 48, 179, false, false, &kGreen);
+    TB_SymmetricCtl = MakeCheck(g, "Symmetric Top/Bottom Edges", 3, 71, 179, true, false, &kGreen);
+    EvolutionCtl = MakeCheck(g, "Evolutionary Pattern", 3, 94, 137, true, false, nullptr);
+    CycleWidthFactorCtl = MakeSpin(g, 104, 114, 57, "%.0f", 0, 100, 20, &kYellow);
+    CycleAmpFactorCtl = MakeSpin(g, 104, 140, 57, "%.0f", 0, 100, 20, &kGreen);
+    GrooveOffsetFactorCtl = MakeSpin(g, 104, 165, 57, "%.0f", 0, 100, 20, &kYellow);
+    MakeLabel(g, "Cycle Width", 6, 118)->setObjectName("Label14");
+    MakeLabel(g, "Cycle Height", 6, 144)->setObjectName("Label15");
+    MakeLabel(g, "Groove X Offset", 6, 169)->setObjectName("Label16");
+    MakeLabel(g, "%", 167, 118)->setObjectName("Label11");
+    MakeLabel(g, "%", 167, 144)->setObjectName("Label12");
+    MakeLabel(g, "%", 167, 169)->setObjectName("Label13");
+
+    // " Files ".
+    g = GroupBox4;
+    SavePathCtl = new QPushButton("Select Save Path ...", g);
+    SavePathCtl->setGeometry(7, 16, 131, 25);
+    SavePathLbl = MakeLabel(g, "", 144, 22);
+    SaveAllCtl = new QPushButton("Save All Files", g);
+    SaveAllCtl->setGeometry(7, 47, 131, 25);
+    BasenameCtl = new QLineEdit(g);
+    BasenameCtl->setGeometry(144, 47, 177, 21);
+    BasenameCtl->setFont(WindowFont(false));
+
+    // Layer pages: the preview fills the page, 3 pixels in.
+    TLayerView** views[3] = {&Image1, &Image2, &Image3};
+    QWidget* pages[3] = {TabSheet2, TabSheet3, TabSheet4};
+    for (int i = 0; i < 3; ++i) {
+        auto* layout = new QVBoxLayout(pages[i]);
+        layout->setContentsMargins(3, 3, 3, 3);
+        *views[i] = new TLayerView(pages[i]);
+        layout->addWidget(*views[i]);
+    }
+
+    // Tab order, parent by parent in the order of their places.
+    QWidget* order[] = {WaveGenCtl,        Controls,           MinGrooveHeightCtl,  MaxGrooveHeightCtl,
+                        MinCycleLengthCtl, MaxCycleLengthCtl,  PanelXCtl,           PanelYCtl,
+                        LR_BorderCtl,      TB_BorderCtl,       GrooveSetsCtl,       Use3layersCtl,
+                        TB_SymmetricCtl,   LR_SymmetricCtl,    EvolutionCtl,        VariableheightsCtl,
+                        CycleWidthFactorCtl, CycleAmpFactorCtl, GrooveOffsetFactorCtl, TextDisplayCtl,
+                        SavePathCtl,       BasenameCtl,        SaveAllCtl,          UseMMCtl,
+                        WobblesPerLineCtl, WobbleAmpCtl,       LinearWobbleShiftCtl, ShowMaterialCtl,
+                        SeedCtl};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+    // Event wiring. Check boxes report every change of their state, also
+    // one made by the program; spin edits every change of their text.
+    connect(WaveGenCtl, &QPushButton::clicked, this, [this] { WaveGenCtlClick(); });
+    connect(SeedCtl, &TKyFloatSpinEdit::OnChange, this, [this] { WaveGenCtlClick(); });
+    connect(ShowMaterialCtl, &QPushButton::clicked, this, [this] { ShowMaterialCtlClick(); });
+    connect(PanelYCtl, &TKyFloatSpinEdit::OnChange, this, [this] { GrooveSetsCtlChange(); });
+    connect(GrooveSetsCtl, &TKyFloatSpinEdit::OnChange, this, [this] { GrooveSetsCtlChange(); });
+    connect(Use3layersCtl, &QCheckBox::toggled, this, [this] { GrooveSetsCtlChange(); });
+    connect(UseMMCtl, &QCheckBox::toggled, this, [this] { UseMMCtlClick(); });
+    connect(SavePathCtl, &QPushButton::clicked, this, [this] { SavePathCtlClick(); });
+    connect(SaveAllCtl, &QPushButton::clicked, this, [this] { SaveAllCtlClick(); });
+}
+
+TKyFloatSpinEdit* TForm3::SpinOf(FloatEntry Entries::*entry) const
+{
+    const std::pair<FloatEntry Entries::*, TKyFloatSpinEdit*> map[] = {
+        {&Entries::PanelXCtl, PanelXCtl},
+        {&Entries::PanelYCtl, PanelYCtl},
+        {&Entries::LR_BorderCtl, LR_BorderCtl},
+        {&Entries::TB_BorderCtl, TB_BorderCtl},
+        {&Entries::GrooveSetsCtl, GrooveSetsCtl},
+        {&Entries::MinCycleLengthCtl, MinCycleLengthCtl},
+        {&Entries::MaxCycleLengthCtl, MaxCycleLengthCtl},
+        {&Entries::MinGrooveHeightCtl, MinGrooveHeightCtl},
+        {&Entries::MaxGrooveHeightCtl, MaxGrooveHeightCtl},
+        {&Entries::WobblesPerLineCtl, WobblesPerLineCtl},
+        {&Entries::WobbleAmpCtl, WobbleAmpCtl},
+        {&Entries::CycleWidthFactorCtl, CycleWidthFactorCtl},
+        {&Entries::CycleAmpFactorCtl, CycleAmpFactorCtl},
+        {&Entries::GrooveOffsetFactorCtl, GrooveOffsetFactorCtl},
+        {&Entries::SeedCtl, SeedCtl},
+    };
+    for (const auto& [member, spin] : map)
+        if (member == entry) return spin;
+    return nullptr;
+}
+
+Entries TForm3::CurrentEntries() const
+{
+    Entries e;
+    for (FloatEntry Entries::*m :
+         {&Entries::PanelXCtl, &Entries::PanelYCtl, &Entries::LR_BorderCtl, &Entries::TB_BorderCtl,
+          &Entries::GrooveSetsCtl, &Entries::MinCycleLengthCtl, &Entries::MaxCycleLengthCtl,
+          &Entries::MinGrooveHeightCtl, &Entries::MaxGrooveHeightCtl, &Entries::WobblesPerLineCtl,
+          &Entries::WobbleAmpCtl, &Entries::CycleWidthFactorCtl, &Entries::CycleAmpFactorCtl,
+          &Entries::GrooveOffsetFactorCtl, &Entries::SeedCtl})
+        e.*m = SpinOf(m)->Model();
+    e.UseMMCtl = UseMMCtl->isChecked();
+    e.Use3layersCtl = Use3layersCtl->isChecked();
+    e.LinearWobbleShiftCtl = LinearWobbleShiftCtl->isChecked();
+    e.LR_SymmetricCtl = LR_SymmetricCtl->isChecked();
+    e.VariableheightsCtl = VariableheightsCtl->isChecked();
+    e.TB_SymmetricCtl = TB_SymmetricCtl->isChecked();
+    e.EvolutionCtl = EvolutionCtl->isChecked();
+    return e;
+}
+
+void TForm3::FormCreate(const QStringList& args)
+{
+    setWindowTitle("Zanthrop Grovanta 20130206");
+    FDrawing = std::make_unique<Drawing>(); // placeholder documents
+#ifdef Q_OS_WIN
+    FSavePath = "c:\\";
+#else
+    // No drive letters here: "c:\" would name a file in the current folder.
+    FSavePath = QDir::homePath() + "/";
+#endif
+    SavePathLbl->setText(FSavePath);
+    SavePathLbl->adjustSize();
+    BasenameCtl->setText("SaveFile");
+    ReadParameters();
+    SharedEasingTables();
+    QStringList notes;
+    for (const std::string& line : NotesText()) notes << QString::fromStdString(line);
+    TextDisplayCtl->setPlainText(notes.join('\n'));
+
+    // The decorative picture: a small pattern of our own engine.
+    {
+        Entries e = InitialEntries('.');
+        e.PanelXCtl.SetValue(3.46f);
+        e.PanelYCtl.SetValue(2.44f);
+        e.LR_BorderCtl.SetValue(0.5f);
+        e.TB_BorderCtl.SetValue(0.5f);
+        e.GrooveSetsCtl.SetValue(4);
+        e.MinCycleLengthCtl.SetValue(1);
+        e.MaxCycleLengthCtl.SetValue(2);
+        e.MinGrooveHeightCtl.SetValue(0.12f);
+        e.MaxGrooveHeightCtl.SetValue(0.3f);
+        e.WobblesPerLineCtl.SetValue(2);
+        e.WobbleAmpCtl.SetValue(40);
+        static Drawing picture;
+        DrawLayers(picture, ::ReadParameters(e));
+        const Raster& r = picture.Image[0];
+        QImage img(r.Width(), r.Height(), QImage::Format_Grayscale8);
+        DownsampleGray(r, r.Width(), r.Height(), img.bits());
+        Image4->setPixmap(QPixmap::fromImage(img));
+    }
+
+    // Metric start-up switch: "mm=TRUE", exactly.
+    std::vector<std::string> argv;
+    for (const QString& a : args) argv.push_back(a.toStdString());
+    if (GetCommandLineValue(argv, "mm=", true) == "TRUE") {
+        UseMMCtl->setChecked(true); // converts the lengths and re-reads, as a click does
+        FParams.PointsPerUnit = kPointsPerMM;
+        FParams.PixelsPerUnit = kPixelsPerMM;
+        for (const MetricStartValue& m : kMetricStartup) SpinOf(m.entry)->SetValue(m.value);
+    }
+}
+
+void TForm3::ReadParameters()
+{
+    const std::string savePath = FParams.SavePath;
+    FParams = ::ReadParameters(CurrentEntries());
+    FParams.SavePath = savePath;
+    SpacingLbl->setText(QString::fromStdString(SpacingCaption(FParams, Separator())));
+    SpacingLbl->adjustSize();
+}
+
+void TForm3::ShowParameterReport()
+{
+    const std::vector<std::string> lines = ParameterReport(FParams, PercentagesOf(CurrentEntries()), Separator());
+    QStringList text;
+    for (const std::string& l : lines) text << QString::fromStdString(l);
+    TextDisplayCtl->setPlainText(text.join('\n'));
+    FDrawing->Report = lines;
+}
+
+void TForm3::WaveGenCtlClick()
+{
+    ReadParameters();
+    ShowParameterReport();
+    DrawLayers(*FDrawing, FParams);
+    ++FDrawCount;
+    ShowRasters();
+    const QString error = QString::fromStdString(FDrawing->PreviewError);
+    if (!error.isEmpty() && error != FLastPreviewError)
+        ReportNotice("The previews were skipped: " + error +
+                     ".\nThe EPS documents and the report are complete; saving writes them without the BMP files.");
+    FLastPreviewError = error;
+}
+
+void TForm3::ShowRasters()
+{
+    TLayerView* views[3] = {Image1, Image2, Image3};
+    for (int i = 0; i < 3; ++i) {
+        if (FDrawing->PreviewsSkipped()) {
+            views[i]->SetRaster(nullptr);
+            views[i]->SetMessage("Preview skipped: " + QString::fromStdString(FDrawing->PreviewError));
+        } else {
+            views[i]->SetRaster(&FDrawing->Image[i]);
+        }
+    }
+}
+
+void TForm3::GrooveSetsCtlChange() { ReadParameters(); }
+
+void TForm3::UseMMCtlClick()
+{
+    const bool mm = UseMMCtl->isChecked();
+    // The engine's conversion of each entry; the widgets take the resulting
+    // texts in the same order, each raising its own change event.
+    const long double factor = mm ? kMMPerInch : kInchPerMM;
+    for (FloatEntry Entries::*member : kLengthEntries) {
+        TKyFloatSpinEdit* spin = SpinOf(member);
+        FloatEntry m = spin->Model();
+        ScaleSpinValue(m, factor);
+        const QString text = QString::fromStdString(m.Text);
+        if (text != spin->text()) spin->setText(text);
+    }
+    ReadParameters();
+}
+
+void TForm3::ShowMaterialCtlClick()
+{
+    ShowMaterial(*FDrawing, FParams);
+    ShowRasters();
+}
+
+void TForm3::SavePathCtlClick()
+{
+    const QString chosen = ChooseFile(FSavePath + BasenameCtl->text());
+    if (chosen.isEmpty()) return;
+    const QFileInfo info(chosen);
+    QString folder = info.path();
+    if (!folder.endsWith('/') && !folder.endsWith(QDir::separator())) folder += '/';
+    FSavePath = folder;
+    SavePathLbl->setText(FSavePath);
+    SavePathLbl->adjustSize();
+    BasenameCtl->setText(info.fileName());
+}
+
+void TForm3::SaveAllCtlClick()
+{
+    WaveGenCtlClick();
+    std::vector<std::string> lines;
+    for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) lines.push_back(l.toLatin1().toStdString());
+    const FileSetResult r = SaveFileSet(*FDrawing, lines, QFile::encodeName(FSavePath).toStdString(),
+                                        QFile::encodeName(BasenameCtl->text()).toStdString(), FParams.ThreeLayers);
+    if (!r.Ok) {
+        ReportError(QString::fromLocal8Bit(r.Error.c_str()));
+        return;
+    }
+    if (!r.Skipped.empty()) {
+        QStringList names;
+        for (const std::string& n : r.Skipped) names << QString::fromLocal8Bit(n.c_str());
+        ReportNotice("Saved the report and the EPS documents. These previews were not written, because " +
+                     QString::fromStdString(FDrawing->PreviewError) + ":\n" + names.join('\n'));
+    }
+}
+
+void TForm3::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Controls->setGeometry(8, 32, std::max(100, width() - 16), std::max(100, height() - 40));
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == TabSheet1 && e->type() == QEvent::Resize) {
+        // The notes keep their distance to the bottom of the page.
+        const int h = TabSheet1->height() - 360 - 12;
+        TextDisplayCtl->setGeometry(3, 360, 588, std::max(40, h));
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,92 @@
+#pragma once
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "DesignParameters.h"
+#include "Draw.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TKyFloatSpinEdit;
+class TLayerView;
+
+// The main window: maps the controls to the design parameters and calls the
+// engine; every pattern decision lives in the engine.
+class TForm3 : public QWidget {
+    Q_OBJECT
+public:
+    // args as the program received them (args[0] is the program).
+    explicit TForm3(const QStringList& args, QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    // Handlers, bound as the window's events say.
+    void WaveGenCtlClick();
+    void GrooveSetsCtlChange();
+    void UseMMCtlClick();
+    void ShowMaterialCtlClick();
+    void SavePathCtlClick();
+    void SaveAllCtlClick();
+    void ReadParameters();
+    void ShowParameterReport();
+
+    Entries CurrentEntries() const;
+    const DesignParameters& Parameters() const { return FParams; }
+    Drawing& CurrentDrawing() { return *FDrawing; }
+    const QString& SavePath() const { return FSavePath; }
+    int DrawCount() const { return FDrawCount; }
+
+    // Replaceable for tests: the file chooser (returns the chosen name or an
+    // empty text when cancelled) and the error and notice messages.
+    std::function<QString(const QString& initial)> ChooseFile;
+    std::function<void(const QString& message)> ReportError;
+    std::function<void(const QString& message)> ReportNotice;
+
+    // Controls.
+    QPushButton* WaveGenCtl;
+    QLabel* Label8;
+    TKyFloatSpinEdit* SeedCtl;
+    QPushButton* ShowMaterialCtl;
+    QTabWidget* Controls;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4;
+    QCheckBox* UseMMCtl;
+    QLabel *Label6, *Label18;
+    QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4, *GroupBox5;
+    QPlainTextEdit* TextDisplayCtl;
+    QLabel* Image4;
+    TKyFloatSpinEdit *PanelXCtl, *PanelYCtl, *LR_BorderCtl, *TB_BorderCtl, *GrooveSetsCtl;
+    QLabel* SpacingLbl;
+    QCheckBox* Use3layersCtl;
+    TKyFloatSpinEdit *MinCycleLengthCtl, *MaxCycleLengthCtl, *MinGrooveHeightCtl, *MaxGrooveHeightCtl;
+    TKyFloatSpinEdit *WobblesPerLineCtl, *WobbleAmpCtl;
+    QCheckBox* LinearWobbleShiftCtl;
+    QCheckBox *LR_SymmetricCtl, *VariableheightsCtl, *TB_SymmetricCtl, *EvolutionCtl;
+    TKyFloatSpinEdit *CycleWidthFactorCtl, *CycleAmpFactorCtl, *GrooveOffsetFactorCtl;
+    QPushButton *SavePathCtl, *SaveAllCtl;
+    QLabel* SavePathLbl;
+    QLineEdit* BasenameCtl;
+    TLayerView *Image1, *Image2, *Image3;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildControls();
+    void FormCreate(const QStringList& args);
+    void ShowRasters();
+    char Separator() const;
+    TKyFloatSpinEdit* SpinOf(FloatEntry Entries::*entry) const;
+
+    std::unique_ptr<Drawing> FDrawing;
+    DesignParameters FParams;
+    QString FSavePath;
+    QString FLastPreviewError;
+    int FDrawCount = 0;
+};

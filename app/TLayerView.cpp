@@ -1,0 +1,56 @@
+#include "TLayerView.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "Raster.h"
+
+TLayerView::TLayerView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TLayerView::SetRaster(const Raster* raster)
+{
+    FRaster = raster;
+    FMessage.clear();
+    Rescale();
+    update();
+}
+
+void TLayerView::SetMessage(const QString& text)
+{
+    FMessage = text;
+    update();
+}
+
+void TLayerView::Rescale()
+{
+    FScaled = QImage();
+    if (FRaster == nullptr || FRaster->Width() == 0 || FRaster->Height() == 0 || width() <= 0 || height() <= 0)
+        return;
+    const double s = std::min(double(width()) / FRaster->Width(), double(height()) / FRaster->Height());
+    const int w = std::max(1, int(std::lround(FRaster->Width() * s)));
+    const int h = std::max(1, int(std::lround(FRaster->Height() * s)));
+    FScaled = QImage(w, h, QImage::Format_Grayscale8);
+    if (FScaled.bytesPerLine() == w) {
+        DownsampleGray(*FRaster, w, h, FScaled.bits());
+    } else {
+        std::vector<uint8_t> tmp(size_t(w) * h);
+        DownsampleGray(*FRaster, w, h, tmp.data());
+        for (int y = 0; y < h; ++y) std::memcpy(FScaled.scanLine(y), tmp.data() + size_t(y) * w, size_t(w));
+    }
+}
+
+void TLayerView::resizeEvent(QResizeEvent*)
+{
+    Rescale();
+}
+
+void TLayerView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    if (!FScaled.isNull()) p.drawImage(0, 0, FScaled);
+    if (!FMessage.isEmpty()) p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FMessage);
+}

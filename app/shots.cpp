@@ -48,8 +48,6 @@ int main(int argc, char** argv)
 
     const QString dir = args.size() > 1 ? args[1] : QStringLiteral(".");
     form.Controls->setCurrentIndex(0);
-    QApplication::processEvents();
-    form.grab().save(dir + "/window-controls-start.png");
     form.WaveGenCtlClick();
     QApplication::processEvents();
     form.grab().save(dir + "/window-controls.png");

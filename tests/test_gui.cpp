@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPushButton>
+#include <QToolButton>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "Raster.h"
+#include "TForm3.h"
+#include "TKyFloatSpinEdit.h"
+#include "TLayerView.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void LeaveField(QWidget* w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+
+void EnterField(QWidget* w, Qt::FocusReason reason)
+{
+    QFocusEvent in(QEvent::FocusIn, reason);
+    QApplication::sendEvent(w, &in);
+}
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        static int n = 0;
+        path = fs::temp_directory_path() / ("grovanta_gui_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    QString Prefix() const { return QString::fromStdString(path.string() + "/"); }
+};
+
+// A window whose dialogs are recorded instead of shown.
+struct Window {
+    TForm3 form;
+    QStringList errors, notices;
+    explicit Window(const QStringList& args = {"grovanta"}) : form(args)
+    {
+        form.ReportError = [this](const QString& m) { errors << m; };
+        form.ReportNotice = [this](const QString& m) { notices << m; };
+    }
+};
+
+} // namespace
+
+TEST(Window, StartupInInches)
+{
+    Window w;
+    TForm3& f = w.form;
+    EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206");
+    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0.333 inch");
+    EXPECT_FALSE(f.UseMMCtl->isChecked());
+    EXPECT_EQ(f.PanelXCtl->text(), "24.000");
+    EXPECT_EQ(f.MinCycleLengthCtl->text(), "4.0");
+    EXPECT_EQ(f.SeedCtl->text(), "200");
+    EXPECT_EQ(f.BasenameCtl->text(), "SaveFile");
+    EXPECT_TRUE(f.SavePath().endsWith('/'));
+    EXPECT_FALSE(f.SavePath().contains("c:"));
+    EXPECT_EQ(f.Controls->currentIndex(), 0);
+    EXPECT_EQ(f.TextDisplayCtl->toPlainText().split('\n').size(), 18);
+    EXPECT_EQ(f.DrawCount(), 0); // start-up does not draw
+    EXPECT_EQ(f.Parameters().UnitName, "inch");
+}
+
+TEST(Window, MetricStartupArgument)
+{
+    struct Case {
+        QStringList args;
+        bool mm;
+    } cases[] = {
+        {{"grovanta"}, false},
+        {{"grovanta", "mm=TRUE"}, true},
+        {{"grovanta", "MM=TRUE"}, false},
+        {{"grovanta", "mm=true"}, false},
+        {{"grovanta", "/mm=TRUE"}, true},
+        {{"grovanta", "xmm=TRUE"}, true},
+        {{"grovanta", "mm=TRUE1"}, false},
+        {{"grovanta", "mm=TRUE "}, false},
+        {{"grovanta", "mm=FALSE", "mm=TRUE"}, false},
+        {{"grovanta", "mm="}, false},
+        {{"grovanta", "mm=mm=TRUE"}, false},
+    };
+    for (const Case& c : cases) {
+        Window w(c.args);
+        EXPECT_EQ(w.form.UseMMCtl->isChecked(), c.mm) << c.args.join(' ').toStdString();
+        if (c.mm) {
+            EXPECT_EQ(w.form.SpacingLbl->text(), "Groove Spacing : 7.576 mm");
+            EXPECT_EQ(w.form.PanelXCtl->text(), "500.000");
+            EXPECT_EQ(w.form.MaxCycleLengthCtl->text(), "200.0");
+            EXPECT_EQ(w.form.GrooveSetsCtl->text(), "22");
+            EXPECT_EQ(w.form.SeedCtl->text(), "200");
+            EXPECT_EQ(w.form.Parameters().GrooveSets, 22);
+        } else {
+            EXPECT_EQ(w.form.SpacingLbl->text(), "Groove Spacing : 0.333 inch");
+        }
+    }
+}
+
+TEST(Window, TypingUpdatesOnlyWhatIsWired)
+{
+    Window w;
+    TForm3& f = w.form;
+    f.PanelXCtl->selectAll();
+    QTest::keyClicks(f.PanelXCtl, "30");
+    EXPECT_EQ(f.PanelXCtl->text(), "30");
+    EXPECT_EQ(f.Parameters().PanelWidth, 24); // enters at the next read
+    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0.333 inch");
+    f.PanelYCtl->selectAll();
+    QTest::keyClicks(f.PanelYCtl, "48");
+    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0.667 inch");
+    EXPECT_EQ(f.Parameters().PanelWidth, 30); // that read took the panel width too
+    f.Use3layersCtl->setChecked(false);
+    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 1.000 inch");
+    EXPECT_EQ(f.DrawCount(), 0);
+}
+
+TEST(Window, EverySeedChangeRedraws)
+{
+    Window w;
+    TForm3& f = w.form;
+    QTest::keyClick(f.SeedCtl, Qt::Key_End);
+    QTest::keyClick(f.SeedCtl, Qt::Key_1); // "2001"
+    EXPECT_EQ(f.DrawCount(), 1);
+    EXPECT_EQ(f.Parameters().Seed, 2001);
+    EXPECT_TRUE(f.TextDisplayCtl->toPlainText().startsWith("Random Seed : 2001"));
+    QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    EXPECT_EQ(f.SeedCtl->text(), "2002");
+    EXPECT_EQ(f.DrawCount(), 2);
+    f.SeedCtl->SpinButton()->UpButton()->click();
+    EXPECT_EQ(f.DrawCount(), 3);
+    EXPECT_GT(f.CurrentDrawing().Image[0].CountBlack(), 0u);
+    EXPECT_FALSE(f.Image1->Scaled().isNull());
+}
+
+TEST(Window, UnitSwitchThroughTheWidgets)
+{
+    Window w;
+    TForm3& f = w.form;
+    QTest::mouseClick(f.UseMMCtl, Qt::LeftButton);
+    ASSERT_TRUE(f.UseMMCtl->isChecked());
+    EXPECT_EQ(f.PanelXCtl->text(), "609.600");
+    EXPECT_EQ(f.LR_BorderCtl->text(), "25.400");
+    EXPECT_EQ(f.MinCycleLengthCtl->text(), "101.6");
+    EXPECT_EQ(f.MaxCycleLengthCtl->text(), "203.2");
+    EXPECT_EQ(f.MinGrooveHeightCtl->text(), "8.890");
+    EXPECT_EQ(f.MaxGrooveHeightCtl->text(), "20.320");
+    EXPECT_EQ(f.GrooveSetsCtl->text(), "24");
+    EXPECT_EQ(f.Parameters().UnitName, "mm");
+    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 8.467 mm");
+    f.UseMMCtl->setChecked(false);
+    EXPECT_EQ(f.PanelXCtl->text(), "24.000");
+    EXPECT_EQ(f.MinGrooveHeightCtl->text(), "0.350");
+    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0.333 inch");
+}
+
+TEST(SpinEdit, KeysFocusAndChanges)
+{
+    TKyFloatSpinEdit s;
+    EXPECT_EQ(s.text(), "0.0");
+    s.SetMinValue(1);
+    s.SetMaxValue(3000);
+    QSignalSpy changes(&s, &TKyFloatSpinEdit::OnChange);
+    s.SetValue(24);
+    EXPECT_EQ(s.text(), "24.000");
+    EXPECT_EQ(changes.count(), 1);
+    s.SetValue(24); // same text: nothing
+    EXPECT_EQ(changes.count(), 1);
+
+    // Refused keys change nothing; Enter inserts nothing.
+    s.setText("");
+    changes.clear();
+    QTest::keyClicks(&s, "a/ ");
+    QTest::keyClick(&s, Qt::Key_Return);
+    EXPECT_EQ(s.text(), "");
+    EXPECT_EQ(changes.count(), 0);
+
+    // Focus exit commits: clamped and formatted.
+    QTest::keyClicks(&s, "5000");
+    EXPECT_EQ(s.Value(), 3000);
+    EXPECT_EQ(s.text(), "5000");
+    LeaveField(&s);
+    EXPECT_EQ(s.text(), "3000.000");
+
+    // At the limit a step changes nothing and raises nothing.
+    changes.clear();
+    QTest::keyClick(&s, Qt::Key_Up);
+    EXPECT_EQ(changes.count(), 0);
+    QTest::keyClick(&s, Qt::Key_Down);
+    EXPECT_EQ(s.text(), "2999.000");
+
+    TKyFloatSpinEdit n;
+    n.SetFormatStr("%.0f");
+    n.SetMinValue(-20);
+    n.SetMaxValue(20);
+    n.setText("2.5");
+    EXPECT_EQ(n.IntValue(), 2);
+    LeaveField(&n);
+    EXPECT_EQ(n.text(), "3");
+    EXPECT_EQ(n.IntValue(), 3);
+    n.setText("-0.4");
+    LeaveField(&n);
+    EXPECT_EQ(n.text(), "0");
+}
+
+TEST(SpinEdit, EditorDisabledReadOnlyAndSelection)
+{
+    TKyFloatSpinEdit s;
+    s.SetValue(5);
+    s.SetEditorEnabled(false);
+    s.setCursorPosition(s.text().size());
+    QTest::keyClicks(&s, "7");
+    QTest::keyClick(&s, Qt::Key_Backspace);
+    EXPECT_EQ(s.text(), "5.000");
+    QApplication::clipboard()->setText("9");
+    QTest::keySequence(&s, QKeySequence::Paste);
+    QTest::keySequence(&s, QKeySequence::Cut);
+    EXPECT_EQ(s.text(), "5.000");
+    QTest::keyClick(&s, Qt::Key_Up); // steps still work
+    EXPECT_EQ(s.text(), "6.000");
+
+    s.SetEditorEnabled(true);
+    s.setReadOnly(true);
+    QTest::keyClick(&s, Qt::Key_Up);
+    s.SpinButton()->DownButton()->click();
+    EXPECT_EQ(s.text(), "6.000");
+
+    s.setReadOnly(false);
+    s.deselect();
+    EnterField(&s, Qt::MouseFocusReason);
+    EXPECT_FALSE(s.hasSelectedText());
+    EnterField(&s, Qt::TabFocusReason);
+    EXPECT_EQ(s.selectedText(), "6.000");
+
+    s.show(); // size changes reach a shown control
+    s.resize(80, 5);
+    QApplication::processEvents();
+    EXPECT_EQ(s.height(), s.MinEditHeight());
+}
+
+TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
+{
+    Window w;
+    TForm3& f = w.form;
+    TempDir gui, cli;
+    f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Panel"; };
+    f.SavePathCtlClick();
+    EXPECT_EQ(f.SavePath(), gui.Prefix());
+    EXPECT_EQ(f.BasenameCtl->text(), "Panel");
+    f.SeedCtl->SetValue(777);
+    f.WobblesPerLineCtl->SetValue(2);
+    f.WobbleAmpCtl->SetValue(30);
+    f.VariableheightsCtl->setChecked(true);
+    f.TextDisplayCtl->setPlainText("typed by the user"); // replaced by the fresh report
+    f.SaveAllCtlClick();
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+
+    const std::string cmd = "cd '" + cli.path.string() + "' && '" GROVANTA_CLI_PATH
+                            "' --seed 777 --wobbles-per-line 2 --wobble-amplitude 30 --variable-heights yes"
+                            " --basename Panel >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(cli.path)) {
+        ++files;
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(ReadFile(e.path()), ReadFile(gui.path / name)) << name;
+    }
+    EXPECT_EQ(files, 8);
+
+    // Cancelling the dialog changes nothing.
+    f.ChooseFile = [](const QString&) { return QString(); };
+    f.SavePathCtlClick();
+    EXPECT_EQ(f.SavePath(), gui.Prefix());
+}
+
+TEST(Window, SaveFailureIsReportedAndTheWindowGoesOn)
+{
+    Window w;
+    TForm3& f = w.form;
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "missing/S"; };
+    f.SavePathCtlClick();
+    f.SaveAllCtlClick();
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains(dir.Prefix() + "missing/S.txt")) << w.errors[0].toStdString();
+    EXPECT_TRUE(w.errors[0].contains("No such file or directory"));
+    EXPECT_GT(f.DrawCount(), 0);
+}
+
+TEST(Window, ShowMaterialErasesGroovesInside)
+{
+    Window w;
+    TForm3& f = w.form;
+    f.WaveGenCtlClick();
+    const Raster& r = f.CurrentDrawing().Image[1];
+    const uint64_t before = r.CountBlack();
+    QTest::mouseClick(f.ShowMaterialCtl, Qt::LeftButton);
+    EXPECT_LT(r.CountBlack(), before / 4);
+    for (int y = 101; y < 2499; y += 11)
+        for (int x = 101; x < 2499; x += 17) ASSERT_FALSE(r.Pixel(x, y));
+}
+
+TEST(Window, PreviewsTooLargeAreSkippedWithAMessage)
+{
+    Window w;
+    TForm3& f = w.form;
+    f.PanelXCtl->SetValue(3000);
+    f.PanelYCtl->SetValue(3000);
+    f.LR_BorderCtl->SetValue(1000);
+    f.TB_BorderCtl->SetValue(1000);
+    f.GrooveSetsCtl->SetValue(1);
+    f.MinCycleLengthCtl->SetValue(3000);
+    f.MaxCycleLengthCtl->SetValue(3000);
+    f.WaveGenCtlClick();
+    ASSERT_EQ(w.notices.size(), 1);
+    EXPECT_TRUE(w.notices[0].contains("previews were skipped"));
+    f.WaveGenCtlClick(); // the same reason is not repeated
+    EXPECT_EQ(w.notices.size(), 1);
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Big"; };
+    f.SavePathCtlClick();
+    f.SaveAllCtlClick();
+    EXPECT_TRUE(w.errors.isEmpty());
+    ASSERT_EQ(w.notices.size(), 2);
+    EXPECT_TRUE(w.notices[1].contains("Big_L1.BMP"));
+    EXPECT_TRUE(fs::exists(dir.path / "Big_All.EPS"));
+    EXPECT_FALSE(fs::exists(dir.path / "Big_L1.BMP"));
+}

@@ -24,11 +24,11 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun RunCli(const std::string& args, const fs::path& cwd)
+CliRun RunCli(const std::string& args, const fs::path& cwd, const std::string& env = "")
 {
     const fs::path out = cwd / "stdout.log", err = cwd / "stderr.log";
-    const std::string cmd = "cd '" + cwd.string() + "' && '" GROVANTA_CLI_PATH "' " + args + " >'" + out.string() +
-                            "' 2>'" + err.string() + "'";
+    const std::string cmd = "cd '" + cwd.string() + "' && " + env + " '" GROVANTA_CLI_PATH "' " + args + " >'" +
+                            out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(cmd.c_str());
     auto slurp = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -135,4 +135,23 @@ TEST(CliProgram, ExitCodesAndMessages)
     r = RunCli("--version", dir.path);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out.rfind("grovanta-cli ", 0), 0u);
+}
+
+TEST(CliProgram, CommaLocale)
+{
+    if (std::system("locale -a 2>/dev/null | grep -qi '^de_DE.utf-\\?8$'") != 0) GTEST_SKIP() << "de_DE.UTF-8 missing";
+    TempDir dir;
+    const std::string german = "LC_ALL=de_DE.UTF-8";
+    CliRun r = RunCli("--report --min-height 0,5 --basename De", dir.path, german);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Minimum & Maximum Groove Height : 0,500  0,800"), std::string::npos) << r.out;
+    std::ifstream eps(dir.path / "De_All.EPS", std::ios::binary);
+    std::string line;
+    while (std::getline(eps, line))
+        if (!line.empty() && line[0] != '%') {
+            ASSERT_EQ(line.find(','), std::string::npos) << line;
+        }
+    r = RunCli("--min-height 0.5", dir.path, german);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("decimal separator ','"), std::string::npos) << r.err;
 }

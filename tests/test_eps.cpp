@@ -128,7 +128,7 @@ TEST(EPSFile, SaveClosesOpenPathOnceAndWritesCRLF)
     fs::remove_all(dir);
 }
 
-TEST(EPSFile, CommaLocaleKeepsPoints)
+TEST(EPSFile, CommaLocaleKeepsPointsInTokens)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 not installed";

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -351,4 +352,34 @@ TEST(Window, PreviewsTooLargeAreSkippedWithAMessage)
     EXPECT_TRUE(w.notices[1].contains("Big_L1.BMP"));
     EXPECT_TRUE(fs::exists(dir.path / "Big_All.EPS"));
     EXPECT_FALSE(fs::exists(dir.path / "Big_L1.BMP"));
+}
+
+TEST(Window, CommaLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        Window w;
+        TForm3& f = w.form;
+        EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0,333 inch");
+        EXPECT_EQ(f.PanelXCtl->text(), "24,000");
+        // "2,5" is typed; a point is refused as a key and does not convert as text.
+        f.MinGrooveHeightCtl->selectAll();
+        QTest::keyClicks(f.MinGrooveHeightCtl, "2.5");
+        EXPECT_EQ(f.MinGrooveHeightCtl->text(), "25");
+        f.MinGrooveHeightCtl->selectAll();
+        QTest::keyClicks(f.MinGrooveHeightCtl, "2,5");
+        EXPECT_EQ(f.MinGrooveHeightCtl->Value(), 2.5f);
+        LeaveField(f.MinGrooveHeightCtl);
+        EXPECT_EQ(f.MinGrooveHeightCtl->text(), "2,500");
+        f.MaxGrooveHeightCtl->setText("2.5");
+        EXPECT_EQ(f.MaxGrooveHeightCtl->Value(), 0.1f);
+        f.MaxGrooveHeightCtl->setText("0,8");
+        f.WaveGenCtlClick();
+        EXPECT_TRUE(f.TextDisplayCtl->toPlainText().contains("Panel Width, Height : 24,000  24,000 "));
+        for (const std::string& line : f.CurrentDrawing().Layer1Doc->Lines())
+            if (line.empty() || line[0] != '%') {
+                ASSERT_EQ(line.find(','), std::string::npos) << line;
+            }
+    }
+    QLocale::setDefault(QLocale::c());
 }

@@ -1,0 +1,153 @@
+// Saving under faults: a read-only folder and a full disk, on small tmpfs
+// mounts where the machine allows them. Every case must name the file and
+// the reason, keep the earlier files of the set intact and complete, leave
+// no temporary file behind, and let the next save work.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <sstream>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "Draw.h"
+#include "FileSet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& dir)
+{
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(dir)) m[e.path().filename().string()] = ReadFile(e.path());
+    return m;
+}
+
+// A tmpfs of the given size, unmounted at the end; empty path if the
+// machine does not let us mount.
+struct SmallDisk {
+    fs::path path;
+    std::string why;
+    explicit SmallDisk(const std::string& options)
+    {
+        static int n = 0;
+        fs::path p = fs::temp_directory_path() / ("grovanta_disk_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::create_directories(p);
+        if (::mount("tmpfs", p.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            why = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+            fs::remove(p);
+            return;
+        }
+        path = p;
+    }
+    bool ReadOnly()
+    {
+        return ::mount("tmpfs", path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (path.empty()) return;
+        ::umount2(path.c_str(), MNT_DETACH);
+        fs::remove(path);
+    }
+};
+
+Entries SmallPattern()
+{
+    Entries e = InitialEntries();
+    e.PanelXCtl.SetValue(2);
+    e.PanelYCtl.SetValue(2);
+    e.LR_BorderCtl.SetValue(0.5f);
+    e.TB_BorderCtl.SetValue(0.5f);
+    e.GrooveSetsCtl.SetValue(2);
+    e.MinCycleLengthCtl.SetValue(1);
+    e.MaxCycleLengthCtl.SetValue(1);
+    return e;
+}
+
+void ExpectNoTemporaries(const fs::path& dir)
+{
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+} // namespace
+
+TEST(SaveFaults, FullDisk)
+{
+    SmallDisk disk("size=320k");
+    if (disk.path.empty()) GTEST_SKIP() << disk.why;
+    static Drawing d;
+    const std::string prefix = disk.path.string() + "/";
+
+    // A small pattern fits; its files are the earlier versions.
+    DesignParameters p = WaveGen(d, SmallPattern(), '.');
+    ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers).Ok);
+    const auto before = Snapshot(disk.path);
+    ASSERT_EQ(before.size(), 8u);
+
+    // The default pattern's previews do not fit: the save stops at the first
+    // of them with the disk's reason, and nothing earlier is damaged.
+    p = WaveGen(d, InitialEntries(), '.');
+    const FileSetResult r = SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers);
+    ASSERT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find(prefix + "P_L1.BMP"), std::string::npos) << r.Error;
+    EXPECT_NE(r.Error.find("No space left on device"), std::string::npos) << r.Error;
+    ASSERT_EQ(r.Written.size(), 1u); // the new report
+    const auto after = Snapshot(disk.path);
+    EXPECT_EQ(after.size(), 8u);
+    EXPECT_EQ(after.at("P.txt").substr(0, 19), "Random Seed : 200\r\n");
+    for (const char* name : {"P_L1.BMP", "P_L2.BMP", "P_All.EPS", "P_L1.EPS", "P_L3.EPS"})
+        EXPECT_EQ(after.at(name), before.at(name)) << name;
+    ExpectNoTemporaries(disk.path);
+
+    // The program goes on: the small pattern saves again.
+    p = WaveGen(d, SmallPattern(), '.');
+    EXPECT_TRUE(SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers).Ok);
+}
+
+TEST(SaveFaults, ReadOnlyFolder)
+{
+    static Drawing d;
+    const DesignParameters p = WaveGen(d, SmallPattern(), '.');
+    if (::geteuid() == 0) {
+        // Permissions do not stop root: a read-only mount does.
+        SmallDisk disk("size=2m");
+        if (disk.path.empty()) GTEST_SKIP() << disk.why;
+        const std::string prefix = disk.path.string() + "/";
+        ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers).Ok);
+        const auto before = Snapshot(disk.path);
+        if (!disk.ReadOnly()) GTEST_SKIP() << "cannot remount read-only";
+        const FileSetResult r = SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers);
+        ASSERT_FALSE(r.Ok);
+        EXPECT_NE(r.Error.find(prefix + "R.txt"), std::string::npos) << r.Error;
+        EXPECT_NE(r.Error.find("Read-only file system"), std::string::npos) << r.Error;
+        EXPECT_EQ(Snapshot(disk.path), before);
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("grovanta_ro_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string prefix = dir.string() + "/";
+    ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers).Ok);
+    const auto before = Snapshot(dir);
+    fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const FileSetResult r = SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find("Permission denied"), std::string::npos) << r.Error;
+    EXPECT_EQ(Snapshot(dir), before);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,43 @@
+// Under a comma-decimal locale the documents keep the point, while the
+// texts shown to the user take the separator they are given.
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "Draw.h"
+#include "NumberFormat.h"
+
+namespace {
+struct GermanLocale {
+    std::string saved;
+    bool ok;
+    GermanLocale() : saved(std::setlocale(LC_ALL, nullptr)), ok(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {}
+    ~GermanLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+};
+} // namespace
+
+TEST(Locale, CommaLocaleKeepsPointsInDocuments)
+{
+    GermanLocale de;
+    if (!de.ok) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    static Drawing d;
+    Entries e = InitialEntries(',');
+    e.MinGrooveHeightCtl.Text = "0,35";
+    e.WobbleAmpCtl.Text = "12,5";
+    const DesignParameters p = WaveGen(d, e, ',');
+    EXPECT_EQ(p.MinGrooveHeight, double(0.35f));
+    EXPECT_EQ(d.Report[3], "   Panel Width, Height : 24,000  24,000 ");
+    EXPECT_EQ(d.Report[13], "   Wobble Amplitude : 13 % of Maximum Groove Height");
+    EXPECT_EQ(SpacingCaption(p, ','), "Groove Spacing : 0,333 inch");
+    for (const std::string& line : d.AllDoc->Lines())
+        if (line.empty() || line[0] != '%') {
+            ASSERT_EQ(line.find(','), std::string::npos) << line;
+        }
+    EXPECT_EQ(d.AllDoc->Lines()[13], " 0.000  0.000  25.000  25.000 rectclip ");
+    // Entry texts: the comma converts, the point does not.
+    e.MinGrooveHeightCtl.Text = "2,5";
+    EXPECT_EQ(e.MinGrooveHeightCtl.Value(), 2.5f);
+    e.MinGrooveHeightCtl.Text = "2.5";
+    EXPECT_EQ(e.MinGrooveHeightCtl.Value(), 0.1f); // unconvertible: the minimum
+    EXPECT_EQ(FormatFixed(2.5L, 3), "2.500");
+}

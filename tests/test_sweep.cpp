@@ -1,0 +1,201 @@
+// Random parameter sets across the full ranges of every control: each draw
+// must finish, repeat byte for byte, and give well-formed documents and
+// rasters of the stated size (or previews reported as skipped).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "Draw.h"
+#include "Tracer.h"
+
+namespace {
+
+uint64_t Hash(const TEPSFile& doc)
+{
+    uint64_t h = 1469598103934665603ULL;
+    doc.ForEachBlock([&](const char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ uint8_t(p[i])) * 1099511628211ULL;
+        return true;
+    });
+    return h;
+}
+
+// Paths, line lengths and numbers of one document.
+void CheckDocument(const TEPSFile& doc, const std::string& what)
+{
+    const std::vector<std::string> lines = doc.Lines();
+    ASSERT_GE(lines.size(), 14u) << what;
+    bool open = false;
+    for (size_t i = 14; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (l == "newpath") {
+            ASSERT_FALSE(open) << what << " line " << i;
+            open = true;
+            continue;
+        }
+        if (l == "closepath") {
+            ASSERT_TRUE(open) << what << " line " << i;
+            continue;
+        }
+        if (l == "stroke") {
+            ASSERT_TRUE(open) << what << " line " << i;
+            open = false;
+            continue;
+        }
+        if (!l.empty() && l[0] == '%') {
+            ASSERT_FALSE(open) << what << " comment inside a path, line " << i;
+            continue;
+        }
+        ASSERT_TRUE(open) << what << " drawing outside a path, line " << i << ": " << l;
+        int numbers = 0, operators = 0;
+        for (size_t at = 0; at < l.size();) {
+            if (l[at] == ' ') {
+                ++at;
+                continue;
+            }
+            const size_t stop = l.find(' ', at);
+            const std::string w = l.substr(at, stop == std::string::npos ? std::string::npos : stop - at);
+            at = stop == std::string::npos ? l.size() : stop;
+            const int need = w == "arc" ? 5 : (w == "M" || w == "L" || w == "RL") ? 2 : -1;
+            if (need >= 0) {
+                ASSERT_EQ(numbers, need) << what << " line " << i << ": " << l;
+                numbers = 0;
+                ++operators;
+                continue;
+            }
+            char* end = nullptr;
+            const double v = std::strtod(w.c_str(), &end);
+            ASSERT_TRUE(end != w.c_str() && *end == 0 && std::isfinite(v)) << what << " bad number " << w;
+            const size_t dot = w.find('.');
+            ASSERT_TRUE(dot == std::string::npos || w.size() - dot == 4) << what << " " << w; // three decimals
+            ++numbers;
+        }
+        ASSERT_EQ(numbers, 0) << what << " line " << i;
+        ASSERT_TRUE(l.size() <= 80 || operators == 1) << what << " line " << i << " is " << l.size() << " long";
+    }
+    ASSERT_FALSE(open) << what << " ends inside a path";
+}
+
+struct Sweep {
+    std::mt19937 rng{20261217};
+    float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+    bool Coin(double p = 0.5) { return std::bernoulli_distribution(p)(rng); }
+    float Pick(std::initializer_list<float> v) { return v.begin()[rng() % v.size()]; }
+};
+
+void DrawAndCheck(const Entries& e, const std::string& what)
+{
+    static Drawing a, b;
+    const DesignParameters p = ReadParameters(e);
+    DrawLayers(a, p);
+    DrawLayers(b, p);
+    const TEPSFile* da[4] = {a.AllDoc.get(), a.Layer1Doc.get(), a.Layer2Doc.get(), a.Layer3Doc.get()};
+    const TEPSFile* db[4] = {b.AllDoc.get(), b.Layer1Doc.get(), b.Layer2Doc.get(), b.Layer3Doc.get()};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Hash(*da[i]), Hash(*db[i])) << what << " document " << i << " differs between two draws";
+        CheckDocument(*da[i], what + " document " + std::to_string(i));
+    }
+    const long double pageW = p.BorderX * 2 + static_cast<long double>(p.PanelWidth);
+    const long double pageH = p.BorderY * 2 + static_cast<long double>(p.PanelHeight);
+    const int W = ToPixelX(p, double(pageW)), H = ToPixelX(p, double(pageH));
+    for (int i = 0; i < 3; ++i) {
+        if (a.PreviewsSkipped()) {
+            ASSERT_EQ(a.Image[i].Width(), 0) << what;
+            ASSERT_FALSE(a.PreviewError.empty());
+        } else {
+            ASSERT_EQ(a.Image[i].Width(), W) << what;
+            ASSERT_EQ(a.Image[i].Height(), H) << what;
+            if (i < 2 && a.Image[i].Width() > 0) {
+                ASSERT_EQ(0, std::memcmp(a.Image[i].Row(H / 2), b.Image[i].Row(H / 2), a.Image[i].StrideBytes()));
+            }
+        }
+    }
+    if (!p.ThreeLayers && !a.PreviewsSkipped()) {
+        ASSERT_EQ(a.Image[2].CountBlack(), 0u) << what;
+    }
+}
+
+std::string Describe(const Entries& e)
+{
+    std::string s = e.UseMMCtl ? "mm" : "inch";
+    for (const FloatEntry* f : {&e.PanelXCtl, &e.PanelYCtl, &e.LR_BorderCtl, &e.TB_BorderCtl, &e.GrooveSetsCtl,
+                                &e.MinCycleLengthCtl, &e.MaxCycleLengthCtl, &e.MinGrooveHeightCtl,
+                                &e.MaxGrooveHeightCtl, &e.WobblesPerLineCtl, &e.WobbleAmpCtl, &e.SeedCtl})
+        s += " " + f->Text;
+    return s;
+}
+
+} // namespace
+
+TEST(Sweep, RandomSmallPages)
+{
+    Sweep r;
+    for (int n = 0; n < 300; ++n) {
+        Entries e = InitialEntries();
+        e.UseMMCtl = r.Coin();
+        const float scale = e.UseMMCtl ? 25 : 1;
+        e.PanelXCtl.SetValue(r.Coin(0.1) ? 1 : r.Uniform(1, 12 * scale));
+        e.PanelYCtl.SetValue(r.Coin(0.1) ? 1 : r.Uniform(1, 12 * scale));
+        e.LR_BorderCtl.SetValue(r.Coin(0.2) ? 0.5f : r.Uniform(0.5f, 2 * scale));
+        e.TB_BorderCtl.SetValue(r.Coin(0.2) ? 0.5f : r.Uniform(0.5f, 2 * scale));
+        e.GrooveSetsCtl.SetValue(r.Coin(0.1) ? r.Pick({1, 200}) : r.Uniform(1, 40));
+        e.MinCycleLengthCtl.SetValue(r.Coin(0.1) ? r.Pick({1, 3000}) : r.Uniform(1, 10 * scale));
+        e.MaxCycleLengthCtl.SetValue(r.Coin(0.1) ? r.Pick({1, 3000}) : r.Uniform(1, 10 * scale));
+        e.MinGrooveHeightCtl.SetValue(r.Coin(0.1) ? r.Pick({0.1f, 100}) : r.Uniform(0.1f, 2 * scale));
+        e.MaxGrooveHeightCtl.SetValue(r.Coin(0.1) ? r.Pick({0.1f, 100}) : r.Uniform(0.1f, 2 * scale));
+        e.WobblesPerLineCtl.SetValue(r.Coin(0.3) ? 0 : r.Uniform(-20, 20));
+        e.WobbleAmpCtl.SetValue(r.Coin(0.1) ? r.Pick({0, 100}) : r.Uniform(0, 100));
+        e.CycleWidthFactorCtl.SetValue(r.Uniform(0, 100));
+        e.CycleAmpFactorCtl.SetValue(r.Uniform(0, 100));
+        e.GrooveOffsetFactorCtl.SetValue(r.Uniform(0, 100));
+        e.SeedCtl.SetValue(r.Uniform(100, 10000));
+        e.Use3layersCtl = r.Coin();
+        e.LinearWobbleShiftCtl = r.Coin();
+        e.LR_SymmetricCtl = r.Coin();
+        e.VariableheightsCtl = r.Coin();
+        e.TB_SymmetricCtl = r.Coin();
+        e.EvolutionCtl = r.Coin();
+        DrawAndCheck(e, "case " + std::to_string(n) + ": " + Describe(e));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(Sweep, Extremes)
+{
+    struct Case {
+        const char* name;
+        bool mm;
+        float panelX, panelY, borderX, borderY, sets, minW, maxW, minH, maxH, wobbles, amp;
+    } cases[] = {
+        {"largest metric page", true, 3000, 3000, 1000, 1000, 200, 100, 200, 10, 20, 0, 0},
+        {"largest inch page, previews skipped", false, 3000, 3000, 1000, 1000, 1, 3000, 3000, 100, 100, 20, 100},
+        {"smallest page, most sets", false, 1, 1, 0.5f, 0.5f, 200, 1, 1, 100, 100, -20, 100},
+        {"wide strip, 200 cycles", true, 3000, 1, 0.5f, 0.5f, 12, 1, 1, 0.1f, 100, 20, 50},
+        {"tall strip", false, 1, 3000, 0.5f, 0.5f, 200, 3000, 1, 0.1f, 0.1f, -7, 100},
+    };
+    for (const Case& c : cases) {
+        Entries e = InitialEntries();
+        e.UseMMCtl = c.mm;
+        e.PanelXCtl.SetValue(c.panelX);
+        e.PanelYCtl.SetValue(c.panelY);
+        e.LR_BorderCtl.SetValue(c.borderX);
+        e.TB_BorderCtl.SetValue(c.borderY);
+        e.GrooveSetsCtl.SetValue(c.sets);
+        e.MinCycleLengthCtl.SetValue(c.minW);
+        e.MaxCycleLengthCtl.SetValue(c.maxW);
+        e.MinGrooveHeightCtl.SetValue(c.minH);
+        e.MaxGrooveHeightCtl.SetValue(c.maxH);
+        e.WobblesPerLineCtl.SetValue(c.wobbles);
+        e.WobbleAmpCtl.SetValue(c.amp);
+        e.VariableheightsCtl = true;
+        e.LinearWobbleShiftCtl = c.wobbles < 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        DrawAndCheck(e, c.name);
+        std::printf("%s: %.0f ms\n", c.name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+}

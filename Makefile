@@ -5,14 +5,16 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
+FUZZ_SMOKE_TIME ?= 5
 
-.PHONY: run test deps build cli bench sanitize fuzz fuzz-smoke clean screenshot
+.PHONY: run test deps build cli bench sanitize fuzz clean screenshot
 
 run: build
 	./$(BUILD)/grovanta
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_TIME=$(FUZZ_SMOKE_TIME)
 
 deps:
 	@./tools/install-deps.sh
@@ -29,7 +31,7 @@ bench: build
 
 # All tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGROVANTA_SANITIZE=ON -DGROVANTA_BENCH=OFF >/dev/null
+	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROVANTA_SANITIZE=ON -DGROVANTA_BENCH=OFF >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
@@ -38,11 +40,8 @@ sanitize: deps
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROVANTA_FUZZ=ON \
 	  -DGROVANTA_GUI=OFF -DGROVANTA_TESTS=OFF -DGROVANTA_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) >/dev/null
 	./tools/run-fuzzers.sh build-fuzz $(FUZZ_TIME)
-
-fuzz-smoke:
-	$(MAKE) fuzz FUZZ_TIME=5
 
 # A screenshot of the window under Xvfb, into docs/.
 screenshot: build

@@ -218,6 +218,33 @@ Decimal18 ToDecimal18(long double a) // a > 0, finite
     return DecimalOfExtreme(a);
 }
 
+// v / 10^k with a constant divisor per case, which compiles to a multiply.
+uint64_t DivPow10(uint64_t v, int k)
+{
+    switch (k) {
+    case 0: return v;
+    case 1: return v / 10ULL;
+    case 2: return v / 100ULL;
+    case 3: return v / 1000ULL;
+    case 4: return v / 10000ULL;
+    case 5: return v / 100000ULL;
+    case 6: return v / 1000000ULL;
+    case 7: return v / 10000000ULL;
+    case 8: return v / 100000000ULL;
+    case 9: return v / 1000000000ULL;
+    case 10: return v / 10000000000ULL;
+    case 11: return v / 100000000000ULL;
+    case 12: return v / 1000000000000ULL;
+    case 13: return v / 10000000000000ULL;
+    case 14: return v / 100000000000000ULL;
+    case 15: return v / 1000000000000000ULL;
+    case 16: return v / 10000000000000000ULL;
+    case 17: return v / 100000000000000000ULL;
+    case 18: return v / 1000000000000000000ULL;
+    default: return v / kPow10[19];
+    }
+}
+
 size_t WriteUnsigned(char* out, uint64_t v)
 {
     char tmp[24];
@@ -260,8 +287,9 @@ size_t FormatFixedTo(char* buf, size_t capacity, long double value, int decimals
         } else {
             const long drop = -static_cast<long>(d.exp10) - decimals;
             if (drop <= 18) {
-                q = d.digits / kPow10[drop];
-                if ((d.digits / kPow10[drop - 1]) % 10 >= 5) ++q;
+                const uint64_t t = DivPow10(d.digits, static_cast<int>(drop - 1)); // keeps the first dropped digit
+                q = t / 10;
+                if (t % 10 >= 5) ++q;
             }
         }
     }

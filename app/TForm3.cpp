@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <new>
 
 #include "ExtMath.h"
 #include "FileSet.h"
@@ -420,7 +421,16 @@ void TForm3::WaveGenCtlClick()
 {
     ReadParameters();
     ShowParameterReport();
-    DrawLayers(*FDrawing, FParams);
+    try {
+        DrawLayers(*FDrawing, FParams);
+    } catch (const std::bad_alloc&) {
+        // A pattern too large for the memory: start over with empty results.
+        FDrawing = std::make_unique<Drawing>();
+        ShowRasters();
+        ReportError("There is not enough memory for this pattern. Try fewer groove sets, wider cycles or a "
+                    "smaller page.");
+        return;
+    }
     ++FDrawCount;
     ShowRasters();
     const QString error = QString::fromStdString(FDrawing->PreviewError);

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "CliOptions.h"
 #include "Draw.h"
@@ -44,7 +45,13 @@ int main(int argc, char** argv)
     for (const std::string& w : q.warnings) std::cerr << "grovanta-cli: warning: " << w << "\n";
 
     static Drawing drawing; // about 50 KB of cycle storage: not on the stack
-    const DesignParameters p = WaveGen(drawing, q.entries, sep);
+    DesignParameters p;
+    try {
+        p = WaveGen(drawing, q.entries, sep);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "grovanta-cli: not enough memory for this pattern; nothing written\n";
+        return 1;
+    }
     if (q.printReport)
         for (const std::string& line : drawing.Report) std::cout << line << "\n";
     if (drawing.PreviewsSkipped())

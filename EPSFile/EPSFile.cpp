@@ -145,37 +145,26 @@ void TEPSFile::AppendCoord(long double v)
     FToken.append(buf, n + 2);
 }
 
-void TEPSFile::MoveTo(long double x, long double y)
+// One token: two coordinates and the operator.
+void TEPSFile::PointToken(long double x, long double y, const char* op)
 {
     FToken.clear();
     AppendCoord(x);
     AppendCoord(y);
-    FToken += "M ";
+    FToken += op;
     AppendToken(FToken);
 }
+
+void TEPSFile::MoveTo(long double x, long double y) { PointToken(x, y, "M "); }
 
 void TEPSFile::MoveToInt(int x, int y)
 {
     AppendToken(FormatInt(x) + FormatInt(y) + "M ");
 }
 
-void TEPSFile::LineTo(long double x, long double y)
-{
-    FToken.clear();
-    AppendCoord(x);
-    AppendCoord(y);
-    FToken += "L ";
-    AppendToken(FToken);
-}
+void TEPSFile::LineTo(long double x, long double y) { PointToken(x, y, "L "); }
 
-void TEPSFile::RLineTo(long double dx, long double dy)
-{
-    FToken.clear();
-    AppendCoord(dx);
-    AppendCoord(dy);
-    FToken += "RL ";
-    AppendToken(FToken);
-}
+void TEPSFile::RLineTo(long double dx, long double dy) { PointToken(dx, dy, "RL "); }
 
 void TEPSFile::Arc(long double cx, long double cy, long double radius, long double startAngle,
                    long double endAngle)

@@ -64,6 +64,7 @@ private:
     void Store(const char* text, size_t n);
     void StoreLine(const char* text, size_t n);
     void AppendCoord(long double v);
+    void PointToken(long double x, long double y, const char* op);
 
     bool FPathOpen = false;
     std::vector<std::unique_ptr<char[]>> FBlocks; // FLines

@@ -1,6 +1,7 @@
 #include "TForm3.h"
 
 #include <QApplication>
+#include <array>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -303,40 +304,29 @@ void TForm3::BuildControls()
     connect(SaveAllCtl, &QPushButton::clicked, this, [this] { SaveAllCtlClick(); });
 }
 
+// The numeric entries of the window, each with its field in Entries.
+const std::array<FloatEntry Entries::*, 15> kSpinEntries = {
+    &Entries::PanelXCtl,          &Entries::PanelYCtl,          &Entries::LR_BorderCtl,
+    &Entries::TB_BorderCtl,       &Entries::GrooveSetsCtl,      &Entries::MinCycleLengthCtl,
+    &Entries::MaxCycleLengthCtl,  &Entries::MinGrooveHeightCtl, &Entries::MaxGrooveHeightCtl,
+    &Entries::WobblesPerLineCtl,  &Entries::WobbleAmpCtl,       &Entries::CycleWidthFactorCtl,
+    &Entries::CycleAmpFactorCtl,  &Entries::GrooveOffsetFactorCtl, &Entries::SeedCtl};
+
 TKyFloatSpinEdit* TForm3::SpinOf(FloatEntry Entries::*entry) const
 {
-    const std::pair<FloatEntry Entries::*, TKyFloatSpinEdit*> map[] = {
-        {&Entries::PanelXCtl, PanelXCtl},
-        {&Entries::PanelYCtl, PanelYCtl},
-        {&Entries::LR_BorderCtl, LR_BorderCtl},
-        {&Entries::TB_BorderCtl, TB_BorderCtl},
-        {&Entries::GrooveSetsCtl, GrooveSetsCtl},
-        {&Entries::MinCycleLengthCtl, MinCycleLengthCtl},
-        {&Entries::MaxCycleLengthCtl, MaxCycleLengthCtl},
-        {&Entries::MinGrooveHeightCtl, MinGrooveHeightCtl},
-        {&Entries::MaxGrooveHeightCtl, MaxGrooveHeightCtl},
-        {&Entries::WobblesPerLineCtl, WobblesPerLineCtl},
-        {&Entries::WobbleAmpCtl, WobbleAmpCtl},
-        {&Entries::CycleWidthFactorCtl, CycleWidthFactorCtl},
-        {&Entries::CycleAmpFactorCtl, CycleAmpFactorCtl},
-        {&Entries::GrooveOffsetFactorCtl, GrooveOffsetFactorCtl},
-        {&Entries::SeedCtl, SeedCtl},
-    };
-    for (const auto& [member, spin] : map)
-        if (member == entry) return spin;
+    TKyFloatSpinEdit* const spins[15] = {PanelXCtl,          PanelYCtl,          LR_BorderCtl,        TB_BorderCtl,
+                                         GrooveSetsCtl,      MinCycleLengthCtl,  MaxCycleLengthCtl,   MinGrooveHeightCtl,
+                                         MaxGrooveHeightCtl, WobblesPerLineCtl,  WobbleAmpCtl,        CycleWidthFactorCtl,
+                                         CycleAmpFactorCtl,  GrooveOffsetFactorCtl, SeedCtl};
+    for (size_t i = 0; i < kSpinEntries.size(); ++i)
+        if (kSpinEntries[i] == entry) return spins[i];
     return nullptr;
 }
 
 Entries TForm3::CurrentEntries() const
 {
     Entries e;
-    for (FloatEntry Entries::*m :
-         {&Entries::PanelXCtl, &Entries::PanelYCtl, &Entries::LR_BorderCtl, &Entries::TB_BorderCtl,
-          &Entries::GrooveSetsCtl, &Entries::MinCycleLengthCtl, &Entries::MaxCycleLengthCtl,
-          &Entries::MinGrooveHeightCtl, &Entries::MaxGrooveHeightCtl, &Entries::WobblesPerLineCtl,
-          &Entries::WobbleAmpCtl, &Entries::CycleWidthFactorCtl, &Entries::CycleAmpFactorCtl,
-          &Entries::GrooveOffsetFactorCtl, &Entries::SeedCtl})
-        e.*m = SpinOf(m)->Model();
+    for (FloatEntry Entries::*m : kSpinEntries) e.*m = SpinOf(m)->Model();
     e.UseMMCtl = UseMMCtl->isChecked();
     e.Use3layersCtl = Use3layersCtl->isChecked();
     e.LinearWobbleShiftCtl = LinearWobbleShiftCtl->isChecked();

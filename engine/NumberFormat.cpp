@@ -53,6 +53,25 @@ Decimal18 Round19(const unsigned char* dig, int first)
     return {d, first - 18};
 }
 
+// Appends the fraction digits of m x 2^-q one by one (multiply by ten, take
+// the integer part) until 19 significant digits or the fraction runs out.
+template <class U>
+void FractionDigits(uint64_t m, int q, unsigned char* dig, int& nd, int& first)
+{
+    const U mask = (U{1} << q) - 1;
+    U f = U{m} & mask;
+    while (nd < 19 && f != 0) {
+        f *= 10;
+        const auto d = static_cast<unsigned char>(f >> q);
+        f &= mask;
+        if (nd == 0 && d == 0) { // leading zeros are not significant
+            --first;
+            continue;
+        }
+        dig[nd++] = d;
+    }
+}
+
 // Exact digit generation for m x 2^-q with q <= 124 (fraction bits fit in
 // 128 bits even after a multiplication by 10).
 Decimal18 DecimalOfScaled(uint64_t m, int q)
@@ -72,34 +91,10 @@ Decimal18 DecimalOfScaled(uint64_t m, int q)
         for (int i = n - 1; i >= 0 && nd < 19; --i) dig[nd++] = static_cast<unsigned char>(tmp[i]);
     }
     if (nd < 19 && q > 0) {
-        if (q <= 60) {
-            // Fast path: the fraction and its tenfold fit in 64 bits.
-            const uint64_t mask = (uint64_t{1} << q) - 1;
-            uint64_t f = m & mask;
-            while (nd < 19 && f != 0) {
-                f *= 10;
-                const auto d = static_cast<unsigned char>(f >> q);
-                f &= mask;
-                if (nd == 0 && d == 0) {
-                    --first;
-                    continue;
-                }
-                dig[nd++] = d;
-            }
-        } else {
-            const u128 mask = (u128{1} << q) - 1;
-            u128 f = u128{m} & mask;
-            while (nd < 19 && f != 0) {
-                f *= 10;
-                const auto d = static_cast<unsigned char>(f >> q);
-                f &= mask;
-                if (nd == 0 && d == 0) {
-                    --first;
-                    continue;
-                }
-                dig[nd++] = d;
-            }
-        }
+        if (q <= 60) // the fraction and its tenfold fit in 64 bits
+            FractionDigits<uint64_t>(m, q, dig, nd, first);
+        else
+            FractionDigits<u128>(m, q, dig, nd, first);
     }
     while (nd < 19) dig[nd++] = 0;
     return Round19(dig, first);

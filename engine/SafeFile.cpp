@@ -8,8 +8,25 @@
 #include <unistd.h>
 
 namespace {
+
 constexpr size_t kBufSize = 1 << 16;
+
+// write(2) until everything is out; false with errno set on failure.
+bool WriteAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
 }
+
+} // namespace
 
 SafeFileWriter::~SafeFileWriter()
 {
@@ -50,15 +67,7 @@ bool SafeFileWriter::Open(const std::string& path)
 
 bool SafeFileWriter::Flush()
 {
-    size_t done = 0;
-    while (done < FUsed) {
-        const ssize_t n = ::write(FFd, FBuf + done, FUsed - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail("Cannot write file", errno);
-        }
-        done += static_cast<size_t>(n);
-    }
+    if (!WriteAll(FFd, FBuf, FUsed)) return Fail("Cannot write file", errno);
     FUsed = 0;
     return true;
 }
@@ -70,15 +79,7 @@ bool SafeFileWriter::Write(const void* data, size_t size)
     if (FUsed + size > kBufSize) {
         if (!Flush()) return false;
         if (size >= kBufSize) { // large blocks go straight through
-            size_t done = 0;
-            while (done < size) {
-                const ssize_t n = ::write(FFd, p + done, size - done);
-                if (n < 0) {
-                    if (errno == EINTR) continue;
-                    return Fail("Cannot write file", errno);
-                }
-                done += static_cast<size_t>(n);
-            }
+            if (!WriteAll(FFd, p, size)) return Fail("Cannot write file", errno);
             return true;
         }
     }

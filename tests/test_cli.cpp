@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "CliOptions.h"
+#include "TestUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -42,16 +43,7 @@ CliRun RunCli(const std::string& args, const fs::path& cwd, const std::string& e
     return r;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        static int n = 0;
-        path = fs::temp_directory_path() / ("grovanta_cli_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using testutil::TempDir;
 
 } // namespace
 

@@ -7,19 +7,10 @@
 #include "DrawTestUtil.h"
 #include "ExtMath.h"
 #include "Random.h"
+#include "TestUtil.h"
 #include "Tracer.h"
 
 namespace {
-
-int DrawsBetween(uint32_t seed, uint32_t state)
-{
-    GeneratorState = seed;
-    for (int n = 0; n < 1000000; ++n) {
-        if (GeneratorState == state) return n;
-        UniformDraw();
-    }
-    return -1;
-}
 
 // A small page where the groove centres are whole numbers: G = 1, B = 1.
 DesignParameters OrderParameters(int sets, bool three)
@@ -45,8 +36,8 @@ TEST(DrawLayers, DefaultsStartOffsetsAndDrawCounts)
     EXPECT_NEAR(double(d.FirstX0[0]), -35.402653, 1e-6);
     EXPECT_NEAR(double(d.FirstX0[1]), -34.985316, 1e-6);
     EXPECT_NEAR(double(d.FirstX0[2]), -35.693098, 1e-6);
-    EXPECT_EQ(DrawsBetween(200, d.FirstState[0]), 254);
-    EXPECT_EQ(DrawsBetween(200, d.FirstState[1]), 452);
+    EXPECT_EQ(testutil::UniformDrawsBetween(200, d.FirstState[0]), 254);
+    EXPECT_EQ(testutil::UniformDrawsBetween(200, d.FirstState[1]), 452);
 }
 
 TEST(DrawLayers, DefaultsPageAndDocuments)

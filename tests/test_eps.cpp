@@ -7,24 +7,11 @@
 
 #include "EPSFile.h"
 #include "ExtMath.h"
+#include "TestUtil.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-fs::path TempDir()
-{
-    fs::path d = fs::temp_directory_path() / ("grovanta_eps_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-}
-} // namespace
+using testutil::ReadFile;
 
 TEST(EPSFile, HeaderInchAndMillimetre)
 {
@@ -109,7 +96,8 @@ TEST(EPSFile, PathStatesAndComments)
 
 TEST(EPSFile, SaveClosesOpenPathOnceAndWritesCRLF)
 {
-    const fs::path dir = TempDir();
+    testutil::TempDir tmp("grovanta_eps");
+    const fs::path dir = tmp.path;
     TEPSFile d(0, 0, 1, 1, 1, 1);
     d.NewPath();
     d.MoveTo(0.0625L, -0.0625L);
@@ -125,7 +113,6 @@ TEST(EPSFile, SaveClosesOpenPathOnceAndWritesCRLF)
     EXPECT_FALSE(d.SaveToFile((dir / "missing" / "c.eps").string(), &err));
     EXPECT_NE(err.find("c.eps"), std::string::npos);
     EXPECT_NE(err.find("No such file"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 TEST(EPSFile, CommaLocaleKeepsPointsInTokens)

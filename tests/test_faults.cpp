@@ -15,18 +15,13 @@
 
 #include "Draw.h"
 #include "FileSet.h"
+#include "TestUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testutil::ReadFile;
 
 std::map<std::string, std::string> Snapshot(const fs::path& dir)
 {

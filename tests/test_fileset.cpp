@@ -8,35 +8,14 @@
 
 #include "Draw.h"
 #include "FileSet.h"
+#include "TestUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        static int n = 0;
-        path = fs::temp_directory_path() / ("grovanta_fs_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::create_directories(path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-    std::string Prefix() const { return path.string() + "/"; }
-};
+using testutil::ReadFile;
+using testutil::TempDir;
 
 std::vector<std::string> Names(const fs::path& dir)
 {

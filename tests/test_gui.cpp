@@ -21,6 +21,7 @@
 #include "TForm3.h"
 #include "TKyFloatSpinEdit.h"
 #include "TLayerView.h"
+#include "TestUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -38,24 +39,10 @@ void EnterField(QWidget* w, Qt::FocusReason reason)
     QApplication::sendEvent(w, &in);
 }
 
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testutil::ReadFile;
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        static int n = 0;
-        path = fs::temp_directory_path() / ("grovanta_gui_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    QString Prefix() const { return QString::fromStdString(path.string() + "/"); }
+struct TempDir : testutil::TempDir {
+    QString Prefix() const { return QString::fromStdString(testutil::TempDir::Prefix()); }
 };
 
 // A window whose dialogs are recorded instead of shown.

@@ -73,6 +73,28 @@ TEST(FormatFixed, AgreesWithExactPrintfAwayFromTies)
     }
 }
 
+TEST(FormatFixed, TinyAndHugeMagnitudes)
+{
+    // Below 1e-9 the digits come from the long fraction walk; compare with
+    // the C library where 18 digits cannot matter (9 significant shown).
+    unsigned s = 777;
+    for (int i = 0; i < 5000; ++i) {
+        s = s * 1103515245u + 12345u;
+        const int k = static_cast<int>(s % 6);
+        const long double v = (static_cast<long double>(s) / 4294967296.0L + 0.1L) * std::pow(10.0L, -10 - k);
+        const int decimals = 19 + k; // at most 9 significant digits shown
+        char ref[128];
+        std::snprintf(ref, sizeof ref, "%.*Lf", decimals, v);
+        EXPECT_EQ(FormatFixed(v, decimals), ref) << double(v);
+    }
+    // Beyond 2^64 only 18 digits survive, the rest are zeros.
+    EXPECT_EQ(FormatFixed(std::ldexp(1.0L, 70), 0), "1180591620717411300000");
+    EXPECT_EQ(FormatFixed(-std::ldexp(1.0L, 70), 1), "-1180591620717411300000.0");
+    EXPECT_EQ(FormatFixed(1e300L, 0), "1" + std::string(300, '0'));
+    EXPECT_EQ(FormatFixed(1e-300L, 3), "0.000");
+    EXPECT_EQ(FormatFixed(-1e-300L, 3), "0.000");
+}
+
 TEST(FormatInt, PadsOnTheLeft)
 {
     EXPECT_EQ(FormatInt(0, 5), "    0");

@@ -4,6 +4,7 @@
 
 #include "Cycles.h"
 #include "Random.h"
+#include "TestUtil.h"
 
 TEST(UniformDraw, StreamFromSeed200)
 {
@@ -61,16 +62,6 @@ DesignParameters DefaultParameters()
     return ReadParameters(InitialEntries());
 }
 
-int UniformDrawsFrom(uint32_t seed, uint32_t state)
-{
-    GeneratorState = seed;
-    for (int n = 0; n < 100000; ++n) {
-        if (GeneratorState == state) return n;
-        UniformDraw();
-    }
-    return -1;
-}
-
 } // namespace
 
 TEST(GenerateCycles, WorkedExampleSeed200)
@@ -81,7 +72,7 @@ TEST(GenerateCycles, WorkedExampleSeed200)
     GenerateCycles(s, p, p.PanelWidth);
     const uint32_t after = GeneratorState;
     ASSERT_EQ(s.CycleCount, 5);
-    EXPECT_EQ(UniformDrawsFrom(200, after), 58);
+    EXPECT_EQ(testutil::UniformDrawsBetween(200, after), 58);
 
     const double normalised[] = {4.367107, 5.291929, 5.273598, 5.604971, 3.453811};
     const double before[] = {5.087297, 6.164633, 6.143279, 6.529299, 4.023386};

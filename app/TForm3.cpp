@@ -101,15 +101,16 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, bool regul
     return l;
 }
 
-TKyFloatSpinEdit* MakeSpin(QWidget* parent, int x, int y, int w, const char* format, float min, float max,
-                           float initial, const QColor* colour)
+// A spin edit set up as the engine's start state has it: format, limits,
+// increment and initial text.
+TKyFloatSpinEdit* MakeSpin(QWidget* parent, int x, int y, int w, const FloatEntry& start, const QColor* colour)
 {
     auto* s = new TKyFloatSpinEdit(parent);
-    s->SetFormatStr(format);
-    s->SetMinValue(min);
-    s->SetMaxValue(max);
-    s->SetIncrement(1);
-    s->SetValue(initial);
+    s->SetFormatStr(QString::fromStdString(start.FormatStr()));
+    s->SetMinValue(start.MinValue);
+    s->SetMaxValue(start.MaxValue);
+    s->SetIncrement(start.Increment);
+    s->setText(QString::fromStdString(start.Text));
     s->setGeometry(x, y, w, 22);
     if (colour != nullptr) SetBackground(s, *colour, QPalette::Base);
     return s;
@@ -153,12 +154,13 @@ void TForm3::BuildControls()
 {
     setFont(WindowFont(false));
     resize(624, 745);
+    const Entries start = InitialEntries(LocaleDecimalSeparator());
 
 
     WaveGenCtl = new QPushButton("Draw", this);
     WaveGenCtl->setGeometry(8, 1, 75, 25);
     Label8 = MakeLabel(this, "Seed", 89, 8);
-    SeedCtl = MakeSpin(this, 119, 4, 73, "%.0f", 100, 10000, 200, nullptr);
+    SeedCtl = MakeSpin(this, 119, 4, 73, start.SeedCtl, nullptr);
     ShowMaterialCtl = new QPushButton("Show Material", this);
     ShowMaterialCtl->setGeometry(219, 1, 96, 25);
     Controls = new QTabWidget(this);
@@ -210,11 +212,11 @@ void TForm3::BuildControls()
 
     // " Panel Properties".
     QWidget* g = GroupBox1;
-    PanelXCtl = MakeSpin(g, 115, 24, 81, "%.3f", 1, 3000, 24, &kYellow);
-    PanelYCtl = MakeSpin(g, 115, 52, 81, "%.3f", 1, 3000, 24, &kGreen);
-    LR_BorderCtl = MakeSpin(g, 115, 80, 81, "%.3f", 0.5f, 1000, 1, &kYellow);
-    TB_BorderCtl = MakeSpin(g, 115, 108, 81, "%.3f", 0.5f, 1000, 1, &kGreen);
-    GrooveSetsCtl = MakeSpin(g, 115, 136, 81, "%.0f", 1, 200, 24, &kGreen);
+    PanelXCtl = MakeSpin(g, 115, 24, 81, start.PanelXCtl, &kYellow);
+    PanelYCtl = MakeSpin(g, 115, 52, 81, start.PanelYCtl, &kGreen);
+    LR_BorderCtl = MakeSpin(g, 115, 80, 81, start.LR_BorderCtl, &kYellow);
+    TB_BorderCtl = MakeSpin(g, 115, 108, 81, start.TB_BorderCtl, &kGreen);
+    GrooveSetsCtl = MakeSpin(g, 115, 136, 81, start.GrooveSetsCtl, &kGreen);
     MakeLabel(g, "Panel Width (X)", 8, 28)->setObjectName("X");
     MakeLabel(g, "Panel Height (Y)", 8, 56)->setObjectName("Label1");
     MakeLabel(g, "X Borders", 8, 84)->setObjectName("Label4");
@@ -225,10 +227,10 @@ void TForm3::BuildControls()
 
     // "Groove Parameter Ranges ".
     g = GroupBox2;
-    MinCycleLengthCtl = MakeSpin(g, 115, 22, 57, "%.1f", 1, 3000, 4, &kYellow);
-    MaxCycleLengthCtl = MakeSpin(g, 115, 50, 57, "%.1f", 1, 3000, 8, &kYellow);
-    MinGrooveHeightCtl = MakeSpin(g, 115, 87, 57, "%.3f", 0.1f, 100, 0.35f, &kGreen);
-    MaxGrooveHeightCtl = MakeSpin(g, 115, 115, 57, "%.3f", 0.1f, 100, 0.8f, &kGreen);
+    MinCycleLengthCtl = MakeSpin(g, 115, 22, 57, start.MinCycleLengthCtl, &kYellow);
+    MaxCycleLengthCtl = MakeSpin(g, 115, 50, 57, start.MaxCycleLengthCtl, &kYellow);
+    MinGrooveHeightCtl = MakeSpin(g, 115, 87, 57, start.MinGrooveHeightCtl, &kGreen);
+    MaxGrooveHeightCtl = MakeSpin(g, 115, 115, 57, start.MaxGrooveHeightCtl, &kGreen);
     MakeLabel(g, "Min Cycle Width", 8, 26)->setObjectName("Label5");
     MakeLabel(g, "Max Cycle Width", 8, 54)->setObjectName("Label7");
     MakeLabel(g, "Minimum Height", 8, 91)->setObjectName("Label2");
@@ -236,8 +238,8 @@ void TForm3::BuildControls()
 
     // " Wobble Controls ".
     g = GroupBox5;
-    WobblesPerLineCtl = MakeSpin(g, 112, 12, 57, "%.0f", -20, 20, 0, &kYellow);
-    WobbleAmpCtl = MakeSpin(g, 112, 40, 57, "%.0f", 0, 100, 0, &kGreen);
+    WobblesPerLineCtl = MakeSpin(g, 112, 12, 57, start.WobblesPerLineCtl, &kYellow);
+    WobbleAmpCtl = MakeSpin(g, 112, 40, 57, start.WobbleAmpCtl, &kGreen);
     MakeLabel(g, "Wobbles per line", 6, 16)->setObjectName("Label21");
     MakeLabel(g, "Wobble Amplitude", 6, 44)->setObjectName("Label22");
     MakeLabel(g, "%", 172, 44)->setObjectName("Label10");
@@ -249,9 +251,9 @@ void TForm3::BuildControls()
     VariableheightsCtl = MakeCheck(g, "Variable Heights", 3, 48, 179, false, false, &kGreen);
     TB_SymmetricCtl = MakeCheck(g, "Symmetric Top/Bottom Edges", 3, 71, 179, true, false, &kGreen);
     EvolutionCtl = MakeCheck(g, "Evolutionary Pattern", 3, 94, 137, true, false, nullptr);
-    CycleWidthFactorCtl = MakeSpin(g, 104, 114, 57, "%.0f", 0, 100, 20, &kYellow);
-    CycleAmpFactorCtl = MakeSpin(g, 104, 140, 57, "%.0f", 0, 100, 20, &kGreen);
-    GrooveOffsetFactorCtl = MakeSpin(g, 104, 165, 57, "%.0f", 0, 100, 20, &kYellow);
+    CycleWidthFactorCtl = MakeSpin(g, 104, 114, 57, start.CycleWidthFactorCtl, &kYellow);
+    CycleAmpFactorCtl = MakeSpin(g, 104, 140, 57, start.CycleAmpFactorCtl, &kGreen);
+    GrooveOffsetFactorCtl = MakeSpin(g, 104, 165, 57, start.GrooveOffsetFactorCtl, &kYellow);
     MakeLabel(g, "Cycle Width", 6, 118)->setObjectName("Label14");
     MakeLabel(g, "Cycle Height", 6, 144)->setObjectName("Label15");
     MakeLabel(g, "Groove X Offset", 6, 169)->setObjectName("Label16");
@@ -392,7 +394,9 @@ void TForm3::FormCreate(const QStringList& args)
 void TForm3::ReadParameters()
 {
     const std::string savePath = FParams.SavePath;
-    FParams = ::ReadParameters(CurrentEntries());
+    const Entries e = CurrentEntries();
+    FParams = ::ReadParameters(e);
+    FPercentages = PercentagesOf(e);
     FParams.SavePath = savePath;
     SpacingLbl->setText(QString::fromStdString(SpacingCaption(FParams, Separator())));
     SpacingLbl->adjustSize();
@@ -400,7 +404,7 @@ void TForm3::ReadParameters()
 
 void TForm3::ShowParameterReport()
 {
-    const std::vector<std::string> lines = ParameterReport(FParams, PercentagesOf(CurrentEntries()), Separator());
+    const std::vector<std::string> lines = ParameterReport(FParams, FPercentages, Separator());
     QStringList text;
     for (const std::string& l : lines) text << QString::fromStdString(l);
     TextDisplayCtl->setPlainText(text.join('\n'));

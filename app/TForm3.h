@@ -6,6 +6,7 @@
 
 #include "DesignParameters.h"
 #include "Draw.h"
+#include "Report.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -86,6 +87,7 @@ private:
 
     std::unique_ptr<Drawing> FDrawing;
     DesignParameters FParams;
+    ReportPercentages FPercentages; // as last read, for the report
     QString FSavePath;
     QString FLastPreviewError;
     int FDrawCount = 0;

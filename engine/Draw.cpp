@@ -1,5 +1,7 @@
 #include "Draw.h"
 
+#include <new>
+
 #include "ExtMath.h"
 #include "Random.h"
 #include "Tracer.h"
@@ -34,7 +36,9 @@ void WriteMaterialOutline(TEPSFile& doc, const DesignParameters& p)
     doc.EndPath(true);
 }
 
-void DrawLayers(Drawing& d, const DesignParameters& p, bool traceTwice)
+namespace {
+
+void DrawPattern(Drawing& d, const DesignParameters& p, bool traceTwice, bool previews)
 {
     GeneratorState = static_cast<uint32_t>(p.Seed);
     d.AllDoc.reset();
@@ -52,8 +56,9 @@ void DrawLayers(Drawing& d, const DesignParameters& p, bool traceTwice)
     const int w = ToPixelX(p, static_cast<double>(pageWidth));
     const int h = ToPixelX(p, static_cast<double>(pageHeight));
     for (Raster& r : d.Image)
-        if (r.Width() != w || r.Height() != h) r.Resize(0, 0);
+        if (!previews || r.Width() != w || r.Height() != h) r.Resize(0, 0);
     for (Raster& r : d.Image) {
+        if (!previews) break;
         if (!r.Resize(w, h)) {
             d.PreviewError = r.Error();
             for (Raster& q : d.Image) q.Resize(0, 0);
@@ -131,6 +136,26 @@ void DrawLayers(Drawing& d, const DesignParameters& p, bool traceTwice)
             if (i == 2) trace(2, 2 * G + (B + H));
         }
         y = y + G;
+    }
+}
+
+} // namespace
+
+void DrawLayers(Drawing& d, const DesignParameters& p, bool traceTwice)
+{
+    try {
+        DrawPattern(d, p, traceTwice, true);
+    } catch (const std::bad_alloc&) {
+        // The documents are the product: give the previews' memory to them
+        // and draw again without previews. A second failure goes up.
+        bool hadPreviews = false;
+        for (Raster& r : d.Image) {
+            hadPreviews = hadPreviews || r.Width() > 0;
+            r.Resize(0, 0);
+        }
+        if (!hadPreviews) throw;
+        DrawPattern(d, p, traceTwice, false);
+        d.PreviewError = "there was not enough memory for both the previews and the documents";
     }
 }
 

@@ -147,3 +147,26 @@ TEST(CliProgram, CommaLocale)
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("decimal separator ','"), std::string::npos) << r.err;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GROVANTA_UNDER_ASAN 1
+#endif
+
+TEST(CliProgram, LowMemoryGivesDocumentsWithoutPreviews)
+{
+#ifdef GROVANTA_UNDER_ASAN
+    GTEST_SKIP() << "address space limits do not mix with the address sanitizer";
+#endif
+    // 19685 x 19685 previews (145 MB) and 67 MB of documents in a 170 MB
+    // address space: the documents win, the previews are skipped with a word.
+    TempDir dir;
+    const CliRun r = RunCli("--mm --panel-width 3000 --panel-height 3000 --border-x 1000 --border-y 1000 "
+                            "--groove-sets 200",
+                            dir.path, "ulimit -v 170000 &&");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("previews skipped"), std::string::npos) << r.err;
+    for (const char* n : {"SaveFile.txt", "SaveFile_All.EPS", "SaveFile_L1.EPS", "SaveFile_L2.EPS", "SaveFile_L3.EPS"})
+        EXPECT_TRUE(fs::exists(dir.path / n)) << n;
+    EXPECT_FALSE(fs::exists(dir.path / "SaveFile_L1.BMP"));
+    EXPECT_GT(fs::file_size(dir.path / "SaveFile_All.EPS"), 30000000u);
+}

@@ -270,7 +270,6 @@ void TForm3::BuildControls()
     SaveAllCtl->setGeometry(7, 47, 131, 25);
     BasenameCtl = new QLineEdit(g);
     BasenameCtl->setGeometry(144, 47, 177, 21);
-    BasenameCtl->setFont(WindowFont(false));
 
     // Layer pages: the preview fills the page, 3 pixels in.
     TLayerView** views[3] = {&Image1, &Image2, &Image3};

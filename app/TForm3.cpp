@@ -375,7 +375,7 @@ void TForm3::FormCreate(const QStringList& args)
         DrawLayers(picture, ::ReadParameters(e));
         const Raster& r = picture.Image[0];
         QImage img(r.Width(), r.Height(), QImage::Format_Grayscale8);
-        DownsampleGray(r, r.Width(), r.Height(), img.bits());
+        DownsampleGray(r, r.Width(), r.Height(), img.bits(), size_t(img.bytesPerLine()));
         Image4->setPixmap(QPixmap::fromImage(img));
     }
 
@@ -392,11 +392,9 @@ void TForm3::FormCreate(const QStringList& args)
 
 void TForm3::ReadParameters()
 {
-    const std::string savePath = FParams.SavePath;
     const Entries e = CurrentEntries();
     FParams = ::ReadParameters(e);
     FPercentages = PercentagesOf(e);
-    FParams.SavePath = savePath;
     SpacingLbl->setText(QString::fromStdString(SpacingCaption(FParams, Separator())));
     SpacingLbl->adjustSize();
 }

@@ -33,13 +33,7 @@ void TLayerView::Rescale()
     const int w = std::max(1, int(std::lround(FRaster->Width() * s)));
     const int h = std::max(1, int(std::lround(FRaster->Height() * s)));
     FScaled = QImage(w, h, QImage::Format_Grayscale8);
-    if (FScaled.bytesPerLine() == w) {
-        DownsampleGray(*FRaster, w, h, FScaled.bits());
-    } else {
-        std::vector<uint8_t> tmp(size_t(w) * h);
-        DownsampleGray(*FRaster, w, h, tmp.data());
-        for (int y = 0; y < h; ++y) std::memcpy(FScaled.scanLine(y), tmp.data() + size_t(y) * w, size_t(w));
-    }
+    DownsampleGray(*FRaster, w, h, FScaled.bits(), size_t(FScaled.bytesPerLine()));
 }
 
 void TLayerView::resizeEvent(QResizeEvent*)

@@ -33,19 +33,13 @@ FileSetResult SaveFileSet(Drawing& d, const std::vector<std::string>& reportLine
     };
     // Previews that could not be had are listed, not written.
     auto stepBmp = [&](const std::string& suffix, int layer) {
-        if (!r.Ok) return;
-        const std::string name = stem + suffix;
-        if (d.PreviewsSkipped()) {
-            r.Skipped.push_back(name);
+        if (r.Ok && d.PreviewsSkipped()) {
+            r.Skipped.push_back(stem + suffix);
             return;
         }
-        std::string error;
-        if (SaveRasterBmp(d.Image[layer], name, &error)) {
-            r.Written.push_back(name);
-        } else {
-            r.Ok = false;
-            r.Error = error;
-        }
+        step(suffix, [&](const std::string& name, std::string* error) {
+            return SaveRasterBmp(d.Image[layer], name, error);
+        });
     };
 
     step(".txt", [&](const std::string& name, std::string* error) { return SaveReport(reportLines, name, error); });

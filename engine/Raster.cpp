@@ -129,14 +129,13 @@ void Raster::LineTo(int x, int y)
 // clipped line lies beyond it).
 void Raster::Bresenham(int ax, int ay, int bx, int by, bool includeEnd)
 {
-    const bool clippedEnd = includeEnd;
     const long ddx = std::labs(bx - ax), ddy = std::labs(by - ay);
     const int stepX = bx > ax ? 1 : -1, stepY = by > ay ? 1 : -1;
-    long n = std::max(ddx, ddy) + (clippedEnd ? 1 : 0);
+    long n = std::max(ddx, ddy) + (includeEnd ? 1 : 0);
     long cx = ax, cy = ay;
     if (ddy == 0 && n > 0) { // horizontal: whole spans at once
         const long last = ax + stepX * (n - 1);
-        HLine(int(cy), int(std::min<long>(ax, last)), int(std::max<long>(ax, last)));
+        FillSpan(int(cy), int(std::min<long>(ax, last)), int(std::max<long>(ax, last)), true);
         return;
     }
     if (ddx >= ddy) {
@@ -179,8 +178,6 @@ void Raster::FillSpan(int y, int x0, int x1, bool black)
     if (w1 > w0 + 1) std::memset(row + w0 + 1, black ? 0xff : 0x00, size_t(w1 - w0 - 1) * 8);
     apply(row + w1, tailMask);
 }
-
-void Raster::HLine(int y, int x0, int x1) { FillSpan(y, x0, x1, true); }
 
 int Raster::WhiteRunLeft(int y, int x) const
 {
@@ -318,12 +315,12 @@ bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* er
     return ok;
 }
 
-void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out)
+void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t outStride)
 {
     if (outW <= 0 || outH <= 0) return;
     const int W = r.Width(), H = r.Height();
     if (W == 0 || H == 0) {
-        std::memset(out, 255, size_t(outW) * outH);
+        for (int oy = 0; oy < outH; ++oy) std::memset(out + size_t(oy) * outStride, 255, size_t(outW));
         return;
     }
     // Column ranges of each output pixel; rows are summed per output row.
@@ -353,7 +350,7 @@ void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out)
         const uint32_t rows = uint32_t(std::min(yb, H) - ya);
         for (int ox = 0; ox < outW; ++ox) {
             const uint32_t total = area[ox] * rows;
-            out[size_t(oy) * outW + ox] = uint8_t(255 - (uint64_t(black[ox]) * 255 + total / 2) / total);
+            out[size_t(oy) * outStride + ox] = uint8_t(255 - (uint64_t(black[ox]) * 255 + total / 2) / total);
         }
     }
 }

@@ -43,7 +43,6 @@ public:
 private:
     uint64_t* RowWords(int y) { return FBits.get() + size_t(y) * FStrideWords; }
     void FillSpan(int y, int x0, int x1, bool black); // inclusive
-    void HLine(int y, int x0, int x1);                // inclusive, black
     void Bresenham(int ax, int ay, int bx, int by, bool includeEnd);
     int WhiteRunLeft(int y, int x) const;             // first white x of the run holding x
     int WhiteRunRight(int y, int x) const;            // last white x of the run
@@ -65,5 +64,5 @@ private:
 bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error);
 
 // Box-filtered grey preview (0 black .. 255 white) of outW x outH pixels,
-// for display at a reduced size; out holds outW * outH bytes.
-void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out);
+// for display at a reduced size; rows of out are outStride bytes apart.
+void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t outStride);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,8 +143,17 @@ TEST(Raster, DownsampledGrey)
     r.SetPixel(0, 1, true);
     r.SetPixel(1, 1, true);
     uint8_t out[4];
-    DownsampleGray(r, 2, 2, out);
+    DownsampleGray(r, 2, 2, out, 2);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[1], 255);
     EXPECT_EQ(out[3], 255);
+    // Rows apart by a stride wider than the picture (as in a QImage): the
+    // padding stays as it was.
+    uint8_t padded[8];
+    std::fill(std::begin(padded), std::end(padded), 7);
+    DownsampleGray(r, 2, 2, padded, 4);
+    EXPECT_EQ(padded[0], 0);
+    EXPECT_EQ(padded[2], 7);
+    EXPECT_EQ(padded[4], 255);
+    EXPECT_EQ(padded[7], 7);
 }

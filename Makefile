@@ -7,23 +7,32 @@ JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 FUZZ_SMOKE_TIME ?= 5
 
-.PHONY: run test deps build cli bench sanitize fuzz clean screenshot
+.PHONY: run test deps deps-app build programs cli bench sanitize fuzz clean screenshot
 
-run: build
+# The window needs only the programs: a first run builds no tests.
+run: programs
 	./$(BUILD)/grovanta
+
+programs: deps-app
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DGROVANTA_TESTS=OFF -DGROVANTA_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target grovanta grovanta-cli
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_TIME=$(FUZZ_SMOKE_TIME)
 
+deps-app:
+	@./tools/install-deps.sh app
+
 deps:
-	@./tools/install-deps.sh
+	@./tools/install-deps.sh all
 
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGROVANTA_TESTS=ON -DGROVANTA_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-cli: build
+cli: programs
 	./$(BUILD)/grovanta-cli --help
 
 bench: build

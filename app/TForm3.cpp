@@ -19,6 +19,7 @@
 #include <new>
 
 #include "ExtMath.h"
+#include "Fields.h"
 #include "FileSet.h"
 #include "Report.h"
 #include "TKyFloatSpinEdit.h"
@@ -116,16 +117,19 @@ TKyFloatSpinEdit* MakeSpin(QWidget* parent, int x, int y, int w, const FloatEntr
     return s;
 }
 
-QCheckBox* MakeCheck(QWidget* parent, const QString& text, int x, int y, int w, bool checked, bool regular,
-                     const QColor* colour)
+QCheckBox* MakeCheck(QWidget* parent, const Field& field, int x, int y, int w, bool regular, const QColor* colour)
 {
-    auto* c = new QCheckBox(text, parent);
+    const bool checked = field.StartInch != 0;
+    auto* c = new QCheckBox(QString::fromLatin1(field.Label), parent);
     c->setGeometry(x, y, w, 17);
     c->setChecked(checked);
     if (regular) c->setFont(WindowFont(false));
     if (colour != nullptr) SetBackground(c, *colour, QPalette::Window);
     return c;
 }
+
+const Field& F(const char* key) { return *FindField(key); }
+QString LabelOf(const char* key) { return QString::fromLatin1(F(key).Label); }
 
 } // namespace
 
@@ -155,12 +159,28 @@ void TForm3::BuildControls()
     setFont(WindowFont(false));
     resize(624, 745);
     const Entries start = InitialEntries(LocaleDecimalSeparator());
+    const char sep = LocaleDecimalSeparator();
+    // Each control from its field: start state, tooltip, binding.
+    auto Spin = [&](QWidget* parent, int x, int y, int w, const char* key, const QColor* colour) {
+        const Field& f = F(key);
+        TKyFloatSpinEdit* s = MakeSpin(parent, x, y, w, start.*(f.Entry), colour);
+        s->setToolTip(QString::fromStdString(FieldTooltip(f, false, sep)));
+        FSpins.push_back({&f, s});
+        return s;
+    };
+    auto Check = [&](QWidget* parent, const char* key, int x, int y, int w, bool regular, const QColor* colour) {
+        const Field& f = F(key);
+        QCheckBox* c = MakeCheck(parent, f, x, y, w, regular, colour);
+        c->setToolTip(QString::fromStdString(FieldTooltip(f, false, sep)));
+        FChecks.push_back({&f, c});
+        return c;
+    };
 
 
     WaveGenCtl = new QPushButton("Draw", this);
     WaveGenCtl->setGeometry(8, 1, 75, 25);
-    Label8 = MakeLabel(this, "Seed", 89, 8);
-    SeedCtl = MakeSpin(this, 119, 4, 73, start.SeedCtl, nullptr);
+    Label8 = MakeLabel(this, LabelOf("seed"), 89, 8);
+    SeedCtl = Spin(this, 119, 4, 73, "seed", nullptr);
     ShowMaterialCtl = new QPushButton("Show Material", this);
     ShowMaterialCtl->setGeometry(219, 1, 96, 25);
     Controls = new QTabWidget(this);
@@ -177,7 +197,7 @@ void TForm3::BuildControls()
 
     // Page "Controls".
     QWidget* page = TabSheet1;
-    UseMMCtl = MakeCheck(page, "Use millimeter scales", 16, 9, 164, false, false, nullptr);
+    UseMMCtl = Check(page, "mm", 16, 9, 164, false, nullptr);
     UseMMCtl->setFont(WindowFont(true));
     Label6 = new QLabel("YELLOW fields are along X", page);
     Label6->setGeometry(207, 10, 168, 13);
@@ -212,51 +232,51 @@ void TForm3::BuildControls()
 
     // " Panel Properties".
     QWidget* g = GroupBox1;
-    PanelXCtl = MakeSpin(g, 115, 24, 81, start.PanelXCtl, &kYellow);
-    PanelYCtl = MakeSpin(g, 115, 52, 81, start.PanelYCtl, &kGreen);
-    LR_BorderCtl = MakeSpin(g, 115, 80, 81, start.LR_BorderCtl, &kYellow);
-    TB_BorderCtl = MakeSpin(g, 115, 108, 81, start.TB_BorderCtl, &kGreen);
-    GrooveSetsCtl = MakeSpin(g, 115, 136, 81, start.GrooveSetsCtl, &kGreen);
-    MakeLabel(g, "Panel Width (X)", 8, 28)->setObjectName("X");
-    MakeLabel(g, "Panel Height (Y)", 8, 56)->setObjectName("Label1");
-    MakeLabel(g, "X Borders", 8, 84)->setObjectName("Label4");
-    MakeLabel(g, "Y Borders", 8, 112)->setObjectName("Label9");
-    MakeLabel(g, "Groove Sets", 8, 140)->setObjectName("Label17");
+    PanelXCtl = Spin(g, 115, 24, 81, "panel-width", &kYellow);
+    PanelYCtl = Spin(g, 115, 52, 81, "panel-height", &kGreen);
+    LR_BorderCtl = Spin(g, 115, 80, 81, "border-x", &kYellow);
+    TB_BorderCtl = Spin(g, 115, 108, 81, "border-y", &kGreen);
+    GrooveSetsCtl = Spin(g, 115, 136, 81, "groove-sets", &kGreen);
+    MakeLabel(g, LabelOf("panel-width"), 8, 28)->setObjectName("X");
+    MakeLabel(g, LabelOf("panel-height"), 8, 56)->setObjectName("Label1");
+    MakeLabel(g, LabelOf("border-x"), 8, 84)->setObjectName("Label4");
+    MakeLabel(g, LabelOf("border-y"), 8, 112)->setObjectName("Label9");
+    MakeLabel(g, LabelOf("groove-sets"), 8, 140)->setObjectName("Label17");
     SpacingLbl = MakeLabel(g, "Groove Spacing :", 15, 165);
-    Use3layersCtl = MakeCheck(g, "Use 3 Layers ( 3 grooves per set )", 7, 185, 196, true, true, nullptr);
+    Use3layersCtl = Check(g, "three-layers", 7, 185, 196, true, nullptr);
 
     // "Groove Parameter Ranges ".
     g = GroupBox2;
-    MinCycleLengthCtl = MakeSpin(g, 115, 22, 57, start.MinCycleLengthCtl, &kYellow);
-    MaxCycleLengthCtl = MakeSpin(g, 115, 50, 57, start.MaxCycleLengthCtl, &kYellow);
-    MinGrooveHeightCtl = MakeSpin(g, 115, 87, 57, start.MinGrooveHeightCtl, &kGreen);
-    MaxGrooveHeightCtl = MakeSpin(g, 115, 115, 57, start.MaxGrooveHeightCtl, &kGreen);
-    MakeLabel(g, "Min Cycle Width", 8, 26)->setObjectName("Label5");
-    MakeLabel(g, "Max Cycle Width", 8, 54)->setObjectName("Label7");
-    MakeLabel(g, "Minimum Height", 8, 91)->setObjectName("Label2");
-    MakeLabel(g, "Maximum Height", 8, 119)->setObjectName("Label3");
+    MinCycleLengthCtl = Spin(g, 115, 22, 57, "min-cycle-width", &kYellow);
+    MaxCycleLengthCtl = Spin(g, 115, 50, 57, "max-cycle-width", &kYellow);
+    MinGrooveHeightCtl = Spin(g, 115, 87, 57, "min-height", &kGreen);
+    MaxGrooveHeightCtl = Spin(g, 115, 115, 57, "max-height", &kGreen);
+    MakeLabel(g, LabelOf("min-cycle-width"), 8, 26)->setObjectName("Label5");
+    MakeLabel(g, LabelOf("max-cycle-width"), 8, 54)->setObjectName("Label7");
+    MakeLabel(g, LabelOf("min-height"), 8, 91)->setObjectName("Label2");
+    MakeLabel(g, LabelOf("max-height"), 8, 119)->setObjectName("Label3");
 
     // " Wobble Controls ".
     g = GroupBox5;
-    WobblesPerLineCtl = MakeSpin(g, 112, 12, 57, start.WobblesPerLineCtl, &kYellow);
-    WobbleAmpCtl = MakeSpin(g, 112, 40, 57, start.WobbleAmpCtl, &kGreen);
-    MakeLabel(g, "Wobbles per line", 6, 16)->setObjectName("Label21");
-    MakeLabel(g, "Wobble Amplitude", 6, 44)->setObjectName("Label22");
+    WobblesPerLineCtl = Spin(g, 112, 12, 57, "wobbles-per-line", &kYellow);
+    WobbleAmpCtl = Spin(g, 112, 40, 57, "wobble-amplitude", &kGreen);
+    MakeLabel(g, LabelOf("wobbles-per-line"), 6, 16)->setObjectName("Label21");
+    MakeLabel(g, LabelOf("wobble-amplitude"), 6, 44)->setObjectName("Label22");
     MakeLabel(g, "%", 172, 44)->setObjectName("Label10");
-    LinearWobbleShiftCtl = MakeCheck(g, "Progressive Wobble Shift", 17, 63, 152, false, true, &kYellow);
+    LinearWobbleShiftCtl = Check(g, "progressive-wobble-shift", 17, 63, 152, true, &kYellow);
 
     // " Groove Shape Control ".
     g = GroupBox3;
-    LR_SymmetricCtl = MakeCheck(g, "Symmetric Left/Right Edges", 3, 25, 179, true, false, &kYellow);
-    VariableheightsCtl = MakeCheck(g, "Variable Heights", 3, 48, 179, false, false, &kGreen);
-    TB_SymmetricCtl = MakeCheck(g, "Symmetric Top/Bottom Edges", 3, 71, 179, true, false, &kGreen);
-    EvolutionCtl = MakeCheck(g, "Evolutionary Pattern", 3, 94, 137, true, false, nullptr);
-    CycleWidthFactorCtl = MakeSpin(g, 104, 114, 57, start.CycleWidthFactorCtl, &kYellow);
-    CycleAmpFactorCtl = MakeSpin(g, 104, 140, 57, start.CycleAmpFactorCtl, &kGreen);
-    GrooveOffsetFactorCtl = MakeSpin(g, 104, 165, 57, start.GrooveOffsetFactorCtl, &kYellow);
-    MakeLabel(g, "Cycle Width", 6, 118)->setObjectName("Label14");
-    MakeLabel(g, "Cycle Height", 6, 144)->setObjectName("Label15");
-    MakeLabel(g, "Groove X Offset", 6, 169)->setObjectName("Label16");
+    LR_SymmetricCtl = Check(g, "symmetric-left-right", 3, 25, 179, false, &kYellow);
+    VariableheightsCtl = Check(g, "variable-heights", 3, 48, 179, false, &kGreen);
+    TB_SymmetricCtl = Check(g, "symmetric-top-bottom", 3, 71, 179, false, &kGreen);
+    EvolutionCtl = Check(g, "evolutionary", 3, 94, 137, false, nullptr);
+    CycleWidthFactorCtl = Spin(g, 104, 114, 57, "cycle-width", &kYellow);
+    CycleAmpFactorCtl = Spin(g, 104, 140, 57, "cycle-height", &kGreen);
+    GrooveOffsetFactorCtl = Spin(g, 104, 165, 57, "groove-x-offset", &kYellow);
+    MakeLabel(g, LabelOf("cycle-width"), 6, 118)->setObjectName("Label14");
+    MakeLabel(g, LabelOf("cycle-height"), 6, 144)->setObjectName("Label15");
+    MakeLabel(g, LabelOf("groove-x-offset"), 6, 169)->setObjectName("Label16");
     MakeLabel(g, "%", 167, 118)->setObjectName("Label11");
     MakeLabel(g, "%", 167, 144)->setObjectName("Label12");
     MakeLabel(g, "%", 167, 169)->setObjectName("Label13");
@@ -305,36 +325,18 @@ void TForm3::BuildControls()
     connect(SaveAllCtl, &QPushButton::clicked, this, [this] { SaveAllCtlClick(); });
 }
 
-// The numeric entries of the window, each with its field in Entries.
-const std::array<FloatEntry Entries::*, 15> kSpinEntries = {
-    &Entries::PanelXCtl,          &Entries::PanelYCtl,          &Entries::LR_BorderCtl,
-    &Entries::TB_BorderCtl,       &Entries::GrooveSetsCtl,      &Entries::MinCycleLengthCtl,
-    &Entries::MaxCycleLengthCtl,  &Entries::MinGrooveHeightCtl, &Entries::MaxGrooveHeightCtl,
-    &Entries::WobblesPerLineCtl,  &Entries::WobbleAmpCtl,       &Entries::CycleWidthFactorCtl,
-    &Entries::CycleAmpFactorCtl,  &Entries::GrooveOffsetFactorCtl, &Entries::SeedCtl};
-
 TKyFloatSpinEdit* TForm3::SpinOf(FloatEntry Entries::*entry) const
 {
-    TKyFloatSpinEdit* const spins[15] = {PanelXCtl,          PanelYCtl,          LR_BorderCtl,        TB_BorderCtl,
-                                         GrooveSetsCtl,      MinCycleLengthCtl,  MaxCycleLengthCtl,   MinGrooveHeightCtl,
-                                         MaxGrooveHeightCtl, WobblesPerLineCtl,  WobbleAmpCtl,        CycleWidthFactorCtl,
-                                         CycleAmpFactorCtl,  GrooveOffsetFactorCtl, SeedCtl};
-    for (size_t i = 0; i < kSpinEntries.size(); ++i)
-        if (kSpinEntries[i] == entry) return spins[i];
+    for (const auto& [field, spin] : FSpins)
+        if (field->Entry == entry) return spin;
     return nullptr;
 }
 
 Entries TForm3::CurrentEntries() const
 {
     Entries e;
-    for (FloatEntry Entries::*m : kSpinEntries) e.*m = SpinOf(m)->Model();
-    e.UseMMCtl = UseMMCtl->isChecked();
-    e.Use3layersCtl = Use3layersCtl->isChecked();
-    e.LinearWobbleShiftCtl = LinearWobbleShiftCtl->isChecked();
-    e.LR_SymmetricCtl = LR_SymmetricCtl->isChecked();
-    e.VariableheightsCtl = VariableheightsCtl->isChecked();
-    e.TB_SymmetricCtl = TB_SymmetricCtl->isChecked();
-    e.EvolutionCtl = EvolutionCtl->isChecked();
+    for (const auto& [field, spin] : FSpins) e.*(field->Entry) = spin->Model();
+    for (const auto& [field, box] : FChecks) e.*(field->Flag) = box->isChecked();
     return e;
 }
 
@@ -371,9 +373,9 @@ void TForm3::FormCreate(const QStringList& args)
         e.MaxGrooveHeightCtl.SetValue(0.3f);
         e.WobblesPerLineCtl.SetValue(2);
         e.WobbleAmpCtl.SetValue(40);
-        static Drawing picture;
-        DrawLayers(picture, ::ReadParameters(e));
-        const Raster& r = picture.Image[0];
+        const auto picture = std::make_unique<Drawing>();
+        DrawLayers(*picture, ::ReadParameters(e));
+        const Raster& r = picture->Image[0];
         QImage img(r.Width(), r.Height(), QImage::Format_Grayscale8);
         DownsampleGray(r, r.Width(), r.Height(), img.bits(), size_t(img.bytesPerLine()));
         Image4->setPixmap(QPixmap::fromImage(img));
@@ -386,7 +388,7 @@ void TForm3::FormCreate(const QStringList& args)
         UseMMCtl->setChecked(true); // converts the lengths and re-reads, as a click does
         FParams.PointsPerUnit = kPointsPerMM;
         FParams.PixelsPerUnit = kPixelsPerMM;
-        for (const MetricStartValue& m : kMetricStartup) SpinOf(m.entry)->SetValue(m.value);
+        for (const Field* f : MetricStartupFields()) SpinOf(f->Entry)->SetValue(f->StartMM);
     }
 }
 
@@ -394,14 +396,13 @@ void TForm3::ReadParameters()
 {
     const Entries e = CurrentEntries();
     FParams = ::ReadParameters(e);
-    FPercentages = PercentagesOf(e);
     SpacingLbl->setText(QString::fromStdString(SpacingCaption(FParams, Separator())));
     SpacingLbl->adjustSize();
 }
 
 void TForm3::ShowParameterReport()
 {
-    const std::vector<std::string> lines = ParameterReport(FParams, FPercentages, Separator());
+    const std::vector<std::string> lines = ParameterReport(FParams, Separator());
     QStringList text;
     for (const std::string& l : lines) text << QString::fromStdString(l);
     TextDisplayCtl->setPlainText(text.join('\n'));
@@ -451,13 +452,14 @@ void TForm3::UseMMCtlClick()
     const bool mm = UseMMCtl->isChecked();
     // The engine's conversion of each entry; the widgets take the resulting
     // texts in the same order, each raising its own change event.
-    const long double factor = mm ? kMMPerInch : kInchPerMM;
-    for (FloatEntry Entries::*member : kLengthEntries) {
-        TKyFloatSpinEdit* spin = SpinOf(member);
+    const long double factor = UnitSwitchFactor(mm);
+    for (const Field* f : LengthFields()) {
+        TKyFloatSpinEdit* spin = SpinOf(f->Entry);
         FloatEntry m = spin->Model();
         ScaleSpinValue(m, factor);
         const QString text = QString::fromStdString(m.Text);
         if (text != spin->text()) spin->setText(text);
+        spin->setToolTip(QString::fromStdString(FieldTooltip(*f, mm, Separator())));
     }
     ReadParameters();
 }

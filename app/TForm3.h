@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 
-#include "DesignParameters.h"
-#include "Draw.h"
-#include "Report.h"
+#include <utility>
+#include <vector>
+
+#include "Entries.h"
+#include "Fields.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -87,7 +89,9 @@ private:
 
     std::unique_ptr<Drawing> FDrawing;
     DesignParameters FParams;
-    ReportPercentages FPercentages; // as last read, for the report
+    // The window's fields, each with its control.
+    std::vector<std::pair<const Field*, TKyFloatSpinEdit*>> FSpins;
+    std::vector<std::pair<const Field*, QCheckBox*>> FChecks;
     QString FSavePath;
     QString FLastPreviewError;
     int FDrawCount = 0;

@@ -8,6 +8,7 @@
 
 #include "CliOptions.h"
 #include "Draw.h"
+#include "Entries.h"
 #include "FileSet.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ void BM_DefaultDraw(benchmark::State& state)
     Drawing& d = SharedDrawing();
     for (auto _ : state) {
         WaveGen(d, e, '.');
-        benchmark::DoNotOptimize(d.AllDoc->ByteSize());
+        benchmark::DoNotOptimize(d.Grooves.GrooveCount());
     }
 }
 BENCHMARK(BM_DefaultDraw)->Unit(benchmark::kMillisecond);
@@ -72,19 +73,20 @@ void BM_LargeDrawAndSave(benchmark::State& state)
     const Entries e = LargeEntries();
     const std::string dir = ScratchDir();
     Drawing& d = SharedDrawing();
-    uint64_t eps = 0;
+    uint64_t model = 0;
     for (auto _ : state) {
         const DesignParameters p = WaveGen(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, "Large", p.ThreeLayers);
         if (!r.Ok) state.SkipWithError(r.Error.c_str());
-        eps = d.AllDoc->ByteSize() + d.Layer1Doc->ByteSize() + d.Layer2Doc->ByteSize() + d.Layer3Doc->ByteSize();
+        model = 0;
+        for (const PatternLayer& l : d.Grooves.Layers) model += l.Points.Size() * sizeof(PatternPoint);
     }
     uint64_t rasters = 0;
     for (const Raster& r : d.Image) rasters += r.StrideBytes() * r.Height();
-    state.counters["eps_MB"] = eps / 1e6;
+    state.counters["model_MB"] = model / 1e6;
     state.counters["rasters_MB"] = rasters / 1e6;
     state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
-    state.counters["budget_MB"] = 1.1 * (eps + rasters) / 1e6;
+    state.counters["budget_MB"] = 1.1 * (model + rasters) / 1e6;
     fs::remove_all(dir);
 }
 BENCHMARK(BM_LargeDrawAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);

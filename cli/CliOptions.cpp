@@ -3,51 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Fields.h"
 #include "NumberFormat.h"
 
 namespace {
-
-enum class Unit { Length, Count, Percent, Seed, Wobbles };
-
-struct NumericOption {
-    const char* name;
-    FloatEntry Entries::*entry;
-    Unit unit;
-    const char* what;
-};
-
-struct BoolOption {
-    const char* name;
-    bool Entries::*flag;
-    const char* what;
-};
-
-const NumericOption kNumeric[] = {
-    {"--panel-width", &Entries::PanelXCtl, Unit::Length, "Panel width (X)"},
-    {"--panel-height", &Entries::PanelYCtl, Unit::Length, "Panel height (Y)"},
-    {"--border-x", &Entries::LR_BorderCtl, Unit::Length, "Border left and right"},
-    {"--border-y", &Entries::TB_BorderCtl, Unit::Length, "Border below and above"},
-    {"--groove-sets", &Entries::GrooveSetsCtl, Unit::Count, "Groove sets (one groove per layer each)"},
-    {"--min-cycle-width", &Entries::MinCycleLengthCtl, Unit::Length, "Minimum cycle width"},
-    {"--max-cycle-width", &Entries::MaxCycleLengthCtl, Unit::Length, "Maximum cycle width"},
-    {"--min-height", &Entries::MinGrooveHeightCtl, Unit::Length, "Minimum groove height"},
-    {"--max-height", &Entries::MaxGrooveHeightCtl, Unit::Length, "Maximum groove height"},
-    {"--seed", &Entries::SeedCtl, Unit::Seed, "Random seed"},
-    {"--wobbles-per-line", &Entries::WobblesPerLineCtl, Unit::Wobbles, "Wobbles per line (signed)"},
-    {"--wobble-amplitude", &Entries::WobbleAmpCtl, Unit::Percent, "Wobble amplitude, % of maximum height"},
-    {"--cycle-width", &Entries::CycleWidthFactorCtl, Unit::Percent, "Cycle width spread, % of mean width"},
-    {"--cycle-height", &Entries::CycleAmpFactorCtl, Unit::Percent, "Cycle height spread, % of height range"},
-    {"--groove-x-offset", &Entries::GrooveOffsetFactorCtl, Unit::Percent, "Groove X offset, % of mean width"},
-};
-
-const BoolOption kBool[] = {
-    {"--three-layers", &Entries::Use3layersCtl, "Three layers (three grooves per set)"},
-    {"--progressive-wobble-shift", &Entries::LinearWobbleShiftCtl, "Progressive wobble shift"},
-    {"--symmetric-left-right", &Entries::LR_SymmetricCtl, "Symmetric left/right edges"},
-    {"--variable-heights", &Entries::VariableheightsCtl, "Variable heights"},
-    {"--symmetric-top-bottom", &Entries::TB_SymmetricCtl, "Symmetric top/bottom edges"},
-    {"--evolutionary", &Entries::EvolutionCtl, "Evolutionary pattern"},
-};
 
 bool ParseBool(std::string v, bool& out)
 {
@@ -61,27 +20,6 @@ bool ParseBool(std::string v, bool& out)
         return true;
     }
     return false;
-}
-
-const char* UnitText(Unit u, bool mm)
-{
-    switch (u) {
-    case Unit::Length: return mm ? "mm" : "inch";
-    case Unit::Percent: return "%";
-    case Unit::Count: return "sets";
-    case Unit::Wobbles: return "periods";
-    case Unit::Seed: return "";
-    }
-    return "";
-}
-
-// A limit as a person writes it: no trailing zeros.
-std::string Short(float v, char sep)
-{
-    std::string t = FormatFixed(v, 3, 0, sep);
-    while (!t.empty() && t.back() == '0') t.pop_back();
-    if (!t.empty() && t.back() == sep) t.pop_back();
-    return t;
 }
 
 void PadTo(std::string& line, size_t column)
@@ -167,12 +105,11 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             }
             continue;
         }
-        const auto num = std::find_if(std::begin(kNumeric), std::end(kNumeric),
-                                      [&](const NumericOption& o) { return a.name == o.name; });
-        if (num != std::end(kNumeric)) {
+        const Field* field = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
+        if (field != nullptr && field->Kind == FieldKind::Number) {
             std::string v;
             if (!value(v)) return fail(a.name + " needs a value");
-            FloatEntry& e = q.entries.*(num->entry);
+            FloatEntry& e = q.entries.*(field->Entry);
             const auto converted = FloatEntry::Convert(v, sep);
             if (!converted)
                 return fail(a.name + ": \"" + v + "\" is not a number (decimal separator '" + std::string(1, sep) +
@@ -181,18 +118,16 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             e.Text = v;
             e.SetValue(e.Value()); // as when the focus leaves the field
             if (e.MinValue != e.MaxValue && (f < e.MinValue || f > e.MaxValue))
-                q.warnings.push_back(a.name + ": " + v + " is outside " + Short(e.MinValue, sep) + " to " +
-                                     Short(e.MaxValue, sep) + "; using " + e.Text);
+                q.warnings.push_back(a.name + ": " + v + " is outside " + ShortNumber(e.MinValue, sep) + " to " +
+                                     ShortNumber(e.MaxValue, sep) + "; using " + e.Text);
             continue;
         }
-        const auto flag = std::find_if(std::begin(kBool), std::end(kBool),
-                                       [&](const BoolOption& o) { return a.name == o.name; });
-        if (flag != std::end(kBool)) {
+        if (field != nullptr && field->Kind == FieldKind::Switch) {
             std::string v;
             if (!value(v)) return fail(a.name + " needs a value (true/false, yes/no, on/off, 1/0)");
             bool b;
             if (!ParseBool(v, b)) return fail(a.name + ": \"" + v + "\" is not true/false, yes/no, on/off or 1/0");
-            q.entries.*(flag->flag) = b;
+            q.entries.*(field->Flag) = b;
             continue;
         }
         return fail("unknown option \"" + a.name + "\" (see --help)");
@@ -213,34 +148,40 @@ std::string CliHelp(char sep)
         "documents) as the window's \"Save All Files\" does. Each value is taken as if\n"
         "typed into its field: out-of-range values are clamped (with a warning) and\n"
         "shown in the field's format.\n"
-        "\n"
-        "  --mm                        millimetre start-up state (lengths in mm)\n"
-        "  --out DIR                   folder to write into (default: current folder)\n"
-        "  --basename NAME             base of the file names (default: SaveFile)\n"
-        "  --report                    also print the parameter report\n"
-        "  --help, --version\n"
-        "\n"
-        "Numeric options: range, default (inch; with --mm), unit\n";
-    for (const NumericOption& o : kNumeric) {
-        const FloatEntry& a = inch.*(o.entry);
-        const FloatEntry& b = metric.*(o.entry);
-        std::string line = "  " + std::string(o.name) + " V";
+        "\n";
+    for (const Field& f : kFields) {
+        if (f.Kind != FieldKind::Units) continue;
+        std::string line = "  --" + std::string(f.Key);
+        PadTo(line, 30);
+        h += line + f.Summary + "\n";
+    }
+    h += "  --out DIR                   folder to write into (default: current folder)\n"
+         "  --basename NAME             base of the file names (default: SaveFile)\n"
+         "  --report                    also print the parameter report\n"
+         "  --help, --version\n"
+         "\n"
+         "Numeric options: range, default (inch; with --mm), unit\n";
+    for (const Field& f : kFields) {
+        if (f.Kind != FieldKind::Number) continue;
+        const FloatEntry& a = inch.*(f.Entry);
+        const FloatEntry& b = metric.*(f.Entry);
+        std::string line = "  --" + std::string(f.Key) + " V";
         PadTo(line, 32);
-        line += std::string(o.what) + ": " + Short(a.MinValue, sep) + " to " + Short(a.MaxValue, sep) + ", default " +
-                a.Text;
+        line += std::string(f.Summary) + ": " + ShortNumber(a.MinValue, sep) + " to " + ShortNumber(a.MaxValue, sep) +
+                ", default " + a.Text;
         if (a.Text != b.Text) line += " (" + b.Text + ")";
-        const char* unit = UnitText(o.unit, false);
-        if (o.unit == Unit::Length)
+        if (f.Length)
             line += " inch (mm)";
-        else if (*unit != 0)
-            line += std::string(" ") + unit;
+        else if (*f.Unit != 0)
+            line += std::string(" ") + f.Unit;
         h += line + "\n";
     }
     h += "\nSwitches: true/false, yes/no, on/off or 1/0\n";
-    for (const BoolOption& o : kBool) {
-        std::string line = "  " + std::string(o.name) + " B";
+    for (const Field& f : kFields) {
+        if (f.Kind != FieldKind::Switch) continue;
+        std::string line = "  --" + std::string(f.Key) + " B";
         PadTo(line, 32);
-        line += std::string(o.what) + ", default " + (inch.*(o.flag) ? "true" : "false");
+        line += std::string(f.Summary) + ", default " + (inch.*(f.Flag) ? "true" : "false");
         h += line + "\n";
     }
     h += "\nExit codes: 0 saved, 1 a file could not be written, 2 bad arguments.\n";

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "DesignParameters.h"
+#include "Entries.h"
 
 // What one run of the command-line program is asked to do.
 struct CliRequest {

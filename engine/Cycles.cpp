@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "Random.h"
 
-void GenerateCycles(CycleState& s, const DesignParameters& p, long double totalWidth)
+void GenerateCycles(CycleState& s, const DesignParameters& p, long double totalWidth, RandomSource& rng)
 {
     s.CycleCount = 0;
     double runningSum = 0;
@@ -17,20 +16,20 @@ void GenerateCycles(CycleState& s, const DesignParameters& p, long double totalW
     while (totalWidth >= runningSum && s.CycleCount < kMaxCycles) {
         GrooveCycle& c = s.CycleSequence[s.CycleCount];
         ++s.CycleCount;
-        c.Width = BoundedGauss(p.MinCycleWidth, p.MaxCycleWidth, widthSpread);
+        c.Width = rng.BoundedGauss(p.MinCycleWidth, p.MaxCycleWidth, widthSpread);
         runningSum = static_cast<double>(runningSum + c.Width);
-        c.PeakFraction = BoundedGauss(0.33L, 0.66L, 0.5L);
+        c.PeakFraction = rng.BoundedGauss(0.33L, 0.66L, 0.5L);
         if (p.SymmetricLeftRight) c.PeakFraction = 0.5L;
-        c.UpperHeight = BoundedGauss(minH / 2, maxH / 2, heightSpread);
+        c.UpperHeight = rng.BoundedGauss(minH / 2, maxH / 2, heightSpread);
         if (!p.VariableHeights) c.UpperHeight = maxH / 2;
-        c.LowerHeight = -BoundedGauss(minH / 2, maxH / 2, heightSpread);
+        c.LowerHeight = -rng.BoundedGauss(minH / 2, maxH / 2, heightSpread);
         if (!p.VariableHeights) c.LowerHeight = -maxH / 2;
         if (p.SymmetricTopBottom) c.LowerHeight = -c.UpperHeight;
     }
     NormalizeCycles(s, totalWidth);
 }
 
-void EvolveCycles(CycleState& s, const DesignParameters& p, long double totalWidth)
+void EvolveCycles(CycleState& s, const DesignParameters& p, long double totalWidth, RandomSource& rng)
 {
     const long double minH = p.MinGrooveHeight, maxH = p.MaxGrooveHeight;
     const long double heightSpread = (maxH - minH) * p.CycleHeightFactor / 2;
@@ -43,21 +42,21 @@ void EvolveCycles(CycleState& s, const DesignParameters& p, long double totalWid
     const int n = 4 * s.CycleCount;
     for (int i = 0; i < n; ++i) {
         GrooveCycle& c = s.CycleSequence[i];
-        const long double g = GaussDraw(c.Width, widthSpread);
+        const long double g = rng.GaussDraw(c.Width, widthSpread);
         if (std::fabs(widthSpread) > 0.0001L)
             c.Width = ClampToRange(static_cast<double>(g), p.MinCycleWidth, p.MaxCycleWidth);
 
-        const long double h = GaussDraw(c.PeakFraction, 0.25L);
+        const long double h = rng.GaussDraw(c.PeakFraction, 0.25L);
         if (!p.SymmetricLeftRight)
             c.PeakFraction = ClampToRange(static_cast<double>(h), static_cast<double>(0.33L),
                                           static_cast<double>(0.66L));
 
-        long double u = GaussDraw(c.UpperHeight, heightSpread);
+        long double u = rng.GaussDraw(c.UpperHeight, heightSpread);
         if (fixedHeights) u = c.UpperHeight;
         c.UpperHeight = ClampToRange(static_cast<double>(u), static_cast<double>(floor),
                                      static_cast<double>(maxH / 2));
 
-        long double l = GaussDraw(c.LowerHeight, heightSpread);
+        long double l = rng.GaussDraw(c.LowerHeight, heightSpread);
         if (p.SymmetricTopBottom) {
             c.LowerHeight = -c.UpperHeight;
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 #include "DesignParameters.h"
+#include "Random.h"
 
 // One cycle of a groove profile.
 struct GrooveCycle {
@@ -20,9 +21,9 @@ struct CycleState {
 };
 
 // A fresh sequence whose widths add up to a little less than totalWidth.
-void GenerateCycles(CycleState& s, const DesignParameters& p, long double totalWidth);
+void GenerateCycles(CycleState& s, const DesignParameters& p, long double totalWidth, RandomSource& rng);
 // Mutates every entry in place (copies included), then normalises.
-void EvolveCycles(CycleState& s, const DesignParameters& p, long double totalWidth);
+void EvolveCycles(CycleState& s, const DesignParameters& p, long double totalWidth, RandomSource& rng);
 // Scales the widths to span totalWidth (less the 0.01 slack) and writes the
 // three copies.
 void NormalizeCycles(CycleState& s, long double totalWidth);

@@ -4,111 +4,49 @@
 
 #include "ExtMath.h"
 #include "Random.h"
-#include "Tracer.h"
 
-Drawing::Drawing()
+void SetPatternFrame(Pattern& pattern, const DesignParameters& p)
 {
-    // Placeholders until the first draw.
-    Layer1Doc = std::make_unique<TEPSFile>(0, 0, 100, 100, 1, 1);
-    Layer2Doc = std::make_unique<TEPSFile>(0, 0, 100, 100, 1, 1);
-    Layer3Doc = std::make_unique<TEPSFile>(0, 0, 100, 100, 1, 1);
-    AllDoc = std::make_unique<TEPSFile>(0, 0, 100, 100, 1, 1);
+    pattern.BorderX = p.BorderX;
+    pattern.BorderY = p.BorderY;
+    pattern.PanelWidth = p.PanelWidth;
+    pattern.PanelHeight = p.PanelHeight;
+    pattern.PointsPerUnit = p.PointsPerUnit;
+    pattern.Millimetres = p.PointsPerUnit == kPointsPerMM;
+    pattern.UnitName = p.UnitName;
+    pattern.RegistrationRadius = pattern.Millimetres ? 2.0L : 0.1L;
+    pattern.LayerCount = p.ThreeLayers ? 3 : 2;
 }
 
-void WriteRegistrationMark(TEPSFile& doc, long double radius)
+void TraceLayers(const DesignParameters& p, CycleState& cycles, GrooveSink& sink, DrawMarks* marks)
 {
-    doc.Comment(" Registration Landmark : Vertex is at (0,0)");
-    doc.NewPath();
-    doc.MoveToInt(0, 0);
-    doc.Arc(0, 0, radius, 0, 90);
-    doc.EndPath(true);
-}
-
-void WriteMaterialOutline(TEPSFile& doc, const DesignParameters& p)
-{
-    doc.Comment(" Definition of Material Profile");
-    doc.NewPath();
-    doc.MoveTo(p.BorderX, p.BorderY);
-    doc.RLineTo(p.PanelWidth, 0);
-    doc.RLineTo(0, p.PanelHeight);
-    doc.RLineTo(-static_cast<long double>(p.PanelWidth), 0);
-    doc.RLineTo(0, -static_cast<long double>(p.PanelHeight));
-    doc.EndPath(true);
-}
-
-namespace {
-
-void DrawPattern(Drawing& d, const DesignParameters& p, bool traceTwice, bool previews)
-{
-    GeneratorState = static_cast<uint32_t>(p.Seed);
-    d.AllDoc.reset();
-    d.Layer1Doc.reset();
-    d.Layer2Doc.reset();
-    d.Layer3Doc.reset();
-
-    const long double pageWidth = p.BorderX * 2 + static_cast<long double>(p.PanelWidth);
-    const long double pageHeight = p.BorderY * 2 + static_cast<long double>(p.PanelHeight);
-
-    // Rasters: all three freed before any is allocated again, so a large
-    // page never holds two generations at once. If one cannot be had, none
-    // is kept: the documents alone are still a complete result.
-    d.PreviewError.clear();
-    const int w = ToPixelX(p, static_cast<double>(pageWidth));
-    const int h = ToPixelX(p, static_cast<double>(pageHeight));
-    for (Raster& r : d.Image)
-        if (!previews || r.Width() != w || r.Height() != h) r.Resize(0, 0);
-    for (Raster& r : d.Image) {
-        if (!previews) break;
-        if (!r.Resize(w, h)) {
-            d.PreviewError = r.Error();
-            for (Raster& q : d.Image) q.Resize(0, 0);
-            break;
-        }
-    }
-
-    const long double right = p.BorderX + static_cast<long double>(p.PanelWidth);
-    const long double top = p.BorderY + static_cast<long double>(p.PanelHeight);
-    d.AllDoc = std::make_unique<TEPSFile>(0, 0, right, top, p.PointsPerUnit, p.PointsPerUnit);
-    d.Layer1Doc = std::make_unique<TEPSFile>(0, 0, right, top, p.PointsPerUnit, p.PointsPerUnit);
-    d.Layer2Doc = std::make_unique<TEPSFile>(0, 0, right, top, p.PointsPerUnit, p.PointsPerUnit);
-    d.Layer3Doc = std::make_unique<TEPSFile>(0, 0, right, top, p.PointsPerUnit, p.PointsPerUnit);
-    TEPSFile* docs[3] = {d.Layer1Doc.get(), d.Layer2Doc.get(), d.Layer3Doc.get()};
-    TEPSFile& all = *d.AllDoc;
-
-    const bool mm = p.PointsPerUnit == kPointsPerMM;
-    const long double radius = mm ? 2.0L : 0.1L;
-    const std::string unitComment = mm ? " Output is in millimeters " : " Output is in inches ";
-    for (TEPSFile* doc : {docs[0], docs[1], docs[2], &all}) WriteRegistrationMark(*doc, radius);
-    for (TEPSFile* doc : {docs[0], docs[1], docs[2], &all}) doc->Comment(unitComment);
-    all.Comment(" *** This file contains all vectors required *** ");
-    WriteMaterialOutline(*docs[0], p);
-    WriteMaterialOutline(all, p);
-
+    RandomSource rng(static_cast<uint32_t>(p.Seed));
     long double y = 0;
     long double x0 = (-3 * static_cast<long double>(p.PanelWidth)) / 2;
     const long double G = p.GrooveSpacing, B = p.BorderY, H = p.PanelHeight;
     const long double offsetSd = p.GrooveOffsetFactor * static_cast<long double>(p.MeanCycleWidth);
-    GenerateCycles(d.Cycles, p, p.PanelWidth);
+    GenerateCycles(cycles, p, p.PanelWidth, rng);
 
-    GrooveTracer tracer(p, d.Cycles, SharedEasingTables());
+    const GrooveTracer tracer(p, cycles, SharedEasingTables());
+    TracedGroove groove;
+    groove.Points.reserve(1024);
+    groove.Pixels.reserve(1024);
     auto renew = [&] {
         if (p.Evolutionary)
-            EvolveCycles(d.Cycles, p, p.PanelWidth);
+            EvolveCycles(cycles, p, p.PanelWidth, rng);
         else
-            GenerateCycles(d.Cycles, p, p.PanelWidth);
+            GenerateCycles(cycles, p, p.PanelWidth, rng);
     };
-    auto stepOffset = [&] { x0 = GaussDraw(x0, offsetSd); };
+    auto stepOffset = [&] { x0 = rng.GaussDraw(x0, offsetSd); };
     auto trace = [&](int layer, long double at) {
-        const size_t from = docs[layer]->ByteSize();
-        tracer.TraceGroove(&d.Image[layer], docs[layer], x0, at);
-        if (traceTwice)
-            tracer.TraceGroove(&d.Image[layer], &all, x0, at);
-        else
-            all.AppendFinishedFrom(*docs[layer], from);
+        groove.Layer = layer;
+        tracer.TraceGroove(groove, x0, at);
+        sink.Groove(groove);
     };
-    auto mark = [&](int layer) { // remembered for tests and tools
-        d.FirstX0[layer] = x0;
-        d.FirstState[layer] = GeneratorState;
+    auto mark = [&](int layer) {
+        if (marks == nullptr) return;
+        marks->FirstX0[layer] = x0;
+        marks->FirstState[layer] = rng.GeneratorState;
     };
 
     for (int32_t i = 1; i <= p.GrooveSets; ++i) {
@@ -139,32 +77,70 @@ void DrawPattern(Drawing& d, const DesignParameters& p, bool traceTwice, bool pr
     }
 }
 
+namespace {
+
+// Records every groove and paints it into its layer's preview.
+class DrawingSink : public GrooveSink {
+public:
+    DrawingSink(Drawing& d, bool previews) : D(d), Previews(previews) {}
+    void Groove(const TracedGroove& g) override
+    {
+        D.Grooves.AddGroove(g.Layer, g.Points.data(), g.Points.size());
+        if (Previews) PaintGroove(D.Image[g.Layer], g);
+    }
+
+private:
+    Drawing& D;
+    bool Previews;
+};
+
+void DrawPattern(Drawing& d, const DesignParameters& p, bool previews)
+{
+    d.Grooves.Clear();
+    SetPatternFrame(d.Grooves, p);
+
+    // Rasters: all three freed before any is allocated again, so a large
+    // page never holds two generations at once. If one cannot be had, none
+    // is kept: the pattern alone is still a complete result.
+    d.PreviewError.clear();
+    const long double pageWidth = d.Grooves.PageWidth(), pageHeight = d.Grooves.PageHeight();
+    const int w = ToPixelX(p, static_cast<double>(pageWidth));
+    const int h = ToPixelX(p, static_cast<double>(pageHeight));
+    for (Raster& r : d.Image)
+        if (!previews || r.Width() != w || r.Height() != h) r.Resize(0, 0);
+    bool painting = previews;
+    for (Raster& r : d.Image) {
+        if (!painting) break;
+        if (!r.Resize(w, h)) {
+            d.PreviewError = r.Error();
+            for (Raster& q : d.Image) q.Resize(0, 0);
+            painting = false;
+        }
+    }
+
+    DrawingSink sink(d, painting);
+    TraceLayers(p, d.Cycles, sink, &d.Marks);
+}
+
 } // namespace
 
-void DrawLayers(Drawing& d, const DesignParameters& p, bool traceTwice)
+void DrawLayers(Drawing& d, const DesignParameters& p, bool previews)
 {
     try {
-        DrawPattern(d, p, traceTwice, true);
+        DrawPattern(d, p, previews);
     } catch (const std::bad_alloc&) {
-        // The documents are the product: give the previews' memory to them
-        // and draw again without previews. A second failure goes up.
+        // The pattern is the product: give the previews' memory to it and
+        // draw again without previews. A second failure goes up.
         bool hadPreviews = false;
         for (Raster& r : d.Image) {
             hadPreviews = hadPreviews || r.Width() > 0;
             r.Resize(0, 0);
         }
+        d.Grooves.Clear();
         if (!hadPreviews) throw;
-        DrawPattern(d, p, traceTwice, false);
+        DrawPattern(d, p, false);
         d.PreviewError = "there was not enough memory for both the previews and the documents";
     }
-}
-
-DesignParameters WaveGen(Drawing& d, const Entries& e, char sep)
-{
-    const DesignParameters p = ReadParameters(e);
-    d.Report = ParameterReport(p, PercentagesOf(e), sep);
-    DrawLayers(d, p);
-    return p;
 }
 
 void ShowMaterial(Drawing& d, const DesignParameters& p)

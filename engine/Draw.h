@@ -1,44 +1,45 @@
 #pragma once
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Cycles.h"
 #include "DesignParameters.h"
-#include "EPSFile.h"
+#include "Pattern.h"
 #include "Raster.h"
-#include "Report.h"
+#include "Tracer.h"
+
+// Where the draw stood at the first groove of each layer, for tests and tools.
+struct DrawMarks {
+    uint32_t FirstState[3] = {};
+    long double FirstX0[3] = {};
+};
+
+// Traces the whole pattern for the given parameters and hands every groove,
+// in trace order, to the sink. Reentrant: all state is local or passed in.
+void TraceLayers(const DesignParameters& p, CycleState& cycles, GrooveSink& sink, DrawMarks* marks = nullptr);
+
+// The page, material and marks of a pattern, without grooves.
+void SetPatternFrame(Pattern& pattern, const DesignParameters& p);
 
 // Everything one draw produces, kept until the next draw.
 struct Drawing {
-    Drawing();
-    std::unique_ptr<TEPSFile> Layer1Doc, Layer2Doc, Layer3Doc, AllDoc;
+    Pattern Grooves;
     Raster Image[3];
-    // Non-empty when the previews could not be had; the documents and the
+    // Non-empty when the previews could not be had; the pattern and the
     // report are complete all the same.
     std::string PreviewError;
     std::vector<std::string> Report;
     CycleState Cycles;
-    // Generator state and start offset at the first groove of each layer.
-    uint32_t FirstState[3] = {};
-    long double FirstX0[3] = {};
+    DrawMarks Marks;
 
     bool PreviewsSkipped() const { return !PreviewError.empty(); }
 };
 
-// The whole pattern for the given parameters: documents and rasters anew.
-// Every groove goes into its layer's document and raster and then into the
-// all-layers document and the same raster. The second trace repeats the
-// first exactly (same start on a fresh line, outline onto itself, fill seed
-// already black), so by default its text is copied instead of traced again;
-// traceTwice does the literal second trace, for checking that equivalence.
-void DrawLayers(Drawing& d, const DesignParameters& p, bool traceTwice = false);
-void WriteRegistrationMark(TEPSFile& doc, long double radius);
-void WriteMaterialOutline(TEPSFile& doc, const DesignParameters& p);
-
-// Read the entries, rewrite the report, draw: the Draw command. Returns the
-// parameters read.
-DesignParameters WaveGen(Drawing& d, const Entries& e, char decimalSeparator);
+// The whole pattern for the given parameters: the recorded grooves and,
+// when asked, the preview rasters anew. When memory runs short the
+// previews are given up first; the pattern is the product.
+void DrawLayers(Drawing& d, const DesignParameters& p, bool previews = true);
 
 // Draws the material frame into all three rasters, with a white inside.
 void ShowMaterial(Drawing& d, const DesignParameters& p);

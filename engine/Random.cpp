@@ -2,16 +2,14 @@
 
 #include "ExtMath.h"
 
-uint32_t GeneratorState = 0;
-
-long double UniformDraw()
+long double RandomSource::UniformDraw()
 {
     GeneratorState = GeneratorState * 134775813u + 1u;
     constexpr double kScale = 2.3283064365386963e-10; // 2^-32
     return static_cast<long double>(GeneratorState) * static_cast<long double>(kScale);
 }
 
-long double GaussDraw(long double mean, long double sd)
+long double RandomSource::GaussDraw(long double mean, long double sd)
 {
     long double u, v, s;
     do {
@@ -35,7 +33,7 @@ double ClampToRange(double value, double min, double max)
     return result;
 }
 
-long double BoundedGauss(long double low, long double high, long double spread)
+long double RandomSource::BoundedGauss(long double low, long double high, long double spread)
 {
     const long double mean = (low + high) / 2;
     const long double g = GaussDraw(mean, spread);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "SafeFile.h"
 
 namespace {
 
@@ -269,50 +268,6 @@ void Raster::Rectangle(int x1, int y1, int x2, int y2)
         if (l == cl) SetPixel(l, y, true);
         if (r == cr) SetPixel(r, y, true);
     }
-}
-
-bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error)
-{
-    const uint32_t w = uint32_t(r.Width()), h = uint32_t(r.Height());
-    const uint32_t rowBytes = ((w + 31) / 32) * 4;
-    const uint64_t imageSize = uint64_t(rowBytes) * h;
-    const uint32_t offset = 14 + 40 + 8;
-    unsigned char head[62] = {};
-    auto put16 = [&](int at, uint32_t v) {
-        head[at] = uint8_t(v);
-        head[at + 1] = uint8_t(v >> 8);
-    };
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) head[at + i] = uint8_t(v >> (8 * i));
-    };
-    head[0] = 'B';
-    head[1] = 'M';
-    const uint64_t fileSize = offset + imageSize;
-    put32(2, fileSize > 0xffffffffu ? 0 : uint32_t(fileSize));
-    put32(10, offset);
-    put32(14, 40);
-    put32(18, w);
-    put32(22, h); // positive: rows bottom-up
-    put16(26, 1);
-    put16(28, 1); // 1 bit per pixel
-    put32(34, imageSize > 0xffffffffu ? 0 : uint32_t(imageSize));
-    put32(38, 3780); // 96 dpi
-    put32(42, 3780);
-    put32(46, 2);
-    put32(50, 2);
-    // Colour table: index 0 white, index 1 black (a set bit is black).
-    head[54] = head[55] = head[56] = 0xff;
-    SafeFileWriter out;
-    bool ok = out.Open(fileName) && out.Write(head, sizeof head);
-    const size_t stride = r.StrideBytes();
-    std::vector<uint8_t> pad(rowBytes > stride ? rowBytes - stride : 0, 0);
-    for (int y = int(h) - 1; ok && y >= 0; --y) {
-        const size_t n = rowBytes < stride ? rowBytes : stride;
-        ok = out.Write(r.Row(y), n) && (pad.empty() || out.Write(pad.data(), pad.size()));
-    }
-    ok = ok && out.Commit();
-    if (!ok && error != nullptr) *error = out.Error();
-    return ok;
 }
 
 void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t outStride)

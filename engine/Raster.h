@@ -59,10 +59,6 @@ private:
     std::string FError;
 };
 
-// Writes the raster as a standard 1-bit BMP (white index 0, black index 1)
-// through a temporary file. Returns false with *error set on failure.
-bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error);
-
 // Box-filtered grey preview (0 black .. 255 white) of outW x outH pixels,
 // for display at a reduced size; rows of out are outStride bytes apart.
 void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t outStride);

@@ -2,12 +2,7 @@
 
 #include "NumberFormat.h"
 
-ReportPercentages PercentagesOf(const Entries& e)
-{
-    return {e.CycleWidthFactorCtl.IntValue(), e.CycleAmpFactorCtl.IntValue(), e.GrooveOffsetFactorCtl.IntValue()};
-}
-
-std::vector<std::string> ParameterReport(const DesignParameters& p, const ReportPercentages& pct, char sep)
+std::vector<std::string> ParameterReport(const DesignParameters& p, char sep)
 {
     auto f3 = [&](long double v) { return FormatFixed(v, 3, 0, sep); };
     auto checked = [](bool b) { return std::string(b ? "CHECKED" : "UN-CHECKED"); };
@@ -41,9 +36,9 @@ std::vector<std::string> ParameterReport(const DesignParameters& p, const Report
     r.push_back("   Variable Heights is " + checked(p.VariableHeights));
     r.push_back("   Evolutionary is " + checked(p.Evolutionary));
     r.push_back(" ");
-    r.push_back("   Cycle Width : " + FormatInt(pct.CycleWidth) + " %");
-    r.push_back("   Cycle Height : " + FormatInt(pct.CycleHeight) + " %");
-    r.push_back("   Groove X Offset : " + FormatInt(pct.GrooveXOffset) + " %");
+    r.push_back("   Cycle Width : " + FormatInt(p.CycleWidthPercent) + " %");
+    r.push_back("   Cycle Height : " + FormatInt(p.CycleHeightPercent) + " %");
+    r.push_back("   Groove X Offset : " + FormatInt(p.GrooveOffsetPercent) + " %");
     r.push_back(" ");
     return r;
 }

@@ -70,14 +70,14 @@ long double GrooveTracer::WobbleOffset(long double x, long double y) const
 
 bool GrooveTracer::InsidePageX(long double x) const { return 0 < x && x < FPageWidth; }
 
-void GrooveTracer::Emit(Raster* image, TEPSFile* doc, long double x, long double rasterY, long double docY)
+void GrooveTracer::Emit(TracedGroove& out, long double x, long double rasterY, long double docY) const
 {
-    image->LineTo(ToPixelX(P, static_cast<double>(x)), ToPixelY(P, static_cast<double>(rasterY)));
-    doc->LineTo(x, docY);
+    out.Pixels.push_back({ToPixelX(P, static_cast<double>(x)), ToPixelY(P, static_cast<double>(rasterY))});
+    out.Points.push_back({x, docY});
 }
 
-void GrooveTracer::Half(Raster* image, TEPSFile* doc, long double fromX, long double toX, long double amp,
-                        long double base, const long double* table)
+void GrooveTracer::Half(TracedGroove& out, long double fromX, long double toX, long double amp, long double base,
+                        const long double* table) const
 {
     const long double step = ((toX - fromX) * 5) / 90;
     long double x = fromX;
@@ -87,73 +87,74 @@ void GrooveTracer::Half(Raster* image, TEPSFile* doc, long double fromX, long do
     for (int i = 0; std::fabs(x - toX) > std::fabs(step) && 5 * i <= 360; ++i) {
         long double y = WobbleOffset(x, base) + ((amp * table[5 * i]) + base);
         y = ClampOrdered(y, 0, kMaxY);
-        if (InsidePageX(x)) Emit(image, doc, x, y, y);
+        if (InsidePageX(x)) Emit(out, x, y, y);
         x = x + step;
     }
 }
 
-void GrooveTracer::TraceCycle(Raster* image, TEPSFile* doc, long double startX, long double startY,
-                              long double peakX, long double peakY, long double endX, long double endY)
+void GrooveTracer::TraceCycle(TracedGroove& out, long double startX, long double startY, long double peakX,
+                              long double peakY, long double endX, long double endY) const
 {
-    if (image == nullptr) return;
     const long double base = (endY + startY) / 2;
     const long double amp = peakY - base;
-    FPageWidth = P.BorderX * 2 + static_cast<long double>(P.PanelWidth);
 
-    Half(image, doc, startX, peakX, amp, base, T.SinSqTable);
+    Half(out, startX, peakX, amp, base, T.SinSqTable);
     if (InsidePageX(peakX)) {
         const long double w = WobbleOffset(peakX, base);
-        Emit(image, doc, peakX, peakY + w, ClampOrdered(peakY + w, 0, kMaxY));
+        Emit(out, peakX, peakY + w, ClampOrdered(peakY + w, 0, kMaxY));
     }
-    Half(image, doc, peakX, endX, amp, base, T.CosSqTable);
+    Half(out, peakX, endX, amp, base, T.CosSqTable);
     if (InsidePageX(endX)) {
         const long double w = WobbleOffset(endX, base);
-        Emit(image, doc, endX, endY + w, ClampOrdered(endY + w, 0, kMaxY));
+        Emit(out, endX, endY + w, ClampOrdered(endY + w, 0, kMaxY));
     }
 }
 
-void GrooveTracer::FillGroove(Raster* image, long double centreY)
+PixelPoint GrooveTracer::FillSeed(long double centreY) const
 {
-    if (image == nullptr) return;
-    image->SetBrushBlack(true);
     const long double xs = static_cast<long double>(P.PanelWidth) / 2 + P.BorderX;
     const long double ys = WobbleOffset(xs, centreY) + centreY;
-    image->FloodFillWhite(ToPixelX(P, static_cast<double>(xs)), ToPixelY(P, static_cast<double>(ys)));
-    image->SetBrushBlack(false);
+    return {ToPixelX(P, static_cast<double>(xs)), ToPixelY(P, static_cast<double>(ys))};
 }
 
-void GrooveTracer::TraceGroove(Raster* image, TEPSFile* doc, long double startX, long double centreY)
+void GrooveTracer::TraceGroove(TracedGroove& out, long double startX, long double centreY) const
 {
-    if (image == nullptr) return;
-    doc->Comment(" New line generation");
-    doc->NewPath();
+    out.Points.clear();
+    out.Pixels.clear();
     const long double halfMin = static_cast<long double>(P.MinGrooveHeight) / 2;
     const long double c = ClampOrdered((centreY + halfMin) + WobbleOffset(0, centreY), 0, kMaxY);
-    doc->MoveTo(0, c);
+    out.Points.push_back({0, c});
     const int32_t startRow = ToPixelY(P, static_cast<double>(c));
-    image->MoveTo(1, startRow);
+    out.Pixels.push_back({1, startRow});
 
-    const long double pageWidth = P.BorderX * 2 + static_cast<long double>(P.PanelWidth);
     long double x = startX;
     int n = 0;
     // Upper edge, left to right, until past the page or out of entries.
-    while (!(x > pageWidth) && n != 4 * C.CycleCount) {
+    while (!(x > FPageWidth) && n != 4 * C.CycleCount) {
         const GrooveCycle& e = C.CycleSequence[n];
         ++n;
         const long double base = centreY + halfMin;
-        TraceCycle(image, doc, x, base, x + e.PeakFraction * e.Width, centreY + e.UpperHeight, x + e.Width, base);
+        TraceCycle(out, x, base, x + e.PeakFraction * e.Width, centreY + e.UpperHeight, x + e.Width, base);
         x = x + e.Width;
     }
     // Lower edge, right to left, back over the same entries.
     while (n >= 1) {
         const GrooveCycle& e = C.CycleSequence[n - 1];
         const long double base = centreY - halfMin;
-        TraceCycle(image, doc, x, base, x - (1 - e.PeakFraction) * e.Width, centreY + e.LowerHeight, x - e.Width,
-                   base);
+        TraceCycle(out, x, base, x - (1 - e.PeakFraction) * e.Width, centreY + e.LowerHeight, x - e.Width, base);
         x = x - e.Width;
         --n;
     }
-    image->LineTo(1, startRow);
-    FillGroove(image, centreY);
-    doc->EndPath(true);
+    out.Pixels.push_back({1, startRow});
+    out.FillSeed = FillSeed(centreY);
+}
+
+void PaintGroove(Raster& image, const TracedGroove& g)
+{
+    if (g.Pixels.empty()) return;
+    image.MoveTo(g.Pixels[0].x, g.Pixels[0].y);
+    for (size_t i = 1; i < g.Pixels.size(); ++i) image.LineTo(g.Pixels[i].x, g.Pixels[i].y);
+    image.SetBrushBlack(true);
+    image.FloodFillWhite(g.FillSeed.x, g.FillSeed.y);
+    image.SetBrushBlack(false);
 }

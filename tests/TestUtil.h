@@ -43,10 +43,10 @@ struct TempDir {
 // How many uniform draws lead from the seed to the state; -1 if none within the limit.
 inline int UniformDrawsBetween(uint32_t seed, uint32_t state, int limit = 1000000)
 {
-    GeneratorState = seed;
+    RandomSource r(seed);
     for (int n = 0; n < limit; ++n) {
-        if (GeneratorState == state) return n;
-        UniformDraw();
+        if (r.GeneratorState == state) return n;
+        r.UniformDraw();
     }
     return -1;
 }

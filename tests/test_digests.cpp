@@ -21,7 +21,7 @@ struct PinnedSet {
     const char* args;
     std::map<std::string, std::string> digests; // file -> SHA-256
 };
-void PrintTo(const PinnedSet& s, std::ostream* os) { *os << s.name << " [" << s.args << "]"; }
+void PrintTo(const PinnedSet& s, std::ostream* os) { *os << s.name; }
 
 const PinnedSet kSets[] = {
     {"inch-defaults",

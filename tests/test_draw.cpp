@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DrawTestUtil.h"
+#include "Entries.h"
 #include "ExtMath.h"
 #include "Random.h"
 #include "TestUtil.h"
@@ -33,11 +34,11 @@ TEST(DrawLayers, DefaultsStartOffsetsAndDrawCounts)
     static Drawing d;
     const DesignParameters p = ReadParameters(InitialEntries());
     DrawLayers(d, p);
-    EXPECT_NEAR(double(d.FirstX0[0]), -35.402653, 1e-6);
-    EXPECT_NEAR(double(d.FirstX0[1]), -34.985316, 1e-6);
-    EXPECT_NEAR(double(d.FirstX0[2]), -35.693098, 1e-6);
-    EXPECT_EQ(testutil::UniformDrawsBetween(200, d.FirstState[0]), 254);
-    EXPECT_EQ(testutil::UniformDrawsBetween(200, d.FirstState[1]), 452);
+    EXPECT_NEAR(double(d.Marks.FirstX0[0]), -35.402653, 1e-6);
+    EXPECT_NEAR(double(d.Marks.FirstX0[1]), -34.985316, 1e-6);
+    EXPECT_NEAR(double(d.Marks.FirstX0[2]), -35.693098, 1e-6);
+    EXPECT_EQ(testutil::UniformDrawsBetween(200, d.Marks.FirstState[0]), 254);
+    EXPECT_EQ(testutil::UniformDrawsBetween(200, d.Marks.FirstState[1]), 452);
 }
 
 TEST(DrawLayers, DefaultsPageAndDocuments)
@@ -51,7 +52,7 @@ TEST(DrawLayers, DefaultsPageAndDocuments)
         EXPECT_GT(r.CountBlack(), 0u);
     }
     EXPECT_FALSE(d.PreviewsSkipped());
-    const auto all = d.AllDoc->Lines();
+    const auto all = DocLines(d, kAllLayers);
     EXPECT_EQ(all[2], "%%BoundingBox:  0.000   0.000   1800.000   1800.000  ");
     EXPECT_EQ(all[14], "% Registration Landmark : Vertex is at (0,0)");
     EXPECT_EQ(all[16], "     0      0 M  0.000  0.000  0.100  0.000  90.000 arc ");
@@ -59,14 +60,14 @@ TEST(DrawLayers, DefaultsPageAndDocuments)
     EXPECT_EQ(all[20], "% *** This file contains all vectors required *** ");
     EXPECT_EQ(all[21], "% Definition of Material Profile");
     EXPECT_EQ(all[23], " 1.000  1.000 M  24.000  0.000 RL  0.000  24.000 RL  -24.000  0.000 RL ");
-    const auto l2 = d.Layer2Doc->Lines();
+    const auto l2 = DocLines(d, 1);
     EXPECT_EQ(l2[19], "% Output is in inches ");
     EXPECT_EQ(l2[20], "% New line generation"); // no outline on layer 2
     // Every line of every document stays within 80 characters (tokens are short).
-    for (const TEPSFile* doc : {d.AllDoc.get(), d.Layer1Doc.get(), d.Layer2Doc.get(), d.Layer3Doc.get()})
-        for (const std::string& line : doc->Lines()) ASSERT_LE(line.size(), 80u) << line;
+    for (int which : {kAllLayers, 0, 1, 2})
+        for (const std::string& line : DocLines(d, which)) ASSERT_LE(line.size(), 80u) << line;
     // Layer 1 of the defaults lies at 1, 2, ..., 25 inch.
-    const std::vector<double> c1 = GrooveCentres(*d.Layer1Doc, p.MinGrooveHeight);
+    const std::vector<double> c1 = GrooveCentres(DocLines(d, 0), p.MinGrooveHeight);
     ASSERT_EQ(c1.size(), 25u);
     std::vector<double> sorted = c1;
     std::sort(sorted.begin(), sorted.end());
@@ -86,41 +87,11 @@ TEST(DrawLayers, IdenticalWhenDrawnTwice)
     other.SeedCtl.SetValue(4321);
     DrawLayers(b, ReadParameters(other)); // something else in between
     DrawLayers(b, p);
-    EXPECT_EQ(a.AllDoc->Lines(), b.AllDoc->Lines());
-    EXPECT_EQ(a.Layer3Doc->Lines(), b.Layer3Doc->Lines());
+    EXPECT_EQ(DocLines(a, kAllLayers), DocLines(b, kAllLayers));
+    EXPECT_EQ(DocLines(a, 2), DocLines(b, 2));
     for (int i = 0; i < 3; ++i)
         for (int y = 0; y < a.Image[i].Height(); y += 97)
             ASSERT_EQ(0, std::memcmp(a.Image[i].Row(y), b.Image[i].Row(y), a.Image[i].StrideBytes()));
-}
-
-TEST(DrawLayers, CopiedSecondTraceEqualsTracingTwice)
-{
-    static Drawing fast, literal;
-    const std::pair<const char*, float> variants[] = {{"defaults", 0}, {"wobble", 1}, {"far below", 2}};
-    for (auto [name, kind] : variants) {
-        Entries e = InitialEntries();
-        if (kind >= 1) {
-            e.WobblesPerLineCtl.SetValue(-4);
-            e.WobbleAmpCtl.SetValue(80);
-            e.VariableheightsCtl = true;
-            e.TB_SymmetricCtl = false;
-            e.LR_SymmetricCtl = false;
-        }
-        if (kind >= 2) { // grooves below the page and a fill seed outside the raster
-            e.TB_BorderCtl.SetValue(0.5f);
-            e.MaxGrooveHeightCtl.SetValue(3);
-            e.GrooveSetsCtl.SetValue(2);
-        }
-        const DesignParameters p = ReadParameters(e);
-        DrawLayers(fast, p);
-        DrawLayers(literal, p, true);
-        EXPECT_EQ(fast.AllDoc->Lines(), literal.AllDoc->Lines()) << name;
-        EXPECT_EQ(fast.Layer1Doc->Lines(), literal.Layer1Doc->Lines()) << name;
-        for (int i = 0; i < 3; ++i)
-            for (int y = 0; y < fast.Image[i].Height(); ++y)
-                ASSERT_EQ(0, std::memcmp(fast.Image[i].Row(y), literal.Image[i].Row(y), fast.Image[i].StrideBytes()))
-                    << name << " layer " << i + 1 << " row " << y;
-    }
 }
 
 TEST(DrawLayers, GrooveOrderTables)
@@ -146,7 +117,7 @@ TEST(DrawLayers, GrooveOrderTables)
         const DesignParameters p = OrderParameters(c.sets, c.three);
         DrawLayers(d, p);
         // Every groove goes to its layer's document, then to the all-layers one.
-        const std::vector<double> all = GrooveCentres(*d.AllDoc, p.MinGrooveHeight);
+        const std::vector<double> all = GrooveCentres(DocLines(d, kAllLayers), p.MinGrooveHeight);
         ASSERT_EQ(all.size(), c.order.size()) << c.sets << (c.three ? " three" : " two");
         std::vector<double> per[3];
         for (size_t k = 0; k < c.order.size(); ++k) {
@@ -155,9 +126,8 @@ TEST(DrawLayers, GrooveOrderTables)
             EXPECT_NEAR(all[k], expect, 1e-9) << "groove " << k;
             per[c.order[k].first - 1].push_back(expect);
         }
-        const TEPSFile* docs[3] = {d.Layer1Doc.get(), d.Layer2Doc.get(), d.Layer3Doc.get()};
         for (int layer = 0; layer < 3; ++layer) {
-            const std::vector<double> got = GrooveCentres(*docs[layer], p.MinGrooveHeight);
+            const std::vector<double> got = GrooveCentres(DocLines(d, layer), p.MinGrooveHeight);
             ASSERT_EQ(got.size(), per[layer].size());
             for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], per[layer][k], 1e-9);
         }
@@ -174,8 +144,8 @@ TEST(DrawLayers, MillimetreOutput)
     ApplyMetricStartup(e);
     const DesignParameters p = ReadParameters(e);
     DrawLayers(d, p);
-    for (const TEPSFile* doc : {d.AllDoc.get(), d.Layer1Doc.get(), d.Layer2Doc.get(), d.Layer3Doc.get()}) {
-        const auto l = doc->Lines();
+    for (int which : {kAllLayers, 0, 1, 2}) {
+        const auto l = DocLines(d, which);
         EXPECT_EQ(l[16], "     0      0 M  0.000  0.000  2.000  0.000  90.000 arc ");
         EXPECT_EQ(l[19], "% Output is in millimeters ");
     }
@@ -188,12 +158,12 @@ TEST(DrawLayers, OffsetFactorOnlyMovesGroovesAlongX)
     Entries e = InitialEntries();
     e.GrooveOffsetFactorCtl.SetValue(0);
     DrawLayers(a, ReadParameters(e));
-    EXPECT_EQ(a.FirstX0[0], -36.0L);
-    EXPECT_EQ(a.FirstX0[2], -36.0L);
+    EXPECT_EQ(a.Marks.FirstX0[0], -36.0L);
+    EXPECT_EQ(a.Marks.FirstX0[2], -36.0L);
     e.GrooveOffsetFactorCtl.SetValue(60);
     DrawLayers(b, ReadParameters(e));
     // Same profile draws in the same order: the generator ends in the same state.
-    EXPECT_EQ(a.FirstState[1], b.FirstState[1]);
+    EXPECT_EQ(a.Marks.FirstState[1], b.Marks.FirstState[1]);
 }
 
 TEST(Tracer, HalfCycleEmitsSeventeenLoopPoints)
@@ -201,35 +171,19 @@ TEST(Tracer, HalfCycleEmitsSeventeenLoopPoints)
     DesignParameters p = ReadParameters(InitialEntries()); // page 26 wide
     static CycleState cycles;
     GrooveTracer t(p, cycles, SharedEasingTables());
-    TEPSFile doc(0, 0, 25, 25, 72, 72);
-    Raster r;
-    r.Resize(2600, 2600);
-    doc.NewPath();
-    t.TraceCycle(&r, &doc, 0.5L, 5, 2.75L, 6, 5, 5);
-    doc.FlushLine();
-    std::vector<double> xs;
-    const auto lines = doc.Lines();
-    for (size_t k = 15; k < lines.size(); ++k) { // after the header and "newpath"
-        const std::string& line = lines[k];
-        const char* s = line.c_str();
-        while (*s != 0) {
-            char* end;
-            const double x = std::strtod(s, &end);
-            if (end == s) break;
-            std::strtod(end, &end);
-            xs.push_back(x);
-            while (*end == ' ') ++end;
-            if (*end != 'L') break;
-            s = end + 1;
-        }
-    }
-    ASSERT_EQ(xs.size(), 17u + 1 + 17 + 1);
-    EXPECT_EQ(xs[0], 0.5);
-    EXPECT_EQ(xs[16], 2.5);
-    EXPECT_EQ(xs[17], 2.75); // the peak
-    EXPECT_EQ(xs[18], 2.75); // the same peak as the first point of the second half
-    EXPECT_EQ(xs[34], 4.75);
-    EXPECT_EQ(xs[35], 5);
+    TracedGroove g;
+    t.TraceCycle(g, 0.5L, 5, 2.75L, 6, 5, 5);
+    ASSERT_EQ(g.Points.size(), 17u + 1 + 17 + 1);
+    ASSERT_EQ(g.Pixels.size(), g.Points.size());
+    EXPECT_EQ(g.Points[0].x, 0.5L);
+    EXPECT_EQ(g.Points[16].x, 2.5L);
+    EXPECT_EQ(g.Points[17].x, 2.75L); // the peak
+    EXPECT_EQ(g.Points[18].x, 2.75L); // the same peak as the first point of the second half
+    EXPECT_EQ(g.Points[34].x, 4.75L);
+    EXPECT_EQ(g.Points[35].x, 5.0L);
+    EXPECT_EQ(g.Points[17].y, 6.0L);
+    EXPECT_EQ(g.Pixels[17].x, 275);
+    EXPECT_EQ(g.Pixels[17].y, 2000); // (26 - 6) x 100
 }
 
 TEST(Tracer, WobbleSignAndPixelMapping)
@@ -267,25 +221,32 @@ TEST(Tracer, GrooveBeyondThePageAndTracedTwice)
     DesignParameters p = ReadParameters(InitialEntries());
     DrawLayers(d, p);
     GrooveTracer t(p, d.Cycles, SharedEasingTables());
-    // A groove traced a second time onto itself changes no pixel.
+    // A groove painted a second time onto itself changes no pixel.
     Raster r;
     r.Resize(2600, 2600);
-    TEPSFile scratch(0, 0, 25, 25, 72, 72);
-    t.TraceGroove(&r, &scratch, -30, 12.4L);
+    TracedGroove g;
+    t.TraceGroove(g, -30, 12.4L);
+    PaintGroove(r, g);
     const uint64_t before = r.CountBlack();
     EXPECT_GT(before, 24u * 100 * 35); // outline and fill: at least 24 in long, 0.35 in high
-    t.TraceGroove(&r, &scratch, -30, 12.4L);
+    t.TraceGroove(g, -30, 12.4L);
+    PaintGroove(r, g);
     EXPECT_EQ(r.CountBlack(), before);
     // A start beyond the page: comment, start point, closing; no cycle.
+    t.TraceGroove(g, 100, 5);
+    ASSERT_EQ(g.Points.size(), 1u);
+    Pattern one;
+    one.AddGroove(0, g.Points.data(), g.Points.size());
     TEPSFile doc(0, 0, 25, 25, 72, 72);
-    Raster blank;
-    blank.Resize(2600, 2600);
-    t.TraceGroove(&blank, &doc, 100, 5);
+    WriteEpsGroove(doc, one, 0, one.Layers[0].Grooves[0]);
     const auto l = doc.Lines();
     ASSERT_EQ(l.size(), 14u + 5);
     EXPECT_EQ(l[14], "% New line generation");
     EXPECT_EQ(l[16], " 0.000  5.175 M ");
     EXPECT_EQ(l[17], "closepath");
     // With no outline, the fill blackens the white area around the seed: all of it.
+    Raster blank;
+    blank.Resize(2600, 2600);
+    PaintGroove(blank, g);
     EXPECT_EQ(blank.CountBlack(), 2600u * 2600u);
 }

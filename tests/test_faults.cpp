@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Draw.h"
+#include "Entries.h"
 #include "FileSet.h"
 #include "TestUtil.h"
 

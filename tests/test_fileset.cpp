@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Draw.h"
+#include "Entries.h"
 #include "FileSet.h"
 #include "TestUtil.h"
 
@@ -120,7 +121,7 @@ TEST(FileSet, SkippedPreviewsStillSaveDocuments)
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.Skipped.size(), 3u);
     EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"Big.txt", "Big_All.EPS", "Big_L1.EPS", "Big_L2.EPS", "Big_L3.EPS"}));
-    EXPECT_GT(d.AllDoc->ByteSize(), 1000u);
+    EXPECT_GT(fs::file_size(dir.path / "Big_All.EPS"), 1000u);
 }
 
 TEST(ShowMaterial, ErasesGroovesInsideTheMaterial)

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "DrawTestUtil.h"
 #include "Raster.h"
 #include "TForm3.h"
 #include "TKyFloatSpinEdit.h"
@@ -363,7 +364,7 @@ TEST(Window, CommaLocale)
         f.MaxGrooveHeightCtl->setText("0,8");
         f.WaveGenCtlClick();
         EXPECT_TRUE(f.TextDisplayCtl->toPlainText().contains("Panel Width, Height : 24,000  24,000 "));
-        for (const std::string& line : f.CurrentDrawing().Layer1Doc->Lines())
+        for (const std::string& line : DocLines(f.CurrentDrawing(), 0))
             if (line.empty() || line[0] != '%') {
                 ASSERT_EQ(line.find(','), std::string::npos) << line;
             }

@@ -5,6 +5,8 @@
 #include <clocale>
 
 #include "Draw.h"
+#include "DrawTestUtil.h"
+#include "Entries.h"
 #include "NumberFormat.h"
 
 namespace {
@@ -29,11 +31,11 @@ TEST(Locale, CommaLocaleKeepsPointsInDocuments)
     EXPECT_EQ(d.Report[3], "   Panel Width, Height : 24,000  24,000 ");
     EXPECT_EQ(d.Report[13], "   Wobble Amplitude : 13 % of Maximum Groove Height");
     EXPECT_EQ(SpacingCaption(p, ','), "Groove Spacing : 0,333 inch");
-    for (const std::string& line : d.AllDoc->Lines())
+    for (const std::string& line : DocLines(d, kAllLayers))
         if (line.empty() || line[0] != '%') {
             ASSERT_EQ(line.find(','), std::string::npos) << line;
         }
-    EXPECT_EQ(d.AllDoc->Lines()[13], " 0.000  0.000  25.000  25.000 rectclip ");
+    EXPECT_EQ(DocLines(d, kAllLayers)[13], " 0.000  0.000  25.000  25.000 rectclip ");
     // Entry texts: the comma converts, the point does not.
     e.MinGrooveHeightCtl.Text = "2,5";
     EXPECT_EQ(e.MinGrooveHeightCtl.Value(), 2.5f);

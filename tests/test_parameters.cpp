@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DesignParameters.h"
+#include "Entries.h"
+#include "Fields.h"
 #include "ExtMath.h"
 
 TEST(ReadParameters, Defaults)

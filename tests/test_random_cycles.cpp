@@ -4,16 +4,18 @@
 
 #include "Cycles.h"
 #include "Random.h"
+#include "Entries.h"
 #include "TestUtil.h"
 
 TEST(UniformDraw, StreamFromSeed200)
 {
-    GeneratorState = 200;
+    RandomSource rng;
+    rng.GeneratorState = 200;
     const uint32_t states[] = {1185358825u, 4145010574u, 719613383u, 1162395876u};
     const double values[] = {0.2759878582, 0.9650854799, 0.1675480471, 0.2706413800};
     for (int i = 0; i < 4; ++i) {
-        const long double u = UniformDraw();
-        EXPECT_EQ(GeneratorState, states[i]);
+        const long double u = rng.UniformDraw();
+        EXPECT_EQ(rng.GeneratorState, states[i]);
         EXPECT_NEAR(double(u), values[i], 1e-10);
         EXPECT_EQ(u, static_cast<long double>(states[i]) / 4294967296.0L); // exact product
     }
@@ -21,37 +23,41 @@ TEST(UniformDraw, StreamFromSeed200)
 
 TEST(UniformDraw, FromStateZero)
 {
-    GeneratorState = 0;
-    EXPECT_EQ(UniformDraw(), std::ldexp(1.0L, -32));
-    EXPECT_EQ(UniformDraw(), 134775814.0L * std::ldexp(1.0L, -32));
+    RandomSource rng;
+    rng.GeneratorState = 0;
+    EXPECT_EQ(rng.UniformDraw(), std::ldexp(1.0L, -32));
+    EXPECT_EQ(rng.UniformDraw(), 134775814.0L * std::ldexp(1.0L, -32));
 }
 
 TEST(GaussDraw, RejectsThenAcceptsFromSeed200)
 {
-    GeneratorState = 200;
-    const long double g = GaussDraw(0, 1);
+    RandomSource rng;
+    rng.GeneratorState = 200;
+    const long double g = rng.GaussDraw(0, 1);
     EXPECT_NEAR(double(g), -0.7605860250, 1e-10);
-    EXPECT_EQ(GeneratorState, 1162395876u); // four uniform draws: one rejected pair
+    EXPECT_EQ(rng.GeneratorState, 1162395876u); // four uniform draws: one rejected pair
 }
 
 TEST(GaussDraw, ZeroDeviationReturnsMeanAndStillConsumes)
 {
-    GeneratorState = 200;
-    EXPECT_EQ(GaussDraw(3.25L, 0), 3.25L);
-    EXPECT_EQ(GeneratorState, 1162395876u);
-    GeneratorState = 200;
-    EXPECT_EQ(BoundedGauss(1.5L, 1.5L, 7), 1.5L);
-    EXPECT_EQ(GeneratorState, 1162395876u);
+    RandomSource rng;
+    rng.GeneratorState = 200;
+    EXPECT_EQ(rng.GaussDraw(3.25L, 0), 3.25L);
+    EXPECT_EQ(rng.GeneratorState, 1162395876u);
+    rng.GeneratorState = 200;
+    EXPECT_EQ(rng.BoundedGauss(1.5L, 1.5L, 7), 1.5L);
+    EXPECT_EQ(rng.GeneratorState, 1162395876u);
 }
 
 TEST(ClampToRange, LowerBoundFirst)
 {
+    RandomSource rng;
     EXPECT_EQ(ClampToRange(5, 3, 1), 1);
     EXPECT_EQ(ClampToRange(0, 3, 1), 1);
     EXPECT_EQ(ClampToRange(2, 1, 3), 2);
     // Passing through the clamp drops the bits a double cannot hold.
-    GeneratorState = 200;
-    const long double b = BoundedGauss(0, 1, 0.1L);
+    rng.GeneratorState = 200;
+    const long double b = rng.BoundedGauss(0, 1, 0.1L);
     EXPECT_EQ(b, static_cast<long double>(static_cast<double>(b)));
 }
 
@@ -66,11 +72,12 @@ DesignParameters DefaultParameters()
 
 TEST(GenerateCycles, WorkedExampleSeed200)
 {
+    RandomSource rng;
     const DesignParameters p = DefaultParameters();
     static CycleState s;
-    GeneratorState = 200;
-    GenerateCycles(s, p, p.PanelWidth);
-    const uint32_t after = GeneratorState;
+    rng.GeneratorState = 200;
+    GenerateCycles(s, p, p.PanelWidth, rng);
+    const uint32_t after = rng.GeneratorState;
     ASSERT_EQ(s.CycleCount, 5);
     EXPECT_EQ(testutil::UniformDrawsBetween(200, after), 58);
 
@@ -100,23 +107,24 @@ TEST(GenerateCycles, WorkedExampleSeed200)
 
 TEST(GenerateCycles, CountsAndLimits)
 {
+    RandomSource rng;
     DesignParameters p = DefaultParameters();
     static CycleState s;
     // Total narrower than one cycle: one cycle, scaled to t w / (w + 0.01).
-    GeneratorState = 7;
-    GenerateCycles(s, p, 2);
+    rng.GeneratorState = 7;
+    GenerateCycles(s, p, 2, rng);
     ASSERT_EQ(s.CycleCount, 1);
     EXPECT_EQ(s.CycleSequence[1].Width, s.CycleSequence[0].Width);
     EXPECT_EQ(s.CycleSequence[3].Width, s.CycleSequence[0].Width);
     // Total of 0: one cycle of width 0.
-    GenerateCycles(s, p, 0);
+    GenerateCycles(s, p, 0, rng);
     EXPECT_EQ(s.CycleCount, 1);
     EXPECT_EQ(s.CycleSequence[0].Width, 0);
     // Negative total: no cycles.
-    GenerateCycles(s, p, -1);
+    GenerateCycles(s, p, -1, rng);
     EXPECT_EQ(s.CycleCount, 0);
     // 200 cycles cannot reach the total: generation stops, widths stretch.
-    GenerateCycles(s, p, 1e6L);
+    GenerateCycles(s, p, 1e6L, rng);
     EXPECT_EQ(s.CycleCount, 200);
     EXPECT_GT(s.CycleSequence[0].Width, p.MaxCycleWidth);
     EXPECT_EQ(s.CycleSequence[799].Width, s.CycleSequence[199].Width);
@@ -124,20 +132,21 @@ TEST(GenerateCycles, CountsAndLimits)
 
 TEST(GenerateCycles, SwitchesReplaceButNeverSkipDraws)
 {
+    RandomSource rng;
     DesignParameters p = DefaultParameters();
     static CycleState a, b;
     p.SymmetricLeftRight = false;
     p.SymmetricTopBottom = false;
     p.VariableHeights = true;
-    GeneratorState = 321;
-    GenerateCycles(a, p, 24);
-    const uint32_t endA = GeneratorState;
+    rng.GeneratorState = 321;
+    GenerateCycles(a, p, 24, rng);
+    const uint32_t endA = rng.GeneratorState;
     p.SymmetricLeftRight = true;
     p.SymmetricTopBottom = true;
     p.VariableHeights = false;
-    GeneratorState = 321;
-    GenerateCycles(b, p, 24);
-    EXPECT_EQ(GeneratorState, endA);
+    rng.GeneratorState = 321;
+    GenerateCycles(b, p, 24, rng);
+    EXPECT_EQ(rng.GeneratorState, endA);
     ASSERT_EQ(a.CycleCount, b.CycleCount);
     for (int i = 0; i < a.CycleCount; ++i) {
         EXPECT_GE(a.CycleSequence[i].PeakFraction, 0.33L - 1e-9L);
@@ -148,6 +157,7 @@ TEST(GenerateCycles, SwitchesReplaceButNeverSkipDraws)
 
 TEST(EvolveCycles, StaysInBoundsAndConsumesSixteenNormalsPerCycle)
 {
+    RandomSource rng;
     DesignParameters p = DefaultParameters();
     p.SymmetricLeftRight = false;
     p.SymmetricTopBottom = false;
@@ -155,17 +165,17 @@ TEST(EvolveCycles, StaysInBoundsAndConsumesSixteenNormalsPerCycle)
     p.MinGrooveHeight = 0.2;
     p.MaxGrooveHeight = 1.0;
     static CycleState s;
-    GeneratorState = 99;
-    GenerateCycles(s, p, 24);
+    rng.GeneratorState = 99;
+    GenerateCycles(s, p, 24, rng);
     const long double floor = (std::fabs(p.MaxGrooveHeight - p.MinGrooveHeight) * 0.1L) / 2 + p.MinGrooveHeight / 2.0L;
     for (int round = 0; round < 50; ++round) {
         // Count the normal draws of one evolution by replaying them.
-        const uint32_t start = GeneratorState;
-        EvolveCycles(s, p, 24);
-        const uint32_t end = GeneratorState;
-        GeneratorState = start;
-        for (int k = 0; k < 16 * s.CycleCount; ++k) GaussDraw(0, 1);
-        EXPECT_EQ(GeneratorState, end);
+        const uint32_t start = rng.GeneratorState;
+        EvolveCycles(s, p, 24, rng);
+        const uint32_t end = rng.GeneratorState;
+        rng.GeneratorState = start;
+        for (int k = 0; k < 16 * s.CycleCount; ++k) rng.GaussDraw(0, 1);
+        EXPECT_EQ(rng.GeneratorState, end);
         for (int i = 0; i < s.CycleCount; ++i) {
             const GrooveCycle& c = s.CycleSequence[i];
             EXPECT_GE(c.PeakFraction, static_cast<double>(0.33L));
@@ -176,19 +186,20 @@ TEST(EvolveCycles, StaysInBoundsAndConsumesSixteenNormalsPerCycle)
             EXPECT_GE(c.LowerHeight, -p.MaxGrooveHeight / 2);
             EXPECT_EQ(s.CycleSequence[i + s.CycleCount].Width, c.Width);
         }
-        GeneratorState = end;
+        rng.GeneratorState = end;
     }
 }
 
 TEST(EvolveCycles, FixedHeightsAndZeroSpreadsKeepValues)
 {
+    RandomSource rng;
     DesignParameters p = DefaultParameters(); // VariableHeights off
     p.CycleWidthFactor = 0;
     static CycleState s;
-    GeneratorState = 5;
-    GenerateCycles(s, p, 24);
+    rng.GeneratorState = 5;
+    GenerateCycles(s, p, 24, rng);
     const long double w0 = s.CycleSequence[0].Width;
-    for (int r = 0; r < 5; ++r) EvolveCycles(s, p, 24);
+    for (int r = 0; r < 5; ++r) EvolveCycles(s, p, 24, rng);
     for (int i = 0; i < 4 * s.CycleCount; ++i) {
         EXPECT_EQ(s.CycleSequence[i].UpperHeight, p.MaxGrooveHeight / 2);
         EXPECT_EQ(s.CycleSequence[i].LowerHeight, -p.MaxGrooveHeight / 2);
@@ -200,8 +211,8 @@ TEST(EvolveCycles, FixedHeightsAndZeroSpreadsKeepValues)
     p.MinGrooveHeight = p.MaxGrooveHeight = 0.5;
     p.VariableHeights = true;
     p.SymmetricTopBottom = false;
-    GenerateCycles(s, p, 24);
-    EvolveCycles(s, p, 24);
+    GenerateCycles(s, p, 24, rng);
+    EvolveCycles(s, p, 24, rng);
     EXPECT_EQ(s.CycleSequence[0].UpperHeight, 0.25L);
     EXPECT_EQ(s.CycleSequence[0].LowerHeight, -0.25L);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BmpWriter.h"
 #include "Raster.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Entries.h"
 #include "Report.h"
 
 namespace {
@@ -11,7 +12,7 @@ const char* kWarnMax = " **** PROBABLE PROBLEM *** Maximum Groove Height is GREA
 TEST(ParameterReport, DefaultLines)
 {
     const DesignParameters p = Defaults();
-    const auto r = ParameterReport(p, PercentagesOf(InitialEntries()), '.');
+    const auto r = ParameterReport(p, '.');
     const std::vector<std::string> expect = {
         "Random Seed : 200",
         " ",
@@ -61,7 +62,7 @@ TEST(ParameterReport, WarningsAtAndAroundThresholds)
         p.MinGrooveHeight = c.minH;
         p.MaxGrooveHeight = c.maxH;
         p.GrooveSpacing = c.spacing;
-        const auto r = ParameterReport(p, {}, '.');
+        const auto r = ParameterReport(p, '.');
         EXPECT_EQ(r.size(), 27u + c.warnMin + c.warnMax);
         size_t at = 11;
         if (c.warnMin) {
@@ -82,7 +83,7 @@ TEST(ParameterReport, SeparatorRoundingAndFlags)
     e.Use3layersCtl = false;
     e.LinearWobbleShiftCtl = true;
     e.UseMMCtl = true;
-    const auto r = ParameterReport(ReadParameters(e), PercentagesOf(e), ',');
+    const auto r = ParameterReport(ReadParameters(e), ',');
     EXPECT_EQ(r[2], "Panel Parameters < all in mm >");
     EXPECT_EQ(r[3], "   Panel Width, Height : 24,000  24,000 ");
     EXPECT_EQ(r[5], "   Groove Sets : 24 <this gives Groove Space = 0,500 mm>");

@@ -11,24 +11,22 @@
 #include <random>
 
 #include "Draw.h"
+#include "DrawTestUtil.h"
+#include "Entries.h"
 #include "Tracer.h"
 
 namespace {
 
-uint64_t Hash(const TEPSFile& doc)
+uint64_t Hash(const std::string& text)
 {
     uint64_t h = 1469598103934665603ULL;
-    doc.ForEachBlock([&](const char* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) h = (h ^ uint8_t(p[i])) * 1099511628211ULL;
-        return true;
-    });
+    for (char c : text) h = (h ^ uint8_t(c)) * 1099511628211ULL;
     return h;
 }
 
 // Paths, line lengths and numbers of one document.
-void CheckDocument(const TEPSFile& doc, const std::string& what)
+void CheckDocument(const std::vector<std::string>& lines, const std::string& what)
 {
-    const std::vector<std::string> lines = doc.Lines();
     ASSERT_GE(lines.size(), 14u) << what;
     bool open = false;
     for (size_t i = 14; i < lines.size(); ++i) {
@@ -94,11 +92,10 @@ void DrawAndCheck(const Entries& e, const std::string& what)
     const DesignParameters p = ReadParameters(e);
     DrawLayers(a, p);
     DrawLayers(b, p);
-    const TEPSFile* da[4] = {a.AllDoc.get(), a.Layer1Doc.get(), a.Layer2Doc.get(), a.Layer3Doc.get()};
-    const TEPSFile* db[4] = {b.AllDoc.get(), b.Layer1Doc.get(), b.Layer2Doc.get(), b.Layer3Doc.get()};
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_EQ(Hash(*da[i]), Hash(*db[i])) << what << " document " << i << " differs between two draws";
-        CheckDocument(*da[i], what + " document " + std::to_string(i));
+    for (int which : {kAllLayers, 0, 1, 2}) {
+        ASSERT_EQ(Hash(EpsDocumentText(a.Grooves, which)), Hash(EpsDocumentText(b.Grooves, which)))
+            << what << " document " << which << " differs between two draws";
+        CheckDocument(DocLines(a, which), what + " document " + std::to_string(which));
     }
     const long double pageW = p.BorderX * 2 + static_cast<long double>(p.PanelWidth);
     const long double pageH = p.BorderY * 2 + static_cast<long double>(p.PanelHeight);

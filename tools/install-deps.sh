@@ -1,10 +1,17 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, and the German
-# locale the locale tests run under. As root it installs what is missing;
-# otherwise it names what is missing and stops.
+# Installs the Debian packages the build needs. "app" (the default): what
+# the window and the command line need. "all": also what the tests, the
+# benchmarks and the fuzzers need, and the German locale the locale tests
+# run under. As root it installs what is missing; otherwise it names what
+# is missing and stops.
 set -e
-PKGS="g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
-xvfb xauth xfonts-base fonts-dejavu-core fonts-liberation locales clang libclang-rt-14-dev"
+APP_PKGS="g++ cmake ninja-build make qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation"
+TEST_PKGS="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base locales clang libclang-rt-14-dev"
+case "${1:-app}" in
+app) PKGS="$APP_PKGS" ;;
+all) PKGS="$APP_PKGS $TEST_PKGS" ;;
+*) echo "usage: $0 [app|all]" >&2; exit 2 ;;
+esac
 
 missing=""
 for p in $PKGS; do
@@ -26,6 +33,7 @@ if [ -n "$missing" ]; then
     fi
 fi
 
+[ "${1:-app}" = all ] || exit 0
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     if [ "$(id -u)" -eq 0 ]; then
         sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen

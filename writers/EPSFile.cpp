@@ -1,7 +1,6 @@
 #include "EPSFile.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "NumberFormat.h"
 #include "SafeFile.h"
@@ -9,21 +8,6 @@
 namespace {
 
 constexpr size_t kMaxLine = 80;
-
-// Blocks of documents that were destroyed, kept for the next draw: a redraw
-// then writes into memory that is already mapped instead of faulting in
-// fresh pages. Only a few are kept, so a large draw gives its memory back.
-struct BlockPool {
-    std::mutex lock;
-    std::vector<std::unique_ptr<char[]>> free;
-    static constexpr size_t kKeep = 8;
-};
-
-BlockPool& Pool()
-{
-    static BlockPool pool;
-    return pool;
-}
 
 } // namespace
 
@@ -55,46 +39,19 @@ TEPSFile::TEPSFile(long double left, long double bottom, long double right, long
             "rectclip ");
 }
 
-TEPSFile::~TEPSFile()
-{
-    BlockPool& pool = Pool();
-    std::lock_guard<std::mutex> guard(pool.lock);
-    for (auto& b : FBlocks) {
-        if (pool.free.size() >= BlockPool::kKeep) break;
-        pool.free.push_back(std::move(b));
-    }
-}
-
-void TEPSFile::Store(const char* text, size_t n)
-{
-    while (n > 0) {
-        if (FBlocks.empty() || FLastUsed == kBlockSize) {
-            std::unique_ptr<char[]> block;
-            {
-                BlockPool& pool = Pool();
-                std::lock_guard<std::mutex> guard(pool.lock);
-                if (!pool.free.empty()) {
-                    block = std::move(pool.free.back());
-                    pool.free.pop_back();
-                }
-            }
-            if (!block) block.reset(new char[kBlockSize]);
-            FBlocks.push_back(std::move(block));
-            FLastUsed = 0;
-        }
-        const size_t take = n < kBlockSize - FLastUsed ? n : kBlockSize - FLastUsed;
-        std::memcpy(FBlocks.back().get() + FLastUsed, text, take);
-        FLastUsed += take;
-        FSize += take;
-        text += take;
-        n -= take;
-    }
-}
+TEPSFile::~TEPSFile() = default;
 
 void TEPSFile::StoreLine(const char* text, size_t n)
 {
-    Store(text, n);
-    Store("\r\n", 2);
+    FText.append(text, n);
+    FText.append("\r\n", 2);
+}
+
+void TEPSFile::Clear()
+{
+    FText.clear();
+    FPending.clear();
+    FPathOpen = false;
 }
 
 void TEPSFile::FlushLine()
@@ -184,31 +141,14 @@ bool TEPSFile::SaveToFile(const std::string& fileName, std::string* error)
     FlushLine();
     if (FPathOpen) EndPath(true);
     SafeFileWriter out;
-    bool ok = out.Open(fileName) &&
-              ForEachBlock([&](const char* data, size_t n) { return out.Write(data, n); }) && out.Commit();
+    bool ok = out.Open(fileName) && out.Write(FText.data(), FText.size()) && out.Commit();
     if (!ok && error != nullptr) *error = out.Error();
     return ok;
 }
 
-void TEPSFile::AppendFinishedFrom(const TEPSFile& src, size_t from)
-{
-    FlushLine();
-    while (from < src.FSize) {
-        const size_t block = from / kBlockSize, at = from % kBlockSize;
-        const size_t used = block + 1 == src.FBlocks.size() ? src.FLastUsed : kBlockSize;
-        Store(src.FBlocks[block].get() + at, used - at);
-        from += used - at;
-    }
-}
-
 std::vector<std::string> TEPSFile::Lines() const
 {
-    std::string all;
-    all.reserve(FSize);
-    ForEachBlock([&](const char* data, size_t n) {
-        all.append(data, n);
-        return true;
-    });
+    const std::string& all = FText;
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < all.size()) {

@@ -1,0 +1,109 @@
+#include "Entries.h"
+
+#include "ExtMath.h"
+#include "Fields.h"
+#include "Report.h"
+
+Entries InitialEntries(char sep)
+{
+    Entries e;
+    for (const Field& f : kFields) {
+        if (f.Kind != FieldKind::Number) {
+            e.*f.Flag = f.StartInch != 0;
+            continue;
+        }
+        FloatEntry& entry = e.*f.Entry;
+        entry.DecimalSeparator = sep;
+        entry.SetFormatStr(f.Format);
+        entry.MinValue = f.Min;
+        entry.MaxValue = f.Max;
+        entry.Increment = 1;
+        entry.SetValue(f.StartInch);
+    }
+    return e;
+}
+
+DesignParameters ReadParameters(const Entries& e)
+{
+    DesignParameters p;
+    if (e.UseMMCtl) {
+        p.PointsPerUnit = kPointsPerMM;
+        p.PixelsPerUnit = kPixelsPerMM;
+        p.UnitName = "mm";
+    } else {
+        p.PointsPerUnit = 72;
+        p.PixelsPerUnit = 100;
+        p.UnitName = "inch";
+    }
+    p.PanelWidth = e.PanelXCtl.Value();
+    p.PanelHeight = e.PanelYCtl.Value();
+    p.BorderX = e.LR_BorderCtl.Value();
+    p.BorderY = e.TB_BorderCtl.Value();
+
+    float a = e.MinGrooveHeightCtl.Value();
+    float b = e.MaxGrooveHeightCtl.Value();
+    p.MinGrooveHeight = a < b ? a : b;
+    p.MaxGrooveHeight = a > b ? a : b;
+    a = e.MinCycleLengthCtl.Value();
+    b = e.MaxCycleLengthCtl.Value();
+    p.MinCycleWidth = a < b ? a : b;
+    p.MaxCycleWidth = a > b ? a : b;
+    p.MeanCycleWidth = static_cast<double>(
+        (static_cast<long double>(p.MinCycleWidth) + static_cast<long double>(p.MaxCycleWidth)) / 2);
+
+    p.ThreeLayers = e.Use3layersCtl;
+    p.GrooveSets = e.GrooveSetsCtl.IntValue();
+    const long double perSet = p.ThreeLayers ? 3 : 2;
+    p.GrooveSpacing = static_cast<double>(static_cast<long double>(p.PanelHeight) /
+                                          (static_cast<long double>(p.GrooveSets) * perSet));
+
+    p.SymmetricTopBottom = e.TB_SymmetricCtl;
+    p.SymmetricLeftRight = e.LR_SymmetricCtl;
+    p.VariableHeights = e.VariableheightsCtl;
+    p.Evolutionary = e.EvolutionCtl;
+
+    p.CycleWidthPercent = e.CycleWidthFactorCtl.IntValue();
+    p.CycleHeightPercent = e.CycleAmpFactorCtl.IntValue();
+    p.GrooveOffsetPercent = e.GrooveOffsetFactorCtl.IntValue();
+    p.CycleWidthFactor = static_cast<long double>(p.CycleWidthPercent) / 100;
+    p.CycleHeightFactor = static_cast<long double>(p.CycleHeightPercent) / 100;
+    p.GrooveOffsetFactor = static_cast<long double>(p.GrooveOffsetPercent) / 100;
+
+    p.WobbleAmpPercent = e.WobbleAmpCtl.Value();
+    p.WobbleAmplitude = p.WobbleAmpPercent / 100 * static_cast<long double>(p.MaxGrooveHeight);
+    p.WobblesPerLine = e.WobblesPerLineCtl.IntValue();
+    p.ProgressiveWobbleShift = e.LinearWobbleShiftCtl;
+    p.Seed = e.SeedCtl.IntValue();
+    return p;
+}
+
+bool ScaleSpinValue(FloatEntry& entry, long double factor)
+{
+    const long double product = static_cast<long double>(entry.Value()) * factor;
+    return entry.SetValue(static_cast<float>(product));
+}
+
+long double UnitSwitchFactor(bool millimetres) { return millimetres ? kMMPerInch : kInchPerMM; }
+
+void ConvertLengthEntries(Entries& e, bool millimetres)
+{
+    const long double factor = UnitSwitchFactor(millimetres);
+    for (const Field* f : LengthFields()) ScaleSpinValue(e.*f->Entry, factor);
+}
+
+void ApplyMetricStartup(Entries& e)
+{
+    if (!e.UseMMCtl) {
+        e.UseMMCtl = true;
+        ConvertLengthEntries(e, true);
+    }
+    for (const Field* f : MetricStartupFields()) (e.*f->Entry).SetValue(f->StartMM);
+}
+
+DesignParameters WaveGen(Drawing& d, const Entries& e, char sep)
+{
+    const DesignParameters p = ReadParameters(e);
+    d.Report = ParameterReport(p, sep);
+    DrawLayers(d, p);
+    return p;
+}

@@ -1,0 +1,134 @@
+#include "Fields.h"
+
+#include "Entries.h"
+#include "NumberFormat.h"
+
+namespace {
+
+Field Number(const char* key, const char* label, const char* format, float min, float max, bool length,
+             float inch, float mm, const char* unit, const char* summary, const char* help,
+             FloatEntry Entries::*entry)
+{
+    return {key, label, FieldKind::Number, format, min, max, length, inch, mm, unit, summary, help, entry, nullptr};
+}
+
+Field Switch(const char* key, const char* label, bool start, const char* summary, const char* help,
+             bool Entries::*flag, FieldKind kind = FieldKind::Switch)
+{
+    const float v = start ? 1.0f : 0.0f;
+    return {key, label, kind, "", 0, 1, false, v, kind == FieldKind::Units ? 1.0f : v, "", summary, help,
+            nullptr, flag};
+}
+
+} // namespace
+
+const std::array<Field, 22> kFields = {
+    Number("panel-width", "Panel Width (X)", "%.3f", 1, 3000, true, 24, 500, "", "Panel width (X)",
+           "Width of the material along X.", &Entries::PanelXCtl),
+    Number("panel-height", "Panel Height (Y)", "%.3f", 1, 3000, true, 24, 500, "", "Panel height (Y)",
+           "Height of the material along Y; the grooves are stacked along it.", &Entries::PanelYCtl),
+    Number("border-x", "X Borders", "%.3f", 0.5f, 1000, true, 1, 20, "", "Border left and right",
+           "Border left and right of the material; about 1-2x the cutter diameter.", &Entries::LR_BorderCtl),
+    Number("border-y", "Y Borders", "%.3f", 0.5f, 1000, true, 1, 20, "", "Border below and above",
+           "Border below and above the material; about 1-2x the cutter diameter.", &Entries::TB_BorderCtl),
+    Number("groove-sets", "Groove Sets", "%.0f", 1, 200, false, 24, 22, "sets",
+           "Groove sets (one groove per layer each)",
+           "Number of groove sets stacked along Y; a set holds one groove per layer.", &Entries::GrooveSetsCtl),
+    Number("min-cycle-width", "Min Cycle Width", "%.1f", 1, 3000, true, 4, 100, "", "Minimum cycle width",
+           "Narrowest cycle of a groove's wavy profile, along X.", &Entries::MinCycleLengthCtl),
+    Number("max-cycle-width", "Max Cycle Width", "%.1f", 1, 3000, true, 8, 200, "", "Maximum cycle width",
+           "Widest cycle of a groove's wavy profile, along X; best below half the panel width.",
+           &Entries::MaxCycleLengthCtl),
+    Number("min-height", "Minimum Height", "%.3f", 0.1f, 100, true, 0.35f, 10, "", "Minimum groove height",
+           "Smallest full groove height (upper plus lower edge); best above the groove spacing.",
+           &Entries::MinGrooveHeightCtl),
+    Number("max-height", "Maximum Height", "%.3f", 0.1f, 100, true, 0.8f, 20, "", "Maximum groove height",
+           "Largest full groove height; about 50-90 % of the cutter diameter.", &Entries::MaxGrooveHeightCtl),
+    Number("seed", "Seed", "%.0f", 100, 10000, false, 200, 200, "", "Random seed",
+           "Start of the random sequence: equal seeds give equal patterns, other seeds other ones.",
+           &Entries::SeedCtl),
+    Number("wobbles-per-line", "Wobbles per line", "%.0f", -20, 20, false, 0, 0, "periods",
+           "Wobbles per line (signed)",
+           "Wobble periods across the panel width; the sign sets the direction, 0 means no wobble.",
+           &Entries::WobblesPerLineCtl),
+    Number("wobble-amplitude", "Wobble Amplitude", "%.0f", 0, 100, false, 0, 0, "%",
+           "Wobble amplitude, % of maximum height", "Wobble amplitude as a percentage of the maximum height.",
+           &Entries::WobbleAmpCtl),
+    Number("cycle-width", "Cycle Width", "%.0f", 0, 100, false, 20, 20, "%", "Cycle width spread, % of mean width",
+           "Spread of the cycle widths as a percentage of the mean cycle width.", &Entries::CycleWidthFactorCtl),
+    Number("cycle-height", "Cycle Height", "%.0f", 0, 100, false, 20, 20, "%",
+           "Cycle height spread, % of height range",
+           "Spread of the edge heights as a percentage of the (maximum - minimum) height range.",
+           &Entries::CycleAmpFactorCtl),
+    Number("groove-x-offset", "Groove X Offset", "%.0f", 0, 100, false, 20, 20, "%",
+           "Groove X offset, % of mean width",
+           "Spread of each groove's shift along X as a percentage of the mean cycle width.",
+           &Entries::GrooveOffsetFactorCtl),
+    Switch("three-layers", "Use 3 Layers ( 3 grooves per set )", true, "Three layers (three grooves per set)",
+           "Three machining layers, three grooves per set; otherwise two.", &Entries::Use3layersCtl),
+    Switch("progressive-wobble-shift", "Progressive Wobble Shift", false, "Progressive wobble shift",
+           "The wobble phase advances steadily along Y; otherwise it swings with the sine of Y.",
+           &Entries::LinearWobbleShiftCtl),
+    Switch("symmetric-left-right", "Symmetric Left/Right Edges", true, "Symmetric left/right edges",
+           "The peak of every cycle lies at mid-cycle.", &Entries::LR_SymmetricCtl),
+    Switch("variable-heights", "Variable Heights", false, "Variable heights",
+           "Edge heights vary at random between the minimum and maximum; otherwise all are the maximum.",
+           &Entries::VariableheightsCtl),
+    Switch("symmetric-top-bottom", "Symmetric Top/Bottom Edges", true, "Symmetric top/bottom edges",
+           "The lower edge mirrors the upper one, which allows straight-line CNC motion parallel to X.",
+           &Entries::TB_SymmetricCtl),
+    Switch("evolutionary", "Evolutionary Pattern", true, "Evolutionary pattern",
+           "Each groove's profile is a mutation of the one before; otherwise each is drawn afresh.",
+           &Entries::EvolutionCtl),
+    Switch("mm", "Use millimeter scales", false, "millimetre start-up state (lengths in mm)",
+           "Lengths in millimetres; switching converts the eight length fields.", &Entries::UseMMCtl,
+           FieldKind::Units),
+};
+
+const Field* FindField(std::string_view key)
+{
+    for (const Field& f : kFields)
+        if (key == f.Key) return &f;
+    return nullptr;
+}
+
+std::string FieldUnit(const Field& f, bool mm)
+{
+    if (f.Length) return mm ? "mm" : "inch";
+    return f.Unit;
+}
+
+std::string ShortNumber(float v, char sep)
+{
+    std::string t = FormatFixed(v, 3, 0, sep);
+    while (!t.empty() && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == sep) t.pop_back();
+    return t;
+}
+
+std::string FieldTooltip(const Field& f, bool mm, char sep)
+{
+    std::string t = f.Help;
+    if (f.Kind != FieldKind::Number) return t;
+    const std::string unit = FieldUnit(f, mm);
+    t += " Range " + ShortNumber(f.Min, sep) + " to " + ShortNumber(f.Max, sep);
+    if (!unit.empty()) t += " " + unit;
+    if (f.Length) t += " (the range holds in either unit)";
+    return t + ".";
+}
+
+std::vector<const Field*> LengthFields()
+{
+    std::vector<const Field*> v;
+    for (const Field& f : kFields)
+        if (f.Length) v.push_back(&f);
+    return v;
+}
+
+std::vector<const Field*> MetricStartupFields()
+{
+    std::vector<const Field*> v = LengthFields();
+    for (const Field& f : kFields)
+        if (f.Kind == FieldKind::Number && !f.Length && f.StartMM != f.StartInch) v.push_back(&f);
+    return v;
+}

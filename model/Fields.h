@@ -1,0 +1,51 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Entries.h"
+
+enum class FieldKind {
+    Number, // a numeric entry field
+    Switch, // a check box
+    Units,  // the unit switch: millimetres when set, inches otherwise
+};
+
+// One field of the design as every front shows it: the window's caption and
+// tooltip, the command line's option and help, the design file's key.
+struct Field {
+    const char* Key;   // command-line option without "--", design-file key
+    const char* Label; // the window's caption
+    FieldKind Kind;
+    const char* Format; // numbers: the display format
+    float Min, Max;
+    bool Length;           // a length, converted by the unit switch
+    float StartInch;       // start value in the inch start state (switches: 0 or 1)
+    float StartMM;         // start value in the metric start state
+    const char* Unit;      // numbers that are not lengths: "%", "sets", "periods" or ""
+    const char* Summary;   // a few words, for the command line's help
+    const char* Help;      // one sentence, for tooltips
+    FloatEntry Entries::*Entry; // numbers
+    bool Entries::*Flag;        // switches and the unit switch
+};
+
+// The 22 fields, in the order the command line lists them.
+extern const std::array<Field, 22> kFields;
+
+const Field* FindField(std::string_view key);
+
+// The unit of a field as text: "inch" or "mm" for lengths, else Unit.
+std::string FieldUnit(const Field& f, bool millimetres);
+
+// A tooltip: the help sentence, the unit and the range.
+std::string FieldTooltip(const Field& f, bool millimetres, char decimalSeparator);
+
+// A limit or start value as a person writes it: no trailing zeros.
+std::string ShortNumber(float v, char decimalSeparator);
+
+// The length fields, in the order the unit switch converts them.
+std::vector<const Field*> LengthFields();
+// The fields the metric start-up sets, in the order it sets them: the
+// lengths, then the other fields whose metric start value differs.
+std::vector<const Field*> MetricStartupFields();

@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+
+#include "Raster.h"
+
+// Writes the raster as a standard 1-bit BMP (white index 0, black index 1)
+// through a temporary file. Returns false with *error set on failure.
+bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error);

@@ -1,0 +1,87 @@
+#include "EpsWriter.h"
+
+void WriteRegistrationMark(TEPSFile& doc, long double radius)
+{
+    doc.Comment(" Registration Landmark : Vertex is at (0,0)");
+    doc.NewPath();
+    doc.MoveToInt(0, 0);
+    doc.Arc(0, 0, radius, 0, 90);
+    doc.EndPath(true);
+}
+
+void WriteMaterialOutline(TEPSFile& doc, const Pattern& p)
+{
+    doc.Comment(" Definition of Material Profile");
+    doc.NewPath();
+    doc.MoveTo(p.BorderX, p.BorderY);
+    doc.RLineTo(p.PanelWidth, 0);
+    doc.RLineTo(0, p.PanelHeight);
+    doc.RLineTo(-static_cast<long double>(p.PanelWidth), 0);
+    doc.RLineTo(0, -static_cast<long double>(p.PanelHeight));
+    doc.EndPath(true);
+}
+
+void WriteEpsPreamble(TEPSFile& doc, const Pattern& p, int which)
+{
+    WriteRegistrationMark(doc, p.RegistrationRadius);
+    doc.Comment(p.Millimetres ? " Output is in millimeters " : " Output is in inches ");
+    if (which == kAllLayers) doc.Comment(" *** This file contains all vectors required *** ");
+    if (which == kAllLayers || which == 0) WriteMaterialOutline(doc, p);
+}
+
+void WriteEpsGroove(TEPSFile& doc, const Pattern& p, int layer, const GrooveSpan& g)
+{
+    const PointStore& pts = p.Layers[layer].Points;
+    doc.Comment(" New line generation");
+    doc.NewPath();
+    if (g.End > g.Begin) doc.MoveTo(pts[g.Begin].x, pts[g.Begin].y);
+    for (size_t i = g.Begin + 1; i < g.End; ++i) doc.LineTo(pts[i].x, pts[i].y);
+    doc.EndPath(true);
+}
+
+namespace {
+
+TEPSFile NewDocument(const Pattern& p)
+{
+    return TEPSFile(0, 0, p.MaterialRight(), p.MaterialTop(), p.PointsPerUnit, p.PointsPerUnit);
+}
+
+} // namespace
+
+std::string EpsDocumentText(const Pattern& p, int which)
+{
+    TEPSFile doc = NewDocument(p);
+    WriteEpsPreamble(doc, p, which);
+    std::string text = doc.Text();
+    p.ForEachGroove([&](int layer, const GrooveSpan& g) {
+        if (which != kAllLayers && which != layer) return;
+        doc.Clear();
+        WriteEpsGroove(doc, p, layer, g);
+        text += doc.Text();
+    });
+    return text;
+}
+
+size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* const* targets, size_t n)
+{
+    size_t live = n; // targets [0, live) are still being written
+    auto write = [&](size_t i, const std::string& text) {
+        if (i < live && !targets[i]->Write(text.data(), text.size())) {
+            for (size_t k = i; k < live; ++k) targets[k]->Abandon();
+            live = i;
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        TEPSFile doc = NewDocument(p);
+        WriteEpsPreamble(doc, p, which[i]);
+        write(i, doc.Text());
+    }
+    TEPSFile groove(0, 0, 0, 0, 1, 1);
+    p.ForEachGroove([&](int layer, const GrooveSpan& g) {
+        groove.Clear();
+        WriteEpsGroove(groove, p, layer, g);
+        for (size_t i = 0; i < live; ++i)
+            if (which[i] == kAllLayers || which[i] == layer) write(i, groove.Text());
+    });
+    return live;
+}

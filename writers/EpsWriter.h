@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "EPSFile.h"
+#include "Pattern.h"
+#include "SafeFile.h"
+
+// Which document of a pattern: one layer (0, 1, 2) or all layers together.
+constexpr int kAllLayers = -1;
+
+void WriteRegistrationMark(TEPSFile& doc, long double radius);
+void WriteMaterialOutline(TEPSFile& doc, const Pattern& p);
+
+// The document up to its first groove: header, registration mark, unit
+// comment and, in the layer 1 and all-layers documents, the material.
+void WriteEpsPreamble(TEPSFile& doc, const Pattern& p, int which);
+
+// One groove as a closed path, appended to doc.
+void WriteEpsGroove(TEPSFile& doc, const Pattern& p, int layer, const GrooveSpan& g);
+
+// The whole document as text (for tests and tools; saving streams it).
+std::string EpsDocumentText(const Pattern& p, int which);
+
+// Writes several documents of the pattern at once, formatting each groove
+// once for every document that holds it. targets[i] receives document
+// which[i]. When a target fails, it and every later target are dropped
+// (their writers abandoned) and the earlier ones are completed. Returns the
+// index of the first failed target, or n when all were written (not yet
+// committed).
+size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* const* targets, size_t n);

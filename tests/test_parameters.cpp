@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Entries.h"
 #include "Fields.h"
 #include "ExtMath.h"
@@ -131,4 +133,43 @@ TEST(UnitSwitch, MetricStartup)
     EXPECT_EQ(p.GrooveSets, 22);
     EXPECT_EQ(e.SeedCtl.Text, "200");
     EXPECT_EQ(SpacingCaption(p, '.'), "Groove Spacing : 7.576 mm");
+}
+
+TEST(FieldTable, OneEntryPerFieldAndTheOrdersTheFrontsRelyOn)
+{
+    // Every entry of the window once, under a unique key, with help text.
+    std::set<std::string> keys;
+    int numbers = 0;
+    for (const Field& f : kFields) {
+        EXPECT_TRUE(keys.insert(f.Key).second) << f.Key;
+        EXPECT_GT(std::string(f.Help).size(), 20u) << f.Key;
+        EXPECT_FALSE(std::string(f.Label).empty()) << f.Key;
+        if (f.Kind == FieldKind::Number) {
+            ++numbers;
+            EXPECT_LE(f.Min, f.StartInch) << f.Key;
+            EXPECT_LE(f.StartMM, f.Max) << f.Key;
+        }
+        EXPECT_EQ(FindField(f.Key), &f);
+    }
+    EXPECT_EQ(numbers, 15);
+    EXPECT_EQ(FindField("no-such-field"), nullptr);
+
+    // The unit switch converts these eight, in this order.
+    std::vector<std::string> lengths;
+    for (const Field* f : LengthFields()) lengths.push_back(f->Key);
+    EXPECT_EQ(lengths, (std::vector<std::string>{"panel-width", "panel-height", "border-x", "border-y", "min-cycle-width",
+                                                 "max-cycle-width", "min-height", "max-height"}));
+    // The metric start-up sets the same eight and then the groove sets last,
+    // so the window's last spacing refresh reads all nine new values.
+    std::vector<std::string> metric;
+    for (const Field* f : MetricStartupFields()) metric.push_back(f->Key);
+    lengths.push_back("groove-sets");
+    EXPECT_EQ(metric, lengths);
+
+    // Tooltips name the unit of the current state and the range.
+    EXPECT_EQ(FieldTooltip(*FindField("border-x"), true, ','),
+              "Border left and right of the material; about 1-2x the cutter diameter. Range 0,5 to 1000 mm (the range "
+              "holds in either unit).");
+    EXPECT_EQ(FieldTooltip(*FindField("cycle-width"), false, '.'),
+              "Spread of the cycle widths as a percentage of the mean cycle width. Range 0 to 100 %.");
 }

@@ -1,6 +1,8 @@
 // The bytes of the saved file set, pinned. The digests were taken from a
 // build whose documents and reports had been checked against an independent
-// computation; any change to the engine or the writers must keep them.
+// computation; any change to the engine or the writers must keep them. The
+// BMP digests changed once, on purpose: their resolution fields now say
+// 3937 pixels per metre (100 per inch, as drawn) instead of 3780.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,11 +31,11 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "b3b7ded963d80c1d39df97d406b86dec029d85d15b9a5ceffbfc03f68677799b"},
       {"D_All.EPS", "9d365166dc761f0b3f041e12089253d1a31779bf2c5277782d269857005f44ed"},
-      {"D_L1.BMP", "621223ece180dd79e88f426e19b873718144ceecd4b6d9abe70768f2c3ddd891"},
+      {"D_L1.BMP", "280f0ef9a1772bdade677f2133b4ab5e2e012e9857a09d28bf187aefedfae027"},
       {"D_L1.EPS", "8cf722f44867a24b90c27bd91ec88f12dd71c6f5eec6136814088b5e00898015"},
-      {"D_L2.BMP", "6d0e07d46afc85df730b1a5e9b2094b32c543a6d289e92281b583a942ce0ff70"},
+      {"D_L2.BMP", "d3a278d0e8de935866cf59737b14d172972ae46abffe7c442b8b912216d2ae70"},
       {"D_L2.EPS", "182cec4979c27db0e126860612e184f357c9a7a288f77974e40f6d4092332aba"},
-      {"D_L3.BMP", "81a0005b054593761ebc6581ac7cdf0e76ef6dfa89b5dda3d7f5c076975aabfc"},
+      {"D_L3.BMP", "84ac2977733317c19fc78f9534d73fb953d2b93d2a9f1e467ac394ba0ff57518"},
       {"D_L3.EPS", "e83b63fa6c124f40248aec60ac7dfd99c9621a12b0aac167378b57e3d8d0273d"},
      }},
     {"mm-defaults",
@@ -41,11 +43,11 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "01c11de86a541b61cc4d32fdf6b03a04be187d0a5cdf757dfae2b4a677f1e695"},
       {"D_All.EPS", "92e48853594a3fbf70a7f46292faee62d58c4d2bce59e09b0d7236fcefcd5472"},
-      {"D_L1.BMP", "f2aa3c9a4a18c8d92bc8e83907aa4868571501ae003e1acc37b3f833be849054"},
+      {"D_L1.BMP", "95f29dddd79a83c21f7741c271a7b0a4210cd9f2e3385fe3a531e5f96508dff1"},
       {"D_L1.EPS", "1b26c2d1765d848bb6fe50fe154abc3b28e6cf228d6b6c2396319f3dc3474827"},
-      {"D_L2.BMP", "b66d429803f7dede3061a59445b7ffcb60ef6b32b600b146981841dc3a03d648"},
+      {"D_L2.BMP", "2d8f70e63c191b51bca4a333bb0b6073c50ff2dbbf82acfe1d478cf137e52956"},
       {"D_L2.EPS", "a84096aecba2e629bac27a0bf58d313e89630c851ff9ea338e7d76edcad2844d"},
-      {"D_L3.BMP", "f53b93700301965ed80610cb93a41726720e9317cb320c03fb7c31d8eeda93fa"},
+      {"D_L3.BMP", "b28e1bff2fb5d28ea9c6ab8b83b80c4ad472f7d3f2ffa11172a3f377512544b9"},
       {"D_L3.EPS", "e67a3e03a3be5b794406b130c7517dd1cbbd16af5bd0ebfe5cb9ef33e59ffef2"},
      }},
     {"inch-2layers-evolution-off",
@@ -53,9 +55,9 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "7b6d79ad8c0277b074ca5ee1cbd7787e507c1088f0434a33360780ce1d83c7e4"},
       {"D_All.EPS", "ee8db562295376a3605de27e401f9c90557de09537d7324d78503d0466bd8f4a"},
-      {"D_L1.BMP", "1704dce4a463eae372ffacc6590c09aa7b12bd7f9122943ce44121c7bd51812b"},
+      {"D_L1.BMP", "f51ceaa016cb98f8eb008a4071e33299155d3f1a7fcadedb4f3e852c4524db82"},
       {"D_L1.EPS", "2d04d131fcfe7c608d7de2aeca49c528b548eafe93e928883b998ace26b7a9f6"},
-      {"D_L2.BMP", "3ef9b810786868d92e7f99aaf908c9b6490018a349ed6f83e46a562089fa26d1"},
+      {"D_L2.BMP", "f89d86af1df863e74039bb2986dbe40b7310be64d670b7b7a99c89bf605f06e8"},
       {"D_L2.EPS", "690c27788686bd732516904f67324c1c063652c82b06d198bc43c4cbcd4f7fef"},
      }},
     {"inch-wobble-plus",
@@ -63,11 +65,11 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "375599d7ffe0b622fae6bfc33d648439341c186070cba3938f24a5e8c46f8d33"},
       {"D_All.EPS", "3e2846861ff7fcaa3e9dc7b37dd9a7015ab396184a1ebbecb12f360a00a6c722"},
-      {"D_L1.BMP", "cfc398ba6a3aa9a8f6b61531b66a795c25a4098237c242ec19117b8d5d83f424"},
+      {"D_L1.BMP", "52eb5d83cf9ec467d030ce5965fa69e1964c1274bdd5a5f0865120ca340f8634"},
       {"D_L1.EPS", "e2a5facbd703ad940b0d977f79d4171e917ab45573da6582eec93aad400f2f3e"},
-      {"D_L2.BMP", "16edf6969d0fbe36b51f4edd8a29f246043712b5d7ef31b22cc34bf3ea2b6506"},
+      {"D_L2.BMP", "e90efc11b79eb31d76b9e6ce98c28605345ca739950735893c2d23890958591a"},
       {"D_L2.EPS", "59ca2262a9ab78210ac5617be67351fdcad786f5b74907b53a475bc613f2144d"},
-      {"D_L3.BMP", "bb8ec4389430d6f344804a5384b48183e9d64bca4f5c77e66eb11107d2986504"},
+      {"D_L3.BMP", "2427916397dac02b8fdc5083d92a4de9507f886dd59fc9c46679dca918a8723a"},
       {"D_L3.EPS", "e55534aa78899ad1d2545094e12c1fc505b13abc59f856a065675ef492362d5e"},
      }},
     {"inch-wobble-minus-progressive",
@@ -75,11 +77,11 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "f711980eca7849a5c05f65a6939f6175f197fefccf3e310f0a0398dc237c4d62"},
       {"D_All.EPS", "149d49550952f9a52b1f3a4d75ab1b8f4f67e5f6fcbe90fd56d89ac4d79d2b85"},
-      {"D_L1.BMP", "a1c971592055b82da47359562a8193745b4ea0175c9ac15d3420ca1ae1a05ac3"},
+      {"D_L1.BMP", "9c0a61e99a6c14ca4a3cb8013fc91bfdbaf9ba1514eecbab099fbde015b06923"},
       {"D_L1.EPS", "13b92ec958bd7c68b70784c2657ff2a32798939a8633a2897226b7aa704f166e"},
-      {"D_L2.BMP", "2207ce60515fa24eab17ddc373740d6bf400805323bde8a1e8c92e4c64511fdc"},
+      {"D_L2.BMP", "29f4463f9c74fb044b5d168af063d97462a649b4952194412c553708410e919f"},
       {"D_L2.EPS", "02f4099648069fbb38dfc0f8c09516e03e5cabcc47638fdafb124afbd1c0de91"},
-      {"D_L3.BMP", "326d1259ea45423c93f0698618797094fecf844e19a563bb0f9cb004ae4aa410"},
+      {"D_L3.BMP", "be757c2ab6002cb574cecd2075ef7d5c319f80606310b2fc9d62a1827479dd8a"},
       {"D_L3.EPS", "69f790bb98c5c244a26a7481d0840f6569def3776b67ca7c840f0ac3d474258e"},
      }},
     {"inch-asymmetric-variable",
@@ -87,11 +89,11 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "0688a435a56fd54c3eed6bd717e99b661ad61ea7727de7887740dc3bba3bc420"},
       {"D_All.EPS", "5bfd12bef16d4b7fb53273fdb37999b0aefc1700c48c9eaa13dbd4c6389ab2df"},
-      {"D_L1.BMP", "e2371e471904d92ff8e65d6a48192d13d106b06fdc8e77ee00d3282dc80c4960"},
+      {"D_L1.BMP", "3cebcc70b5ef55d58e3efd9d1b225f25197e3742f4406d9c058b3bfa7b812d3d"},
       {"D_L1.EPS", "e74f3526be07b9e5a6a1ea095bf07812c0006d4656d1f3ac03e4614823359de4"},
-      {"D_L2.BMP", "20c54e1dddfa1e91d888660931b56ef7c2ce816bf4bb0614457664f5788ec2f4"},
+      {"D_L2.BMP", "46b5be3d018b822fba89294380b7c7a57481bf05d555657f9518ba76552bed12"},
       {"D_L2.EPS", "266844bc5a220f3804b4fad29d30836c7c45ff2ff1d96ef2bfa2f9b636dc36e8"},
-      {"D_L3.BMP", "873bdcbcc0d3a025c81319a3924f3bf3a055c26e73b24f39c0648de645a8ee33"},
+      {"D_L3.BMP", "864453e9afb1f6d9c03671e0880d130e42fd6a05423004b732ffd223659df58b"},
       {"D_L3.EPS", "2ebd4d9bc755aa72a7ecffd66819424af69d04ad6764545eb20a80d362e3170b"},
      }},
     {"mm-2layers-asymmetric",
@@ -99,9 +101,9 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "55daceef9e82c9f8e8a2a0f5251b143817e367ae2a4232cca3daf93370ebe648"},
       {"D_All.EPS", "652e7ed3c394103bf86c52542440601468cdebad0ccfc2987091a411da56c55b"},
-      {"D_L1.BMP", "27583c7f385bf16893dcb2df6df5c2f3ffbb0964da0b16e97b2cb7c56873481f"},
+      {"D_L1.BMP", "dd247efdc97624a08025c0a3e4112bb995ff906d3dc22610e9e1db12a3abee2c"},
       {"D_L1.EPS", "c5090c38f2a0ae95f743cf713acf3b4997fbb49510f83dd85b68516d93dfdb69"},
-      {"D_L2.BMP", "00a594574f9a50e85e4f6c2b948b8b85ea0ad39b257e78254b88ebac4c5f63fb"},
+      {"D_L2.BMP", "e348bdffaf97b5d6853ade2859273bddb4b7480d834490de0dfe66264a0b061c"},
       {"D_L2.EPS", "502c0f8f09fb65521f2455cc4b5b6b526f9d8e2810dc09f90d3c08f6f8ba4f0e"},
      }},
     {"mm-tall-wobble",
@@ -109,11 +111,11 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "2177a6874eb69cf3ab66e0052772c92ede3bd9d670bbeb3af5cd61d17f5b5049"},
       {"D_All.EPS", "0d09340519f77395cc148c80e9b1883a94ce12e74fe431f229a20630627ebd32"},
-      {"D_L1.BMP", "5283128f8b1bb8f7ba260b9b884a518ae895894b13bcc605ac44b66abecb3d4b"},
+      {"D_L1.BMP", "0687d80e832edae7d3b4cda066917a75f2bd241284398394a02553e7ca8178dd"},
       {"D_L1.EPS", "ebb444d888939b1f76b75dff2f831d66f0d96426479bc78b46a1958b3132dc60"},
-      {"D_L2.BMP", "92fbbe90568bf3e4d5c99cba3c73ad80927d64ea555948af9eba37578c6f9e77"},
+      {"D_L2.BMP", "4483dfd53eb61bdb0492ed0214087381167f9b414f1f3264da68a5aa1dfe9ac5"},
       {"D_L2.EPS", "c006d3c2816e8ed50ebfd56d6dfcce8656e2001e3aaae490ee504f7aaadef537"},
-      {"D_L3.BMP", "0c4ee1be252dfc8fc186835f5b1754dc97b48e160ea68a0f5db5fbe72ae4d916"},
+      {"D_L3.BMP", "0be741d7ff1f7ed560f2865dffc8174439d71f65545571d3df889d1970f34df7"},
       {"D_L3.EPS", "138b735de31795ee5d2cb9a72d1ac0e5886ebbdb7a1ebd18f60dc3153fe67528"},
      }},
     {"inch-previews-skipped",
@@ -130,11 +132,11 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "6dbbec483a232755c24ac5b45eda74d4dd4d97755a6a9564becfa46f14adbb23"},
       {"D_All.EPS", "282c003d8db41082e7d3a700ca32f220e3ed3872c6107283d8f0f357ab0f3f0c"},
-      {"D_L1.BMP", "b9631eab638bb9e5d31aea4ff7690cb4af2669c931d7f2e5cc85e1488d64c66d"},
+      {"D_L1.BMP", "5106f5b28c444b6374d33dd38656726e5f1130d3097727a9beda2e5f10a946a0"},
       {"D_L1.EPS", "6c00fc637d899e35f71ea61f2c3286f1adab585790fc7849e90952c79b6d7907"},
-      {"D_L2.BMP", "625560c178ff0b7cb22e7f38355b7ac434d949ffa88f1dc347229dc5d4ad9407"},
+      {"D_L2.BMP", "9c87919ea9ca4af6a2b903923a35fd0bb0bdbf79ad920c642d36969eb01c2547"},
       {"D_L2.EPS", "346da63b1e74700577af057593c736df9b40ac86093f198f80ec21162fcfe674"},
-      {"D_L3.BMP", "bb4e50a85448ee180e71598ee5f33068a35df763e0364a1e467144c4c5419622"},
+      {"D_L3.BMP", "c6c3d47e2f962dc277d3a6819176a233cfd0707cfbc07efb6e4977b29d25e491"},
       {"D_L3.EPS", "7f24c5ebc2ed77c4b60af303120d8e271b94eb1e7e2b361e86e19fa3a794fdc1"},
      }},
     {"mm-evolution-off-odd",
@@ -142,11 +144,11 @@ const PinnedSet kSets[] = {
      {
       {"D.txt", "80c7e097716dd4882b9875dfd1e7ae02fdc9d7e38b5dcba6e3e7f25f9257aab8"},
       {"D_All.EPS", "c5fc1f89d9263a0d344a219e9c762f2ade1388517f80bf3cdfcdb4ff621a04d9"},
-      {"D_L1.BMP", "487a7d1893e8e87bdf3b7b1630db6c89afeab231768dc0a26826c82a1b642f21"},
+      {"D_L1.BMP", "df1ab13779fe0f6953f2728ae5e7a87fb1139ff929f605c9cb6fb109a478c223"},
       {"D_L1.EPS", "bddcb80ae53560420836e112e7223ec8ff4c1f7f0dc6142106c943e2152849bb"},
-      {"D_L2.BMP", "89dab5eeb2f332f08937058cdb6e6e944ee2757056c4f677ec8ce1d43252686c"},
+      {"D_L2.BMP", "d69f7c0f9e7bb538cafe95769fc8e54bd5d66571a053723cabb3372783aaac42"},
       {"D_L2.EPS", "57ad60b0195fb314a358963ee3b1c868c6d70df98e4f910ff757b30eb1010ee7"},
-      {"D_L3.BMP", "c92ff511219dc11af7642ac8eed18e5b553fd36985a0d0cab22e2c1e24d868ac"},
+      {"D_L3.BMP", "d05013548901193d657e6d69444315fb28547b578611d4c4f6039dbcc8065f35"},
       {"D_L3.EPS", "195a42b244b7026e274aaf629f42e53f665ce9dd16166b5c3baaaead2b426511"},
      }},
 };

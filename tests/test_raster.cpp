@@ -127,6 +127,9 @@ TEST(Raster, BmpFile)
     EXPECT_EQ(u32(18), 33u);
     EXPECT_EQ(u32(22), 2u);
     EXPECT_EQ(uint8_t(b[28]), 1); // bits per pixel
+    // 100 pixels per inch, as the previews are drawn: 3937 per metre.
+    EXPECT_EQ(u32(38), 3937u);
+    EXPECT_EQ(u32(42), 3937u);
     EXPECT_EQ(u32(54), 0x00ffffffu); // index 0 white
     EXPECT_EQ(u32(58), 0u);          // index 1 black
     // Bottom row first: pixel 32 of row 1, then pixel 0 of row 0.

@@ -29,8 +29,10 @@ bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* er
     put16(26, 1);
     put16(28, 1); // 1 bit per pixel
     put32(34, imageSize > 0xffffffffu ? 0 : uint32_t(imageSize));
-    put32(38, 3780); // 96 dpi
-    put32(42, 3780);
+    // The previews are drawn at 100 pixels per inch (100 / 25.4 per mm):
+    // 3937 pixels per metre, so a program that honours it shows true size.
+    put32(38, 3937);
+    put32(42, 3937);
     put32(46, 2);
     put32(50, 2);
     // Colour table: index 0 white, index 1 black (a set bit is black).

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <array>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <new>
 
 #include "ExtMath.h"
+#include "NumberFormat.h"
 #include "Fields.h"
 #include "FileSet.h"
 #include "Report.h"
@@ -290,6 +292,30 @@ void TForm3::BuildControls()
     SaveAllCtl->setGeometry(7, 47, 131, 25);
     BasenameCtl = new QLineEdit(g);
     BasenameCtl->setGeometry(144, 47, 177, 21);
+    // Vector documents for CAM programs, beside the set above: off at start.
+    SvgCtl = new QCheckBox("SVG", g);
+    SvgCtl->setGeometry(340, 49, 48, 17);
+    SvgCtl->setToolTip("Also save each layer and all layers as SVG (merged, trimmed outlines in the design unit).");
+    DxfCtl = new QCheckBox("DXF", g);
+    DxfCtl->setGeometry(390, 49, 48, 17);
+    DxfCtl->setToolTip("Also save each layer and all layers as DXF R12 (merged, trimmed closed polylines).");
+    for (QCheckBox* c : {SvgCtl, DxfCtl}) c->setFont(WindowFont(false));
+    TrimCtl = new QComboBox(g);
+    TrimCtl->setGeometry(440, 47, 90, 21);
+    TrimCtl->setFont(WindowFont(false));
+    TrimCtl->addItem("Trim to page");
+    TrimCtl->addItem("To material");
+    TrimCtl->addItem("No trim");
+    TrimCtl->setToolTip("SVG and DXF: cut the grooves off at the page edge, at the panel edge grown by the "
+                        "overcut, or not at all.");
+    OvercutCtl = new TKyFloatSpinEdit(g);
+    OvercutCtl->SetFormatStr("%.3f");
+    OvercutCtl->SetMinValue(0);
+    OvercutCtl->SetMaxValue(1000);
+    OvercutCtl->setText(QString::fromStdString(FormatFixed(0, 3, 0, sep)));
+    OvercutCtl->setGeometry(533, 47, 50, 22);
+    OvercutCtl->setToolTip("Overcut: how far a pocket trimmed to the material reaches past its edge, in the "
+                           "design unit.");
 
     // Layer pages: the preview fills the page, 3 pixels in.
     TLayerView** views[3] = {&Image1, &Image2, &Image3};
@@ -307,7 +333,8 @@ void TForm3::BuildControls()
                         LR_BorderCtl,      TB_BorderCtl,       GrooveSetsCtl,       Use3layersCtl,
                         TB_SymmetricCtl,   LR_SymmetricCtl,    EvolutionCtl,        VariableheightsCtl,
                         CycleWidthFactorCtl, CycleAmpFactorCtl, GrooveOffsetFactorCtl, TextDisplayCtl,
-                        SavePathCtl,       BasenameCtl,        SaveAllCtl,          UseMMCtl,
+                        SavePathCtl,       BasenameCtl,        SaveAllCtl,          SvgCtl,
+                        DxfCtl,            TrimCtl,            OvercutCtl,          UseMMCtl,
                         WobblesPerLineCtl, WobbleAmpCtl,       LinearWobbleShiftCtl, ShowMaterialCtl,
                         SeedCtl};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
@@ -461,6 +488,10 @@ void TForm3::UseMMCtlClick()
         if (text != spin->text()) spin->setText(text);
         spin->setToolTip(QString::fromStdString(FieldTooltip(*f, mm, Separator())));
     }
+    // The overcut is a length too, converted after the design's eight.
+    FloatEntry overcut = OvercutCtl->Model();
+    ScaleSpinValue(overcut, factor);
+    OvercutCtl->setText(QString::fromStdString(overcut.Text));
     ReadParameters();
 }
 
@@ -488,8 +519,16 @@ void TForm3::SaveAllCtlClick()
     WaveGenCtlClick();
     std::vector<std::string> lines;
     for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) lines.push_back(l.toLatin1().toStdString());
+    FileSetOptions files;
+    files.Svg = SvgCtl->isChecked();
+    files.Dxf = DxfCtl->isChecked();
+    const TrimMode trims[3] = {TrimMode::Page, TrimMode::Material, TrimMode::None};
+    files.Geometry.Trim = trims[std::clamp(TrimCtl->currentIndex(), 0, 2)];
+    files.Geometry.Overcut = OvercutCtl->Value();
+    if (files.Svg || files.Dxf) files.Description = DesignDescription(CurrentEntries(), lines, files);
     const FileSetResult r = SaveFileSet(*FDrawing, lines, QFile::encodeName(FSavePath).toStdString(),
-                                        QFile::encodeName(BasenameCtl->text()).toStdString(), FParams.ThreeLayers);
+                                        QFile::encodeName(BasenameCtl->text()).toStdString(), FParams.ThreeLayers,
+                                        files);
     if (!r.Ok) {
         ReportError(QString::fromLocal8Bit(r.Error.c_str()));
         return;

@@ -11,6 +11,7 @@
 #include "Fields.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,9 @@ public:
     QPushButton *SavePathCtl, *SaveAllCtl;
     QLabel* SavePathLbl;
     QLineEdit* BasenameCtl;
+    QCheckBox *SvgCtl, *DxfCtl;
+    QComboBox* TrimCtl;
+    TKyFloatSpinEdit* OvercutCtl;
     TLayerView *Image1, *Image2, *Image3;
 
 protected:

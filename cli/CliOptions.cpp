@@ -94,6 +94,37 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             q.printReport = true;
             continue;
         }
+        if (a.name == "--formats" || a.name == "--merge" || a.name == "--trim" || a.name == "--overcut") {
+            std::string v;
+            if (!value(v)) return fail(a.name + " needs a value");
+            FileSetOptions& f = q.files;
+            if (a.name == "--formats") {
+                f.Eps = f.Bmp = f.Svg = f.Dxf = false;
+                size_t start = 0;
+                while (start <= v.size()) {
+                    const size_t comma = std::min(v.find(',', start), v.size());
+                    const std::string one = v.substr(start, comma - start);
+                    if (one == "eps") f.Eps = true;
+                    else if (one == "bmp") f.Bmp = true;
+                    else if (one == "svg") f.Svg = true;
+                    else if (one == "dxf") f.Dxf = true;
+                    else return fail("--formats: \"" + one + "\" is not one of eps, bmp, svg, dxf");
+                    start = comma + 1;
+                }
+            } else if (a.name == "--merge") {
+                if (!ParseBool(v, f.Geometry.Merge))
+                    return fail("--merge: \"" + v + "\" is not true/false, yes/no, on/off or 1/0");
+            } else if (a.name == "--trim") {
+                if (!ParseTrimMode(v, f.Geometry.Trim))
+                    return fail("--trim: \"" + v + "\" is not one of page, material, none");
+            } else {
+                const auto converted = FloatEntry::Convert(v, sep);
+                if (!converted || *converted < 0 || *converted > 1000)
+                    return fail("--overcut: \"" + v + "\" is not a length from 0 to 1000");
+                f.Geometry.Overcut = *converted;
+            }
+            continue;
+        }
         if (a.name == "--out" || a.name == "--basename") {
             std::string v;
             if (!value(v)) return fail(a.name + " needs a value");
@@ -143,6 +174,7 @@ std::string CliHelp(char sep)
     ApplyMetricStartup(metric);
     std::string h =
         "Usage: grovanta-cli [--mm] [--OPTION VALUE ...] [--out DIR] [--basename NAME] [--report]\n"
+        "                    [--formats LIST] [--merge B] [--trim MODE] [--overcut LENGTH]\n"
         "\n"
         "Draws a groove pattern and saves its file set (report, BMP previews, EPS\n"
         "documents) as the window's \"Save All Files\" does. Each value is taken as if\n"
@@ -158,6 +190,10 @@ std::string CliHelp(char sep)
     h += "  --out DIR                   folder to write into (default: current folder)\n"
          "  --basename NAME             base of the file names (default: SaveFile)\n"
          "  --report                    also print the parameter report\n"
+         "  --formats LIST              files besides the report, from eps,bmp,svg,dxf (default: eps,bmp)\n"
+         "  --merge B                   SVG/DXF: merge overlapping grooves of a layer (default: true)\n"
+         "  --trim page|material|none   SVG/DXF: trim to the page, the panel or not at all (default: page)\n"
+         "  --overcut LENGTH            SVG/DXF: grow the panel by this much for --trim material (default: 0)\n"
          "  --help, --version\n"
          "\n"
          "Numeric options: range, default (inch; with --mm), unit\n";

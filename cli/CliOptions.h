@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Entries.h"
+#include "FileSet.h"
 
 // What one run of the command-line program is asked to do.
 struct CliRequest {
@@ -10,6 +11,7 @@ struct CliRequest {
     std::string outDir = ".";
     std::string baseName = "SaveFile";
     bool printReport = false;
+    FileSetOptions files; // formats and machining geometry
     bool help = false;
     bool version = false;
     std::vector<std::string> warnings; // values clamped into their range

@@ -57,7 +57,9 @@ int main(int argc, char** argv)
     if (drawing.PreviewsSkipped())
         std::cerr << "grovanta-cli: warning: previews skipped: " << drawing.PreviewError << "\n";
 
-    const FileSetResult r = SaveFileSet(drawing, drawing.Report, SavePathOf(q.outDir), q.baseName, p.ThreeLayers);
+    if (q.files.Svg || q.files.Dxf) q.files.Description = DesignDescription(q.entries, drawing.Report, q.files);
+    const FileSetResult r =
+        SaveFileSet(drawing, drawing.Report, SavePathOf(q.outDir), q.baseName, p.ThreeLayers, q.files);
     for (const std::string& name : r.Skipped)
         std::cerr << "grovanta-cli: warning: not written (no preview): " << name << "\n";
     if (!r.Ok) {

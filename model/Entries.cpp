@@ -2,6 +2,7 @@
 
 #include "ExtMath.h"
 #include "Fields.h"
+#include "NumberFormat.h"
 #include "Report.h"
 
 Entries InitialEntries(char sep)
@@ -106,4 +107,31 @@ DesignParameters WaveGen(Drawing& d, const Entries& e, char sep)
     d.Report = ParameterReport(p, sep);
     DrawLayers(d, p);
     return p;
+}
+
+std::string EquivalentCommandLine(const Entries& e, const FileSetOptions& files)
+{
+    std::string line = "grovanta-cli";
+    if (e.UseMMCtl) line += " --mm";
+    for (const Field& f : kFields) {
+        if (f.Kind == FieldKind::Number) line += " --" + std::string(f.Key) + " " + (e.*f.Entry).Text;
+        if (f.Kind == FieldKind::Switch) line += " --" + std::string(f.Key) + (e.*f.Flag ? " yes" : " no");
+    }
+    std::string formats;
+    for (auto [on, name] : {std::pair{files.Eps, "eps"}, {files.Bmp, "bmp"}, {files.Svg, "svg"}, {files.Dxf, "dxf"}})
+        if (on) formats += (formats.empty() ? "" : ",") + std::string(name);
+    if (!formats.empty()) line += " --formats " + formats;
+    line += std::string(" --merge ") + (files.Geometry.Merge ? "yes" : "no");
+    line += std::string(" --trim ") + TrimModeName(files.Geometry.Trim);
+    if (files.Geometry.Trim == TrimMode::Material)
+        line += " --overcut " + FormatFixed(files.Geometry.Overcut, 3, 0, e.SeedCtl.DecimalSeparator);
+    return line;
+}
+
+std::vector<std::string> DesignDescription(const Entries& e, const std::vector<std::string>& report,
+                                           const FileSetOptions& files)
+{
+    std::vector<std::string> lines = report;
+    lines.push_back("Made with: " + EquivalentCommandLine(e, files));
+    return lines;
 }

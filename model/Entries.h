@@ -4,6 +4,7 @@
 
 #include "DesignParameters.h"
 #include "Draw.h"
+#include "FileSet.h"
 #include "FloatEntry.h"
 
 // The window's entries as plain values: the numeric ones as entry models
@@ -48,3 +49,11 @@ void ApplyMetricStartup(Entries& e);
 // The Draw command: read the entries, rewrite the report, draw. Returns the
 // parameters read.
 DesignParameters WaveGen(Drawing& d, const Entries& e, char decimalSeparator);
+
+// The command line that makes the same design and files again.
+std::string EquivalentCommandLine(const Entries& e, const FileSetOptions& files);
+
+// What the vector documents keep of their design: the report, then the
+// equivalent command line.
+std::vector<std::string> DesignDescription(const Entries& e, const std::vector<std::string>& report,
+                                           const FileSetOptions& files);

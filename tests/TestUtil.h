@@ -19,6 +19,12 @@ inline std::string ReadFile(const std::filesystem::path& p)
     return ss.str();
 }
 
+inline void WriteFile(const std::filesystem::path& p, const std::string& text)
+{
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
 // A fresh folder under the system's temporary folder, removed at the end.
 struct TempDir {
     std::filesystem::path path;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -169,4 +170,73 @@ TEST(CliProgram, LowMemoryGivesDocumentsWithoutPreviews)
         EXPECT_TRUE(fs::exists(dir.path / n)) << n;
     EXPECT_FALSE(fs::exists(dir.path / "SaveFile_L1.BMP"));
     EXPECT_GT(fs::file_size(dir.path / "SaveFile_All.EPS"), 30000000u);
+}
+
+TEST(CliParse, OutputChoices)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        const char* formats; // e b s d
+        bool merge;
+        TrimMode trim;
+        double overcut;
+    } cases[] = {
+        {{}, true, "eb", true, TrimMode::Page, 0},
+        {{"--formats", "eps,bmp,svg,dxf"}, true, "ebsd", true, TrimMode::Page, 0},
+        {{"--formats=dxf", "--merge", "no", "--trim", "material", "--overcut", "3.5"}, true, "d", false,
+         TrimMode::Material, 3.5},
+        {{"--formats", "svg", "--trim", "none"}, true, "s", true, TrimMode::None, 0},
+        {{"--formats", "svg,png"}, false, "", true, TrimMode::Page, 0},
+        {{"--formats", ""}, false, "", true, TrimMode::Page, 0},
+        {{"--formats", "svg,"}, false, "", true, TrimMode::Page, 0},
+        {{"--trim", "edge"}, false, "", true, TrimMode::Page, 0},
+        {{"--merge", "perhaps"}, false, "", true, TrimMode::Page, 0},
+        {{"--overcut", "-1"}, false, "", true, TrimMode::Page, 0},
+        {{"--overcut", "x"}, false, "", true, TrimMode::Page, 0},
+        {{"--overcut"}, false, "", true, TrimMode::Page, 0},
+    };
+    for (const Case& c : cases) {
+        const CliParse p = Parse(c.args);
+        const std::string what = c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+        ASSERT_EQ(p.ok, c.ok) << what << ": " << p.error;
+        if (!c.ok) continue;
+        const FileSetOptions& f = p.request.files;
+        const std::string formats = std::string(f.Eps ? "e" : "") + (f.Bmp ? "b" : "") + (f.Svg ? "s" : "") +
+                                    (f.Dxf ? "d" : "");
+        EXPECT_EQ(formats, c.formats) << what;
+        EXPECT_EQ(f.Geometry.Merge, c.merge) << what;
+        EXPECT_EQ(f.Geometry.Trim, c.trim) << what;
+        EXPECT_EQ(double(f.Geometry.Overcut), c.overcut) << what;
+    }
+}
+
+TEST(CliProgram, VectorFormatsBesideTheDefaultSet)
+{
+    auto names = [](const fs::path& dir) {
+        std::set<std::string> v;
+        for (const auto& e : fs::directory_iterator(dir)) v.insert(e.path().filename().string());
+        return v;
+    };
+    TempDir dir;
+    CliRun r = RunCli("--formats eps,bmp,svg,dxf", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::set<std::string> expected = {"SaveFile.txt",     "SaveFile_L1.BMP", "SaveFile_L2.BMP", "SaveFile_All.EPS",
+                                      "SaveFile_L1.EPS",  "SaveFile_L2.EPS", "SaveFile_L3.BMP", "SaveFile_L3.EPS"};
+    for (const char* layer : {"_L1", "_L2", "_L3", "_All"})
+        for (const char* ext : {".svg", ".dxf"}) expected.insert(std::string("SaveFile") + layer + ext);
+    EXPECT_EQ(names(dir.path), expected);
+    // The metadata says how to make the design again.
+    const std::string svg = testutil::ReadFile(dir.path / "SaveFile_L1.svg");
+    EXPECT_NE(svg.find("Random Seed : 200"), std::string::npos);
+    EXPECT_NE(svg.find("grovanta-cli --panel-width 24.000"), std::string::npos);
+
+    TempDir two;
+    r = RunCli("--three-layers no --formats svg", two.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(names(two.path), (std::set<std::string>{"SaveFile.txt", "SaveFile_L1.svg", "SaveFile_L2.svg",
+                                                      "SaveFile_All.svg"}));
+    r = RunCli("--formats svg,gif", two.path);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("gif"), std::string::npos) << r.err;
 }

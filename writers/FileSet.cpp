@@ -7,14 +7,39 @@
 
 #include "BmpWriter.h"
 #include "EpsWriter.h"
+#include "VectorWriters.h"
 #include "SafeFile.h"
 
-const FileSetEntry kDefaultFileSet[8] = {
+const FileSetEntry kFileSet[16] = {
     {".txt", FileKind::Report, 0, false},           {"_L1.BMP", FileKind::Preview, 0, false},
     {"_L2.BMP", FileKind::Preview, 1, false},       {"_All.EPS", FileKind::Document, kAllLayers, false},
     {"_L1.EPS", FileKind::Document, 0, false},      {"_L2.EPS", FileKind::Document, 1, false},
     {"_L3.BMP", FileKind::Preview, 2, true},        {"_L3.EPS", FileKind::Document, 2, true},
+    {"_L1.svg", FileKind::Svg, 0, false},           {"_L2.svg", FileKind::Svg, 1, false},
+    {"_L3.svg", FileKind::Svg, 2, true},            {"_All.svg", FileKind::Svg, kAllLayers, false},
+    {"_L1.dxf", FileKind::Dxf, 0, false},           {"_L2.dxf", FileKind::Dxf, 1, false},
+    {"_L3.dxf", FileKind::Dxf, 2, true},            {"_All.dxf", FileKind::Dxf, kAllLayers, false},
 };
+
+bool FileSetOptions::Writes(FileKind kind) const
+{
+    switch (kind) {
+    case FileKind::Report: return true;
+    case FileKind::Preview: return Bmp;
+    case FileKind::Document: return Eps;
+    case FileKind::Svg: return Svg;
+    case FileKind::Dxf: return Dxf;
+    }
+    return false;
+}
+
+bool SaveText(const std::string& text, const std::string& fileName, std::string* error)
+{
+    SafeFileWriter out;
+    const bool ok = out.Open(fileName) && out.Write(text.data(), text.size()) && out.Commit();
+    if (!ok && error != nullptr) *error = out.Error();
+    return ok;
+}
 
 bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error)
 {
@@ -95,13 +120,29 @@ private:
 } // namespace
 
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
-                          const std::string& baseName, bool threeLayers)
+                          const std::string& baseName, bool threeLayers, const FileSetOptions& options)
 {
     FileSetResult r;
     const std::string stem = savePath + baseName;
     std::vector<const FileSetEntry*> set;
-    for (const FileSetEntry& e : kDefaultFileSet)
-        if (threeLayers || !e.ThirdLayerOnly) set.push_back(&e);
+    for (const FileSetEntry& e : kFileSet)
+        if ((threeLayers || !e.ThirdLayerOnly) && options.Writes(e.Kind)) set.push_back(&e);
+
+    // The machining geometry of each layer, made once for its SVG and DXF.
+    const int layerCount = threeLayers ? 3 : 2;
+    std::vector<std::unique_ptr<LayerGeometry>> geometry(Pattern::kLayers);
+    auto vectorDocument = [&](int which) {
+        VectorDocument v;
+        v.Source = &d.Grooves;
+        v.Description = options.Description;
+        for (int k = 0; k < layerCount; ++k) {
+            if (which != kAllLayers && which != k) continue;
+            if (!geometry[k])
+                geometry[k] = std::make_unique<LayerGeometry>(BuildLayerGeometry(d.Grooves, k, options.Geometry));
+            v.Layers[k] = geometry[k].get();
+        }
+        return v;
+    };
 
     // The documents are formatted and written to their temporary files on a
     // second thread while the report and the previews are written here;
@@ -139,6 +180,12 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
         case FileKind::Document:
             if (worker.joinable()) worker.join();
             ok = documents.Commit(i, &error);
+            break;
+        case FileKind::Svg:
+            ok = SaveText(SvgText(vectorDocument(e.Layer)), name, &error);
+            break;
+        case FileKind::Dxf:
+            ok = SaveText(DxfText(vectorDocument(e.Layer)), name, &error);
             break;
         }
         if (ok) {

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "Draw.h"
+#include "MachiningGeometry.h"
 
 // What a file of the set holds.
-enum class FileKind { Report, Preview, Document };
+enum class FileKind { Report, Preview, Document, Svg, Dxf };
 
 // One file of the set: its suffix, what it holds and of which layer
 // (kAllLayers for the all-layers document).
@@ -16,8 +17,22 @@ struct FileSetEntry {
     bool ThirdLayerOnly; // written only with three layers
 };
 
-// The set "Save All Files" writes, in the order of writing.
-extern const FileSetEntry kDefaultFileSet[8];
+// Every file a set may hold, in the order of writing: first the set "Save
+// All Files" writes by default, then the vector documents for CAM.
+extern const FileSetEntry kFileSet[16];
+
+// Which formats a save writes (the report always) and how the vector
+// documents are made.
+struct FileSetOptions {
+    bool Eps = true;
+    bool Bmp = true;
+    bool Svg = false;
+    bool Dxf = false;
+    GeometryOptions Geometry;
+    // How to make the design again, for the vector documents' metadata.
+    std::vector<std::string> Description;
+    bool Writes(FileKind kind) const;
+};
 
 // The files of one save, in the order they are written.
 struct FileSetResult {
@@ -32,7 +47,7 @@ struct FileSetResult {
 // target, so a failure leaves earlier versions intact; the save stops at the
 // first failing file.
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
-                          const std::string& baseName, bool threeLayers);
+                          const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});
 
 // The report as saved: each line followed by CR LF.
 bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error);

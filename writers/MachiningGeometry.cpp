@@ -1,0 +1,194 @@
+#include "MachiningGeometry.h"
+
+#include <algorithm>
+#include <clipper.hpp>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// Integer units per design unit: 0.1 micrometre.
+double ScaleOf(const Pattern& p) { return p.Millimetres ? 1e4 : 254e3; }
+
+struct Box {
+    cInt x0, y0, x1, y1;
+    bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
+struct Groups {
+    std::vector<size_t> parent;
+    size_t Find(size_t i)
+    {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    }
+    void Join(size_t a, size_t b) { parent[Find(a)] = Find(b); }
+};
+
+Outline ToOutline(const Path& path, double scale)
+{
+    Outline o;
+    o.reserve(path.size());
+    for (const IntPoint& q : path) o.push_back({double(q.X) / scale, double(q.Y) / scale});
+    return o;
+}
+
+// Outer outlines with their holes; islands inside holes are outers again.
+void CollectRegions(const ClipperLib::PolyNode& node, double scale, std::vector<Region>& out)
+{
+    for (const ClipperLib::PolyNode* outer : node.Childs) {
+        Path contour = outer->Contour;
+        ClipperLib::CleanPolygon(contour);
+        if (contour.size() >= 3) {
+            Region r;
+            r.Outer = ToOutline(contour, scale);
+            for (const ClipperLib::PolyNode* hole : outer->Childs) {
+                Path h = hole->Contour;
+                ClipperLib::CleanPolygon(h);
+                if (h.size() >= 3) r.Holes.push_back(ToOutline(h, scale));
+            }
+            out.push_back(std::move(r));
+        }
+        for (const ClipperLib::PolyNode* hole : outer->Childs) CollectRegions(*hole, scale, out);
+    }
+}
+
+} // namespace
+
+bool ParseTrimMode(const std::string& text, TrimMode& mode)
+{
+    if (text == "page") mode = TrimMode::Page;
+    else if (text == "material") mode = TrimMode::Material;
+    else if (text == "none") mode = TrimMode::None;
+    else return false;
+    return true;
+}
+
+const char* TrimModeName(TrimMode mode)
+{
+    switch (mode) {
+    case TrimMode::Page: return "page";
+    case TrimMode::Material: return "material";
+    case TrimMode::None: return "none";
+    }
+    return "page";
+}
+
+double OutlineArea(const Outline& o)
+{
+    double a = 0;
+    for (size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) a += (o[j].x + o[i].x) * (o[j].y - o[i].y);
+    return -a / 2;
+}
+
+double LayerGeometry::Area() const
+{
+    double a = 0;
+    for (const Region& r : Regions) {
+        a += std::fabs(OutlineArea(r.Outer));
+        for (const Outline& h : r.Holes) a -= std::fabs(OutlineArea(h));
+    }
+    return a;
+}
+
+void TrimRectangle(const Pattern& p, const GeometryOptions& o, double rect[4])
+{
+    if (o.Trim == TrimMode::Material) {
+        const long double c = o.Overcut;
+        rect[0] = double(p.BorderX - c);
+        rect[1] = double(p.BorderY - c);
+        rect[2] = double(p.MaterialRight() + c);
+        rect[3] = double(p.MaterialTop() + c);
+        return;
+    }
+    rect[0] = 0;
+    rect[1] = 0;
+    rect[2] = double(p.PageWidth());
+    rect[3] = double(p.PageHeight());
+}
+
+LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOptions& options)
+{
+    const double scale = ScaleOf(p);
+    const PatternLayer& l = p.Layers[layer];
+
+    // Every groove as an integer path, turned counter-clockwise: with the
+    // nonzero rule, parts of a self-crossing outline then add up instead
+    // of cancelling.
+    Paths paths;
+    std::vector<Box> boxes;
+    paths.reserve(l.Grooves.size());
+    for (const GrooveSpan& g : l.Grooves) {
+        Path path;
+        path.reserve(g.End - g.Begin);
+        for (size_t i = g.Begin; i < g.End; ++i) {
+            const IntPoint q(cInt(std::llround(double(l.Points[i].x) * scale)),
+                             cInt(std::llround(double(l.Points[i].y) * scale)));
+            if (path.empty() || !(path.back() == q)) path.push_back(q);
+        }
+        while (path.size() > 1 && path.back() == path.front()) path.pop_back();
+        if (path.size() < 3) continue;
+        if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+        Box b{path[0].X, path[0].Y, path[0].X, path[0].Y};
+        for (const IntPoint& q : path) {
+            b.x0 = std::min(b.x0, q.X);
+            b.x1 = std::max(b.x1, q.X);
+            b.y0 = std::min(b.y0, q.Y);
+            b.y1 = std::max(b.y1, q.Y);
+        }
+        paths.push_back(std::move(path));
+        boxes.push_back(b);
+    }
+
+    // Grooves that may overlap, found by their boxes: a sweep along Y, so
+    // each groove is compared only with those level with it.
+    Groups groups{std::vector<size_t>(paths.size())};
+    std::iota(groups.parent.begin(), groups.parent.end(), 0);
+    if (options.Merge) {
+        std::vector<size_t> order(paths.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].y0 < boxes[b].y0; });
+        std::vector<size_t> active;
+        for (size_t i : order) {
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](size_t k) { return boxes[k].y1 < boxes[i].y0; }),
+                         active.end());
+            for (size_t k : active)
+                if (boxes[k].Meets(boxes[i])) groups.Join(k, i);
+            active.push_back(i);
+        }
+    }
+
+    double rect[4];
+    TrimRectangle(p, options, rect);
+    Path clip = {IntPoint(cInt(std::llround(rect[0] * scale)), cInt(std::llround(rect[1] * scale))),
+                 IntPoint(cInt(std::llround(rect[2] * scale)), cInt(std::llround(rect[1] * scale))),
+                 IntPoint(cInt(std::llround(rect[2] * scale)), cInt(std::llround(rect[3] * scale))),
+                 IntPoint(cInt(std::llround(rect[0] * scale)), cInt(std::llround(rect[3] * scale)))};
+
+    std::vector<std::vector<size_t>> members(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) members[groups.Find(i)].push_back(i);
+
+    LayerGeometry result;
+    for (const std::vector<size_t>& group : members) {
+        if (group.empty()) continue;
+        ClipperLib::Clipper c;
+        c.StrictlySimple(true);
+        for (size_t i : group) c.AddPath(paths[i], ClipperLib::ptSubject, true);
+        ClipperLib::PolyTree tree;
+        if (options.Trim == TrimMode::None) {
+            c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        } else {
+            // Union and trim in one pass: inside the grooves and the rectangle.
+            c.AddPath(clip, ClipperLib::ptClip, true);
+            c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        }
+        CollectRegions(tree, scale, result.Regions);
+    }
+    return result;
+}

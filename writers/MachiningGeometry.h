@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Pattern.h"
+
+// What the machine is to cut of each layer: the grooves as closed regions,
+// overlapping grooves merged, outlines that cross themselves resolved to
+// the area they enclose, run-off trimmed.
+enum class TrimMode {
+    Page,     // the whole page, as the previews show it
+    Material, // the panel, grown by the overcut on every side
+    None,
+};
+bool ParseTrimMode(const std::string& text, TrimMode& mode);
+const char* TrimModeName(TrimMode mode);
+
+struct GeometryOptions {
+    bool Merge = true; // union of all grooves of a layer
+    TrimMode Trim = TrimMode::Page;
+    long double Overcut = 0; // in the design unit, with TrimMode::Material
+};
+
+struct Point2 {
+    double x = 0, y = 0;
+};
+
+// A closed outline in page units (Y up): at least three distinct points,
+// the first not repeated at the end, no crossing of itself.
+using Outline = std::vector<Point2>;
+
+// One connected area: its outer outline (counter-clockwise) and the holes
+// inside it (clockwise).
+struct Region {
+    Outline Outer;
+    std::vector<Outline> Holes;
+};
+
+struct LayerGeometry {
+    std::vector<Region> Regions;
+    double Area() const; // square design units, holes subtracted
+};
+
+LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOptions& options);
+
+// The rectangle a trim keeps, in page units (x0, y0, x1, y1); the page for
+// TrimMode::None.
+void TrimRectangle(const Pattern& p, const GeometryOptions& options, double rect[4]);
+
+// Signed area of an outline (positive when counter-clockwise).
+double OutlineArea(const Outline& o);

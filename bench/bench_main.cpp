@@ -91,6 +91,29 @@ void BM_LargeDrawAndSave(benchmark::State& state)
 }
 BENCHMARK(BM_LargeDrawAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same with SVG and DXF beside the default set (merged, trimmed to the
+// page). Run alone (--benchmark_filter) for its own peak memory.
+void DrawAndSaveVectors(benchmark::State& state, const Entries& e, const char* base)
+{
+    const std::string dir = ScratchDir();
+    Drawing& d = SharedDrawing();
+    FileSetOptions files;
+    files.Svg = files.Dxf = true;
+    for (auto _ : state) {
+        const DesignParameters p = WaveGen(d, e, '.');
+        const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
+        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+    }
+    state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
+    fs::remove_all(dir);
+}
+
+void BM_DefaultDrawAndSaveVectors(benchmark::State& state) { DrawAndSaveVectors(state, InitialEntries(), "Bench"); }
+BENCHMARK(BM_DefaultDrawAndSaveVectors)->Unit(benchmark::kMillisecond);
+
+void BM_LargeDrawAndSaveVectors(benchmark::State& state) { DrawAndSaveVectors(state, LargeEntries(), "Large"); }
+BENCHMARK(BM_LargeDrawAndSaveVectors)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -351,15 +351,17 @@ TEST(VectorDocuments, EmptyPageAndTheFixedParts)
     // material and the registration mark.
     const Pattern p = Page(30, 20);
     const LayerGeometry empty;
-    VectorDocument doc;
-    doc.Source = &p;
-    doc.Layers[0] = &empty;
-    doc.Description = {"Random Seed : 200", "a < b & c"};
+    const LayerGeometry* layers[3] = {&empty, nullptr, nullptr};
+    VectorDocumentInfo info;
+    info.LayerMask = 1;
+    info.Description = {"Random Seed : 200", "a < b & c"};
     testutil::TempDir dir("grovanta_vectors");
-    testutil::WriteFile(dir.path / "e.dxf", DxfText(doc));
+    info.Format = VectorFormat::Dxf;
+    testutil::WriteFile(dir.path / "e.dxf", VectorDocumentText(p, info, layers));
     const auto areas = DxfAreas(dir.path / "e.dxf", true, {"GROOVES_L1"});
     EXPECT_EQ(areas.at("GROOVES_L1"), 0);
-    const std::string svg = SvgText(doc);
+    info.Format = VectorFormat::Svg;
+    const std::string svg = VectorDocumentText(p, info, layers);
     EXPECT_NE(svg.find("width=\"30.0000mm\" height=\"20.0000mm\" viewBox=\"0 0 30.0000 20.0000\""), std::string::npos);
     EXPECT_NE(svg.find("inkscape:label=\"Layer 1\""), std::string::npos);
     EXPECT_NE(svg.find("a &lt; b &amp; c"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "FileSet.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -33,13 +34,6 @@ bool FileSetOptions::Writes(FileKind kind) const
     return false;
 }
 
-bool SaveText(const std::string& text, const std::string& fileName, std::string* error)
-{
-    SafeFileWriter out;
-    const bool ok = out.Open(fileName) && out.Write(text.data(), text.size()) && out.Commit();
-    if (!ok && error != nullptr) *error = out.Error();
-    return ok;
-}
 
 bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error)
 {
@@ -53,24 +47,38 @@ bool SaveReport(const std::vector<std::string>& lines, const std::string& fileNa
 
 namespace {
 
-// The documents of the set, written together when the first of them is
-// due: each groove is formatted once for the all-layers document and its
-// layer's document. Each is committed in its turn.
-class DocumentBatch {
+// Files of the set written together on a second thread, each committed in
+// its turn: the EPS documents (each groove formatted once for its layer and
+// the all-layers document) and the vector documents (each layer's geometry
+// built and formatted once).
+class StreamedBatch {
 public:
-    void Prepare(const Pattern& p, const std::vector<const FileSetEntry*>& set, size_t from, const std::string& stem)
+    using Stream = std::function<size_t(const std::vector<const FileSetEntry*>& entries,
+                                        SafeFileWriter* const* targets, size_t n)>;
+
+    StreamedBatch(const std::vector<const FileSetEntry*>& set, std::function<bool(FileKind)> member, Stream stream)
+        : Set(set), Member(std::move(member)), Write(std::move(stream))
+    {
+        for (size_t i = 0; i < set.size(); ++i)
+            if (Member(set[i]->Kind)) Members.push_back(i);
+    }
+
+    bool Empty() const { return Members.empty(); }
+    bool Holds(FileKind kind) const { return Member(kind); }
+
+    void Prepare(const std::string& stem)
     {
         try {
-            Write(p, set, from, stem);
+            Open(stem);
         } catch (const std::bad_alloc&) {
             Writers.clear(); // abandons the temporary files
             Index.clear();
-            FailedAt = from;
-            FailError = "Cannot write file \"" + stem + set[from]->Suffix + "\": not enough memory";
+            FailedAt = Members.front();
+            FailError = "Cannot write file \"" + stem + Set[FailedAt]->Suffix + "\": not enough memory";
         }
     }
 
-    // Commits the document of set entry i.
+    // Commits the file of set entry i.
     bool Commit(size_t i, std::string* error)
     {
         if (i >= FailedAt) {
@@ -87,31 +95,34 @@ public:
     }
 
 private:
-    void Write(const Pattern& p, const std::vector<const FileSetEntry*>& set, size_t from, const std::string& stem)
+    void Open(const std::string& stem)
     {
-        std::vector<int> which;
+        std::vector<const FileSetEntry*> entries;
         std::vector<SafeFileWriter*> targets;
-        for (size_t i = from; i < set.size(); ++i) {
-            if (set[i]->Kind != FileKind::Document) continue;
+        for (size_t i : Members) {
             auto w = std::make_unique<SafeFileWriter>();
-            if (!w->Open(stem + set[i]->Suffix)) {
+            if (!w->Open(stem + Set[i]->Suffix)) {
                 FailedAt = i;
                 FailError = w->Error();
                 break;
             }
             Index.push_back(i);
-            which.push_back(set[i]->Layer);
+            entries.push_back(Set[i]);
             targets.push_back(w.get());
             Writers.push_back(std::move(w));
         }
-        const size_t ok = WriteEpsDocuments(p, which.data(), targets.data(), targets.size());
+        const size_t ok = Write(entries, targets.data(), targets.size());
         if (ok < targets.size()) {
             FailedAt = Index[ok];
             FailError = Writers[ok]->Error();
         }
     }
 
-    std::vector<size_t> Index; // set entry of each writer
+    const std::vector<const FileSetEntry*>& Set;
+    std::function<bool(FileKind)> Member;
+    Stream Write;
+    std::vector<size_t> Members; // set entries of this batch
+    std::vector<size_t> Index;   // set entry of each open writer
     std::vector<std::unique_ptr<SafeFileWriter>> Writers;
     size_t FailedAt = size_t(-1);
     std::string FailError;
@@ -128,34 +139,37 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
     for (const FileSetEntry& e : kFileSet)
         if ((threeLayers || !e.ThirdLayerOnly) && options.Writes(e.Kind)) set.push_back(&e);
 
-    // The machining geometry of each layer, made once for its SVG and DXF.
-    const int layerCount = threeLayers ? 3 : 2;
-    std::vector<std::unique_ptr<LayerGeometry>> geometry(Pattern::kLayers);
-    auto vectorDocument = [&](int which) {
-        VectorDocument v;
-        v.Source = &d.Grooves;
-        v.Description = options.Description;
-        for (int k = 0; k < layerCount; ++k) {
-            if (which != kAllLayers && which != k) continue;
-            if (!geometry[k])
-                geometry[k] = std::make_unique<LayerGeometry>(BuildLayerGeometry(d.Grooves, k, options.Geometry));
-            v.Layers[k] = geometry[k].get();
-        }
-        return v;
-    };
+    const unsigned layerMask = threeLayers ? 7u : 3u;
+    StreamedBatch documents(
+        set, [](FileKind k) { return k == FileKind::Document; },
+        [&](const std::vector<const FileSetEntry*>& entries, SafeFileWriter* const* targets, size_t n) {
+            std::vector<int> which;
+            for (const FileSetEntry* e : entries) which.push_back(e->Layer);
+            return WriteEpsDocuments(d.Grooves, which.data(), targets, n);
+        });
+    StreamedBatch vectors(
+        set, [](FileKind k) { return k == FileKind::Svg || k == FileKind::Dxf; },
+        [&](const std::vector<const FileSetEntry*>& entries, SafeFileWriter* const* targets, size_t n) {
+            std::vector<VectorDocumentInfo> infos;
+            for (const FileSetEntry* e : entries) {
+                VectorDocumentInfo info;
+                info.Format = e->Kind == FileKind::Svg ? VectorFormat::Svg : VectorFormat::Dxf;
+                info.LayerMask = e->Layer == kAllLayers ? layerMask : 1u << e->Layer;
+                info.Description = options.Description;
+                infos.push_back(std::move(info));
+            }
+            return WriteVectorDocuments(d.Grooves, options.Geometry, infos.data(), targets, n);
+        });
 
-    // The documents are formatted and written to their temporary files on a
-    // second thread while the report and the previews are written here;
-    // each is committed in its turn below.
-    size_t firstDocument = set.size();
-    for (size_t i = 0; i < set.size() && firstDocument == set.size(); ++i)
-        if (set[i]->Kind == FileKind::Document) firstDocument = i;
-    DocumentBatch documents;
-    std::jthread worker;
-    if (firstDocument < set.size()) {
-        auto prepare = [&] { documents.Prepare(d.Grooves, set, firstDocument, stem); };
+    // Both batches run on threads of their own while the report and the
+    // previews are written here; each file is committed in its turn below.
+    std::jthread workers[2];
+    StreamedBatch* batches[2] = {&documents, &vectors};
+    for (int b = 0; b < 2; ++b) {
+        if (batches[b]->Empty()) continue;
+        auto prepare = [&, b] { batches[b]->Prepare(stem); };
         try {
-            worker = std::jthread(prepare);
+            workers[b] = std::jthread(prepare);
         } catch (const std::system_error&) {
             prepare(); // no thread to be had: in turn
         }
@@ -178,15 +192,13 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
             ok = SaveRasterBmp(d.Image[e.Layer], name, &error);
             break;
         case FileKind::Document:
-            if (worker.joinable()) worker.join();
-            ok = documents.Commit(i, &error);
-            break;
         case FileKind::Svg:
-            ok = SaveText(SvgText(vectorDocument(e.Layer)), name, &error);
+        case FileKind::Dxf: {
+            const int b = documents.Holds(e.Kind) ? 0 : 1;
+            if (workers[b].joinable()) workers[b].join();
+            ok = batches[b]->Commit(i, &error);
             break;
-        case FileKind::Dxf:
-            ok = SaveText(DxfText(vectorDocument(e.Layer)), name, &error);
-            break;
+        }
         }
         if (ok) {
             r.Written.push_back(name);

@@ -177,8 +177,10 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
     LayerGeometry result;
     for (const std::vector<size_t>& group : members) {
         if (group.empty()) continue;
+        // Clipper's outlines never cross themselves; touching at a vertex is
+        // left as it is (making them strictly simple costs time quadratic in
+        // the points of an outline).
         ClipperLib::Clipper c;
-        c.StrictlySimple(true);
         for (size_t i : group) c.AddPath(paths[i], ClipperLib::ptSubject, true);
         ClipperLib::PolyTree tree;
         if (options.Trim == TrimMode::None) {

@@ -1,4 +1,5 @@
-#include "NumberFormat.h"
+#include "SvgWriter.h"
+
 #include "VectorWriters.h"
 
 namespace {
@@ -21,17 +22,30 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
+int Decimals(const Pattern& p) { return p.Millimetres ? 4 : 5; }
+
+
+std::string Stroke(const Pattern& p) { return p.Millimetres ? "0.1" : "0.004"; }
+
+void AppendOutline(std::string& out, const Outline& o, int decimals)
+{
+    for (size_t i = 0; i < o.size(); ++i) {
+        out += i ? " L " : "M ";
+        AppendVectorNumber(out, o[i].x, decimals);
+        out += ' ';
+        AppendVectorNumber(out, o[i].y, decimals);
+    }
+    out += " Z";
+}
+
 } // namespace
 
-std::string SvgText(const VectorDocument& doc)
+std::string SvgHead(const Pattern& p, const std::vector<std::string>& description)
 {
-    const Pattern& p = *doc.Source;
-    const int decimals = p.Millimetres ? 4 : 5;
-    auto num = [&](double v) { return FormatFixed(v, decimals, 0, '.'); };
     const std::string unit = p.Millimetres ? "mm" : "in";
-    const std::string w = num(double(p.PageWidth())), h = num(double(p.PageHeight()));
-    const std::string stroke = p.Millimetres ? "0.1" : "0.004";
-
+    std::string w, h;
+    AppendVectorNumber(w, double(p.PageWidth()), Decimals(p));
+    AppendVectorNumber(h, double(p.PageHeight()), Decimals(p));
     std::string s;
     s += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
@@ -40,38 +54,52 @@ std::string SvgText(const VectorDocument& doc)
          "     xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n";
     s += "     width=\"" + w + unit + "\" height=\"" + h + unit + "\" viewBox=\"0 0 " + w + " " + h + "\">\n";
     s += "  <metadata>\n    <rdf:RDF>\n      <rdf:Description rdf:about=\"\">\n        <dc:description>";
-    for (size_t i = 0; i < doc.Description.size(); ++i) s += (i ? "\n" : "") + Escaped(doc.Description[i]);
+    for (size_t i = 0; i < description.size(); ++i) s += (i ? "\n" : "") + Escaped(description[i]);
     s += "</dc:description>\n      </rdf:Description>\n    </rdf:RDF>\n  </metadata>\n";
     // Page Y runs up as in the documents: one flip for everything.
     s += "  <g transform=\"matrix(1 0 0 -1 0 " + h + ")\">\n";
-    auto outline = [&](const Outline& o) {
-        std::string d = "M";
-        for (size_t i = 0; i < o.size(); ++i) d += (i ? " L " : " ") + num(o[i].x) + " " + num(o[i].y);
-        return d + " Z";
-    };
-    for (int layer = 0; layer < Pattern::kLayers; ++layer) {
-        const LayerGeometry* g = doc.Layers[layer];
-        if (g == nullptr) continue;
-        const std::string n = std::to_string(layer + 1);
-        s += "    <g id=\"layer" + n + "\" inkscape:groupmode=\"layer\" inkscape:label=\"Layer " + n +
-             "\" fill=\"none\" stroke=\"" + kLayerColours[layer] + "\" stroke-width=\"" + stroke + "\">\n";
-        for (const Region& r : g->Regions) {
-            // A region and its holes in one path, so a filled view keeps the holes.
-            std::string d = outline(r.Outer);
-            for (const Outline& hole : r.Holes) d += " " + outline(hole);
-            s += "      <path fill-rule=\"evenodd\" d=\"" + d + "\"/>\n";
-        }
-        s += "    </g>\n";
+    return s;
+}
+
+std::string SvgLayerOpen(const Pattern& p, int layer)
+{
+    const std::string n = std::to_string(layer + 1);
+    return "    <g id=\"layer" + n + "\" inkscape:groupmode=\"layer\" inkscape:label=\"Layer " + n +
+           "\" fill=\"none\" stroke=\"" + kLayerColours[layer] + "\" stroke-width=\"" + Stroke(p) + "\">\n";
+}
+
+void AppendSvgRegion(std::string& out, const Pattern& p, const Region& r)
+{
+    // A region and its holes in one path, so a filled view keeps the holes.
+    out += "      <path fill-rule=\"evenodd\" d=\"";
+    AppendOutline(out, r.Outer, Decimals(p));
+    for (const Outline& hole : r.Holes) {
+        out += ' ';
+        AppendOutline(out, hole, Decimals(p));
     }
-    const std::string x0 = num(double(p.BorderX)), y0 = num(double(p.BorderY));
-    const std::string x1 = num(double(p.MaterialRight())), y1 = num(double(p.MaterialTop()));
+    out += "\"/>\n";
+}
+
+std::string SvgLayerClose() { return "    </g>\n"; }
+
+std::string SvgTail(const Pattern& p)
+{
+    const int d = Decimals(p);
+    auto num = [&](long double v) {
+        std::string t;
+        AppendVectorNumber(t, double(v), d);
+        return t;
+    };
+    const std::string x0 = num(p.BorderX), y0 = num(p.BorderY);
+    const std::string x1 = num(p.MaterialRight()), y1 = num(p.MaterialTop());
+    std::string s;
     s += "    <g id=\"material\" inkscape:groupmode=\"layer\" inkscape:label=\"Material\" fill=\"none\" "
-         "stroke=\"#808080\" stroke-width=\"" + stroke + "\">\n";
+         "stroke=\"#808080\" stroke-width=\"" + Stroke(p) + "\">\n";
     s += "      <path d=\"M " + x0 + " " + y0 + " L " + x1 + " " + y0 + " L " + x1 + " " + y1 + " L " + x0 + " " + y1 +
          " Z\"/>\n    </g>\n";
-    const std::string r = num(double(p.RegistrationRadius));
+    const std::string r = num(p.RegistrationRadius);
     s += "    <g id=\"registration\" inkscape:groupmode=\"layer\" inkscape:label=\"Registration Mark\" fill=\"none\" "
-         "stroke=\"#000000\" stroke-width=\"" + stroke + "\">\n";
+         "stroke=\"#000000\" stroke-width=\"" + Stroke(p) + "\">\n";
     s += "      <path d=\"M 0 0 L " + r + " 0 A " + r + " " + r + " 0 0 1 0 " + r + " Z\"/>\n    </g>\n";
     s += "  </g>\n</svg>\n";
     return s;

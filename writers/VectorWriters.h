@@ -1,30 +1,57 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "MachiningGeometry.h"
 #include "Pattern.h"
+#include "SafeFile.h"
 
-// The geometry of the layers one vector document shows: Layers[k] is
-// layer k's geometry, or null when the document leaves that layer out.
-struct VectorDocument {
-    const Pattern* Source = nullptr;
-    const LayerGeometry* Layers[Pattern::kLayers] = {};
-    // How to make the design again: the parameter report and the equivalent
-    // command line, kept in the document's metadata or header comment.
-    std::vector<std::string> Description;
-};
-
-// SVG in the design unit (width and height in mm or in, one user unit a
+// SVG: in the design unit (width and height in mm or in, one user unit a
 // millimetre or an inch), page Y up; one layer group per machining layer
 // plus the material outline and the registration mark as layers of their
 // own; closed, unfilled hairline paths, a colour per layer.
-std::string SvgText(const VectorDocument& doc);
-
+//
 // DXF R12 (ASCII): the units in $INSUNITS and $MEASUREMENT, one layer per
 // machining layer plus MATERIAL and REGISTRATION, each outline a closed
 // POLYLINE of straight segments.
-std::string DxfText(const VectorDocument& doc);
+//
+// Both are written in pieces, so a layer's text can go to its own file and
+// to the all-layers file without being kept: the head, then for each layer
+// its opening, its regions and its closing, then the tail.
+enum class VectorFormat { Svg, Dxf };
+
+// What a document shows: the layers (a bit per layer) and how to make the
+// design again (the report and the equivalent command line, kept in the
+// metadata or as header comments).
+struct VectorDocumentInfo {
+    VectorFormat Format = VectorFormat::Svg;
+    unsigned LayerMask = 0;
+    std::vector<std::string> Description;
+};
+
+std::string VectorHead(const Pattern& p, const VectorDocumentInfo& info);
+std::string VectorLayerOpen(const Pattern& p, VectorFormat f, int layer);
+// Appends one region (outer outline and holes) of a layer.
+void AppendVectorRegion(std::string& out, const Pattern& p, VectorFormat f, int layer, const Region& r);
+std::string VectorLayerClose(VectorFormat f);
+std::string VectorTail(const Pattern& p, VectorFormat f);
+
+// A whole document from layers already built (geometry[k] null: left out).
+std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
+                               const LayerGeometry* const geometry[Pattern::kLayers]);
+
+// Writes several vector documents at once: each layer's geometry is built
+// once, its text formatted once per format and sent to every target that
+// shows the layer, then dropped. When a target fails, it and every later
+// target are dropped and the earlier ones completed. Returns the index of
+// the first failed target, or n.
+size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, const VectorDocumentInfo* infos,
+                            SafeFileWriter* const* targets, size_t n);
+
+// A coordinate of the vector documents: fixed notation with a point and the
+// given decimals, correctly rounded, never an exponent, never "-0".
+void AppendVectorNumber(std::string& out, double v, int decimals);
 
 // DXF layer names of the machining layers.
 std::string DxfLayerName(int layer);

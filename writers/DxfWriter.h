@@ -1,0 +1,11 @@
+#pragma once
+// The DXF pieces behind VectorWriters.h.
+#include <string>
+#include <vector>
+
+#include "MachiningGeometry.h"
+#include "Pattern.h"
+
+std::string DxfHead(const Pattern& p, const std::vector<std::string>& description, unsigned layerMask);
+void AppendDxfRegion(std::string& out, const Pattern& p, int layer, const Region& r);
+std::string DxfTail(const Pattern& p);

@@ -1,0 +1,13 @@
+#pragma once
+// The SVG pieces behind VectorWriters.h.
+#include <string>
+#include <vector>
+
+#include "MachiningGeometry.h"
+#include "Pattern.h"
+
+std::string SvgHead(const Pattern& p, const std::vector<std::string>& description);
+std::string SvgLayerOpen(const Pattern& p, int layer);
+void AppendSvgRegion(std::string& out, const Pattern& p, const Region& r);
+std::string SvgLayerClose();
+std::string SvgTail(const Pattern& p);

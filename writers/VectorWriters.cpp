@@ -1,0 +1,119 @@
+#include "VectorWriters.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "DxfWriter.h"
+#include "SvgWriter.h"
+
+void AppendVectorNumber(std::string& out, double v, int decimals)
+{
+    // The usual magnitudes: the value in units of the last decimal, rounded
+    // half away from zero as every number the program writes, then digits.
+    static const long double kScale[] = {1, 10, 100, 1000, 1e4L, 1e5L, 1e6L};
+    if (std::isfinite(v) && std::fabs(v) < 1e12 && decimals >= 0 && decimals <= 6) {
+        const long long q = std::llround(static_cast<long double>(v) * kScale[decimals]);
+        unsigned long long u = q < 0 ? 0ULL - static_cast<unsigned long long>(q) : static_cast<unsigned long long>(q);
+        char buf[40];
+        char* const end = buf + sizeof buf;
+        char* p = end;
+        for (int i = 0; i < decimals; ++i, u /= 10) *--p = char('0' + u % 10);
+        if (decimals > 0) *--p = '.';
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (q < 0) *--p = '-';
+        out.append(p, size_t(end - p));
+        return;
+    }
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    const char* begin = buf;
+    if (buf[0] == '-' && std::all_of(buf + 1, r.ptr, [](char c) { return c == '0' || c == '.'; })) ++begin;
+    out.append(begin, size_t(r.ptr - begin));
+}
+
+std::string VectorHead(const Pattern& p, const VectorDocumentInfo& info)
+{
+    return info.Format == VectorFormat::Svg ? SvgHead(p, info.Description)
+                                            : DxfHead(p, info.Description, info.LayerMask);
+}
+
+std::string VectorLayerOpen(const Pattern& p, VectorFormat f, int layer)
+{
+    return f == VectorFormat::Svg ? SvgLayerOpen(p, layer) : std::string();
+}
+
+void AppendVectorRegion(std::string& out, const Pattern& p, VectorFormat f, int layer, const Region& r)
+{
+    if (f == VectorFormat::Svg)
+        AppendSvgRegion(out, p, r);
+    else
+        AppendDxfRegion(out, p, layer, r);
+}
+
+std::string VectorLayerClose(VectorFormat f) { return f == VectorFormat::Svg ? SvgLayerClose() : std::string(); }
+
+std::string VectorTail(const Pattern& p, VectorFormat f) { return f == VectorFormat::Svg ? SvgTail(p) : DxfTail(p); }
+
+std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
+                               const LayerGeometry* const geometry[Pattern::kLayers])
+{
+    std::string out = VectorHead(p, info);
+    for (int k = 0; k < Pattern::kLayers; ++k) {
+        if (!(info.LayerMask & (1u << k)) || geometry[k] == nullptr) continue;
+        out += VectorLayerOpen(p, info.Format, k);
+        for (const Region& r : geometry[k]->Regions) AppendVectorRegion(out, p, info.Format, k, r);
+        out += VectorLayerClose(info.Format);
+    }
+    return out + VectorTail(p, info.Format);
+}
+
+size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, const VectorDocumentInfo* infos,
+                            SafeFileWriter* const* targets, size_t n)
+{
+    size_t live = n;
+    auto write = [&](size_t i, const std::string& text) {
+        if (i < live && !text.empty() && !targets[i]->Write(text.data(), text.size())) {
+            for (size_t k = i; k < live; ++k) targets[k]->Abandon();
+            live = i;
+        }
+    };
+    for (size_t i = 0; i < n; ++i) write(i, VectorHead(p, infos[i]));
+    std::string piece[2];
+    for (int layer = 0; layer < Pattern::kLayers; ++layer) {
+        bool wanted = false;
+        for (size_t i = 0; i < live; ++i) wanted = wanted || (infos[i].LayerMask & (1u << layer));
+        if (!wanted) continue;
+        const LayerGeometry geometry = BuildLayerGeometry(p, layer, options);
+        for (const VectorFormat f : {VectorFormat::Svg, VectorFormat::Dxf}) {
+            bool formatWanted = false;
+            for (size_t i = 0; i < live; ++i)
+                formatWanted = formatWanted || (infos[i].Format == f && (infos[i].LayerMask & (1u << layer)));
+            if (!formatWanted) continue;
+            const std::string open = VectorLayerOpen(p, f, layer), close = VectorLayerClose(f);
+            auto send = [&](const std::string& text) {
+                for (size_t i = 0; i < live; ++i)
+                    if (infos[i].Format == f && (infos[i].LayerMask & (1u << layer))) write(i, text);
+            };
+            send(open);
+            // Regions a batch at a time: each formatted once for all targets.
+            std::string& text = piece[f == VectorFormat::Svg ? 0 : 1];
+            for (const Region& r : geometry.Regions) {
+                AppendVectorRegion(text, p, f, layer, r);
+                if (text.size() > (1u << 16)) {
+                    send(text);
+                    text.clear();
+                }
+            }
+            send(text);
+            text.clear();
+            send(close);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) write(i, VectorTail(p, infos[i].Format));
+    return live;
+}

@@ -533,6 +533,12 @@ void TForm3::SaveAllCtlClick()
         ReportError(QString::fromLocal8Bit(r.Error.c_str()));
         return;
     }
+    if (!r.Removed.empty()) {
+        QStringList names;
+        for (const std::string& n : r.Removed) names << QString::fromLocal8Bit(n.c_str());
+        ReportNotice("Saved. These files of an earlier save of the same set were removed, so that no file of "
+                     "another design is left beside this one:\n" + names.join('\n'));
+    }
     if (!r.Skipped.empty()) {
         QStringList names;
         for (const std::string& n : r.Skipped) names << QString::fromLocal8Bit(n.c_str());

@@ -66,5 +66,7 @@ int main(int argc, char** argv)
         std::cerr << "grovanta-cli: " << r.Error << "\n";
         return 1;
     }
+    for (const std::string& name : r.Removed)
+        std::cerr << "grovanta-cli: removed from an earlier save of this set: " << name << "\n";
     return 0;
 }

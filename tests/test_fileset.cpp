@@ -143,3 +143,85 @@ TEST(ShowMaterial, ErasesGroovesInsideTheMaterial)
     WaveGen(d, InitialEntries(), '.');
     EXPECT_TRUE(d.Image[0].Pixel(1300, 2500 - 1 - 1)); // a groove at the bottom edge is back
 }
+
+TEST(FileSet, ASavedSetIsOneDesign)
+{
+    // An earlier save in other settings, then this one: what this save's set
+    // would hold in those settings goes; files of other names stay.
+    struct Case {
+        const char* name;
+        bool threeBefore, threeNow;
+        FileSetOptions before, now;
+        std::vector<std::string> removed; // suffixes
+    };
+    FileSetOptions all;
+    all.Svg = all.Dxf = true;
+    FileSetOptions vectorsOnly;
+    vectorsOnly.Eps = vectorsOnly.Bmp = false;
+    vectorsOnly.Svg = true;
+    const Case cases[] = {
+        {"three layers, then two", true, false, {}, {}, {"_L3.BMP", "_L3.EPS"}},
+        {"all formats, then the default", true, true, all, {}, {"_L1.svg", "_L2.svg", "_L3.svg", "_All.svg",
+                                                               "_L1.dxf", "_L2.dxf", "_L3.dxf", "_All.dxf"}},
+        {"default, then SVG only", true, false, {}, vectorsOnly,
+         {"_L1.BMP", "_L2.BMP", "_All.EPS", "_L1.EPS", "_L2.EPS", "_L3.BMP", "_L3.EPS"}},
+        {"same settings again", false, false, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        static Drawing d;
+        TempDir dir;
+        Entries e = InitialEntries();
+        e.GrooveSetsCtl.SetValue(4);
+        e.Use3layersCtl = c.threeBefore;
+        DesignParameters p = WaveGen(d, e, '.');
+        ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers, c.before).Ok);
+        for (const char* other : {"S_notes.txt", "T_L3.EPS", "S_L3.eps"}) testutil::WriteFile(dir.path / other, "x");
+        e.Use3layersCtl = c.threeNow;
+        p = WaveGen(d, e, '.');
+        const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers, c.now);
+        ASSERT_TRUE(r.Ok) << c.name << ": " << r.Error;
+        std::vector<std::string> removed;
+        for (const std::string& n : r.Removed) removed.push_back(n.substr(dir.Prefix().size() + 1));
+        EXPECT_EQ(removed, c.removed) << c.name;
+        for (const std::string& s : c.removed) EXPECT_FALSE(fs::exists(dir.path / ("S" + s))) << c.name << " " << s;
+        for (const std::string& n : r.Written) EXPECT_TRUE(fs::exists(n)) << c.name;
+        for (const char* other : {"S_notes.txt", "T_L3.EPS", "S_L3.eps"})
+            EXPECT_TRUE(fs::exists(dir.path / other)) << c.name << " " << other;
+    }
+}
+
+TEST(FileSet, AFailedSaveRemovesNothingAndSkippedPreviewsGo)
+{
+    static Drawing d;
+    TempDir dir;
+    DesignParameters p = WaveGen(d, InitialEntries(), '.');
+    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers).Ok);
+    // Two layers, but the save fails at a document: layer 3's files stay.
+    Entries e = InitialEntries();
+    e.Use3layersCtl = false;
+    p = WaveGen(d, e, '.');
+    fs::remove(dir.path / "S_L2.EPS");
+    fs::create_directory(dir.path / "S_L2.EPS");
+    FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers);
+    ASSERT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Removed.empty());
+    EXPECT_TRUE(fs::exists(dir.path / "S_L3.EPS"));
+    EXPECT_TRUE(fs::exists(dir.path / "S_L3.BMP"));
+    fs::remove(dir.path / "S_L2.EPS");
+
+    // Previews that could not be had: the earlier previews of the set go.
+    e = InitialEntries();
+    e.PanelXCtl.SetValue(3000);
+    e.PanelYCtl.SetValue(3000);
+    e.LR_BorderCtl.SetValue(1000);
+    e.TB_BorderCtl.SetValue(1000);
+    e.GrooveSetsCtl.SetValue(1);
+    e.MinCycleLengthCtl.SetValue(3000);
+    e.MaxCycleLengthCtl.SetValue(3000);
+    p = WaveGen(d, e, '.');
+    ASSERT_TRUE(d.PreviewsSkipped());
+    r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Removed.size(), 3u);
+    EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"S.txt", "S_All.EPS", "S_L1.EPS", "S_L2.EPS", "S_L3.EPS"}));
+}

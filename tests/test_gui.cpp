@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QFocusEvent>
@@ -370,4 +371,41 @@ TEST(Window, CommaLocale)
             }
     }
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
+{
+    Window w({"grovanta", "mm=TRUE"});
+    TForm3& f = w.form;
+    EXPECT_FALSE(f.SvgCtl->isChecked());
+    EXPECT_FALSE(f.DxfCtl->isChecked());
+    TempDir gui, cli;
+    f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Panel"; };
+    f.SavePathCtlClick();
+    f.PanelXCtl->SetValue(200);
+    f.SvgCtl->setChecked(true);
+    f.DxfCtl->setChecked(true);
+    f.TrimCtl->setCurrentIndex(1); // to the material
+    f.OvercutCtl->SetValue(3);
+    f.SaveAllCtlClick();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+
+    // The command line with the same choices writes the same bytes (the
+    // description names the command line, which is the same).
+    const std::string cmd = "cd '" + cli.path.string() + "' && '" GROVANTA_CLI_PATH
+                            "' --mm --panel-width 200 --formats eps,bmp,svg,dxf --trim material --overcut 3"
+                            " --basename Panel >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const char* name : {"Panel_L1.svg", "Panel_All.svg", "Panel_L2.dxf", "Panel_All.dxf"})
+        EXPECT_TRUE(ReadFile(cli.path / name) == ReadFile(gui.path / name)) << name;
+    EXPECT_NE(ReadFile(gui.path / "Panel_L1.svg").find("--trim material --overcut 3.000"), std::string::npos);
+
+    // Unticked again, the next save leaves no vector file of the set behind.
+    f.SvgCtl->setChecked(false);
+    f.DxfCtl->setChecked(false);
+    f.SaveAllCtlClick();
+    EXPECT_FALSE(fs::exists(gui.path / "Panel_L1.svg"));
+    EXPECT_FALSE(fs::exists(gui.path / "Panel_All.dxf"));
+    ASSERT_EQ(w.notices.size(), 1);
+    EXPECT_TRUE(w.notices[0].contains("Panel_All.dxf"));
 }

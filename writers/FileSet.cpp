@@ -1,10 +1,14 @@
 #include "FileSet.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "BmpWriter.h"
 #include "EpsWriter.h"
@@ -206,6 +210,16 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
             r.Ok = false;
             r.Error = error;
         }
+    }
+    if (!r.Ok) return r;
+    for (const FileSetEntry& e : kFileSet) {
+        const bool written = std::find(set.begin(), set.end(), &e) != set.end() &&
+                             !(e.Kind == FileKind::Preview && d.PreviewsSkipped());
+        if (written) continue;
+        const std::string name = stem + e.Suffix;
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(name.c_str()) == 0)
+            r.Removed.push_back(name);
     }
     return r;
 }

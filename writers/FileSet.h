@@ -40,12 +40,17 @@ struct FileSetResult {
     std::string Error;                 // the first failure: file name and reason
     std::vector<std::string> Written;  // full names
     std::vector<std::string> Skipped;  // previews not written (PreviewError says why)
+    std::vector<std::string> Removed;  // stale files of the set from earlier saves
 };
 
 // Report, layer previews and documents under savePath + baseName (joined as
 // plain text). Each file goes through a temporary file renamed over the
 // target, so a failure leaves earlier versions intact; the save stops at the
-// first failing file.
+// first failing file. A saved set is one design: once every file is in
+// place, files of the same base name that the set holds in other settings
+// (the other layer count, formats not chosen, previews that were skipped)
+// are removed, so no layer of an earlier design is left beside it. A save
+// that fails removes nothing.
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});
 

@@ -15,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSettings>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <new>
@@ -140,11 +143,23 @@ TForm3::TForm3(const QStringList& args, QWidget* parent) : QWidget(parent)
     ChooseFile = [this](const QString& initial) {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::AnyFile); // the chosen name need not exist
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite); // the set is replaced whole anyway
+        dialog.setWindowTitle("Select Save Path");
         dialog.selectFile(initial);
         dialog.setDirectory(QFileInfo(initial).absolutePath());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().first();
+    };
+    ChooseDesignToOpen = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, "Open Design", folder,
+                                            "Designs and reports (*.grovanta *.txt);;Designs (*.grovanta);;"
+                                            "Reports of saved sets (*.txt);;All files (*)");
+    };
+    ChooseDesignToSave = [this](const QString& initial) {
+        QString name = QFileDialog::getSaveFileName(this, "Save Design", initial, "Designs (*.grovanta)");
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += ".grovanta";
+        return name;
     };
     ReportError = [this](const QString& m) { QMessageBox::critical(this, QApplication::applicationName(), m); };
     ReportNotice = [this](const QString& m) { QMessageBox::warning(this, QApplication::applicationName(), m); };
@@ -185,6 +200,14 @@ void TForm3::BuildControls()
     SeedCtl = Spin(this, 119, 4, 73, "seed", nullptr);
     ShowMaterialCtl = new QPushButton("Show Material", this);
     ShowMaterialCtl->setGeometry(219, 1, 96, 25);
+    // Designs that can be kept, beside the spec's top row.
+    OpenDesignCtl = new QPushButton("Open Design ...", this);
+    OpenDesignCtl->setGeometry(325, 1, 100, 25);
+    OpenDesignCtl->setToolTip("Open a design file (.grovanta) or the report (.txt) of an earlier save (Ctrl+O).");
+    SaveDesignCtl = new QPushButton("Save Design ...", this);
+    SaveDesignCtl->setGeometry(431, 1, 100, 25);
+    SaveDesignCtl->setToolTip("Keep every field, the unit system, the seed and the output choices in a design "
+                              "file (Ctrl+S).");
     Controls = new QTabWidget(this);
     Controls->setGeometry(8, 32, 608, 705);
     TabSheet1 = new QWidget;
@@ -336,7 +359,7 @@ void TForm3::BuildControls()
                         SavePathCtl,       BasenameCtl,        SaveAllCtl,          SvgCtl,
                         DxfCtl,            TrimCtl,            OvercutCtl,          UseMMCtl,
                         WobblesPerLineCtl, WobbleAmpCtl,       LinearWobbleShiftCtl, ShowMaterialCtl,
-                        SeedCtl};
+                        SeedCtl,           OpenDesignCtl,      SaveDesignCtl};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     // Event wiring. Check boxes report every change of their state, also
@@ -350,6 +373,17 @@ void TForm3::BuildControls()
     connect(UseMMCtl, &QCheckBox::toggled, this, [this] { UseMMCtlClick(); });
     connect(SavePathCtl, &QPushButton::clicked, this, [this] { SavePathCtlClick(); });
     connect(SaveAllCtl, &QPushButton::clicked, this, [this] { SaveAllCtlClick(); });
+    connect(OpenDesignCtl, &QPushButton::clicked, this, [this] { OpenDesignCtlClick(); });
+    connect(SaveDesignCtl, &QPushButton::clicked, this, [this] { SaveDesignCtlClick(); });
+    auto key = [this](const QKeySequence& k, auto&& f) {
+        auto* s = new QShortcut(k, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, f);
+    };
+    key(QKeySequence("Ctrl+O"), [this] { OpenDesignCtlClick(); });
+    key(QKeySequence("Ctrl+S"), [this] { SaveDesignCtlClick(); });
+    key(QKeySequence("Ctrl+Shift+S"), [this] { SaveAllCtlClick(); });
+    key(QKeySequence(Qt::Key_F5), [this] { WaveGenCtlClick(); });
 }
 
 TKyFloatSpinEdit* TForm3::SpinOf(FloatEntry Entries::*entry) const
@@ -511,20 +545,105 @@ void TForm3::SavePathCtlClick()
     FSavePath = folder;
     SavePathLbl->setText(FSavePath);
     SavePathLbl->adjustSize();
-    BasenameCtl->setText(info.fileName());
+    // Picking a file of an existing set names the set, not the file.
+    BasenameCtl->setText(QFile::decodeName(BaseNameOfSetFile(QFile::encodeName(info.fileName()).toStdString()).c_str()));
 }
 
-void TForm3::SaveAllCtlClick()
+Design TForm3::CurrentDesign() const
 {
-    WaveGenCtlClick();
-    std::vector<std::string> lines;
-    for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) lines.push_back(l.toLatin1().toStdString());
+    Design d;
+    d.Fields = CurrentEntries();
+    d.Files = FileChoices();
+    d.BaseName = QFile::encodeName(BasenameCtl->text()).toStdString();
+    return d;
+}
+
+FileSetOptions TForm3::FileChoices() const
+{
     FileSetOptions files;
     files.Svg = SvgCtl->isChecked();
     files.Dxf = DxfCtl->isChecked();
     const TrimMode trims[3] = {TrimMode::Page, TrimMode::Material, TrimMode::None};
     files.Geometry.Trim = trims[std::clamp(TrimCtl->currentIndex(), 0, 2)];
     files.Geometry.Overcut = OvercutCtl->Value();
+    return files;
+}
+
+QString TForm3::DesignFolder() const
+{
+    return QSettings().value("folders/design", QDir::homePath()).toString();
+}
+
+void TForm3::OpenDesignCtlClick()
+{
+    const QString chosen = ChooseDesignToOpen(DesignFolder());
+    if (chosen.isEmpty()) return;
+    QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
+    OpenDesign(chosen);
+}
+
+bool TForm3::OpenDesign(const QString& path)
+{
+    const DesignLoad r = LoadDesign(QFile::encodeName(path).toStdString(), Separator());
+    if (!r.Ok) {
+        ReportError("The design was not opened; nothing changed.\n" + QString::fromLocal8Bit(r.Error.c_str()));
+        return false;
+    }
+    ApplyDesign(r.Result);
+    if (!r.Warnings.empty()) {
+        QStringList w;
+        for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
+        ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
+    }
+    return true;
+}
+
+void TForm3::ApplyDesign(const Design& d)
+{
+    // The unit first (it converts the lengths), then every field as typed;
+    // the seed without its redraw, and one draw at the end.
+    UseMMCtl->setChecked(d.Fields.UseMMCtl);
+    {
+        const QSignalBlocker quiet(SeedCtl);
+        for (const auto& [field, spin] : FSpins) {
+            const QString text = QString::fromStdString((d.Fields.*(field->Entry)).Text);
+            if (spin->text() != text) spin->setText(text);
+        }
+    }
+    for (const auto& [field, box] : FChecks)
+        if (field->Kind == FieldKind::Switch) box->setChecked(d.Fields.*(field->Flag));
+    SvgCtl->setChecked(d.Files.Svg);
+    DxfCtl->setChecked(d.Files.Dxf);
+    TrimCtl->setCurrentIndex(d.Files.Geometry.Trim == TrimMode::Page ? 0 : d.Files.Geometry.Trim == TrimMode::Material ? 1 : 2);
+    OvercutCtl->SetValue(float(d.Files.Geometry.Overcut));
+    BasenameCtl->setText(QFile::decodeName(d.BaseName.c_str()));
+    WaveGenCtlClick();
+}
+
+void TForm3::SaveDesignCtlClick()
+{
+    const QString initial = DesignFolder() + "/" + BasenameCtl->text() + ".grovanta";
+    const QString chosen = ChooseDesignToSave(initial);
+    if (chosen.isEmpty()) return;
+    QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
+    std::string error;
+    if (!SaveDesign(CurrentDesign(), QFile::encodeName(chosen).toStdString(), &error))
+        ReportError(QString::fromLocal8Bit(error.c_str()));
+}
+
+void TForm3::SaveAllCtlClick()
+{
+    const std::string problem = BaseNameProblem(QFile::encodeName(BasenameCtl->text()).toStdString());
+    if (!problem.empty()) {
+        ReportError("Nothing was saved: " + QString::fromStdString(problem) +
+                    ".\nType a name for the files into the box beside \"Save All Files\"; choose the folder with "
+                    "\"Select Save Path ...\".");
+        return;
+    }
+    WaveGenCtlClick();
+    std::vector<std::string> lines;
+    for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) lines.push_back(l.toLatin1().toStdString());
+    FileSetOptions files = FileChoices();
     if (files.Svg || files.Dxf) files.Description = DesignDescription(CurrentEntries(), lines, files);
     const FileSetResult r = SaveFileSet(*FDrawing, lines, QFile::encodeName(FSavePath).toStdString(),
                                         QFile::encodeName(BasenameCtl->text()).toStdString(), FParams.ThreeLayers,

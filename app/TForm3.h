@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Design.h"
 #include "Entries.h"
 #include "Fields.h"
 
@@ -38,6 +39,13 @@ public:
     void SavePathCtlClick();
     void SaveAllCtlClick();
     void ReadParameters();
+    void OpenDesignCtlClick();
+    void SaveDesignCtlClick();
+    // Opens a design file or an earlier report; false (and a message, and
+    // nothing changed) when it cannot be read.
+    bool OpenDesign(const QString& path);
+    void ApplyDesign(const Design& d);
+    Design CurrentDesign() const;
     void ShowParameterReport();
 
     Entries CurrentEntries() const;
@@ -49,6 +57,8 @@ public:
     // Replaceable for tests: the file chooser (returns the chosen name or an
     // empty text when cancelled) and the error and notice messages.
     std::function<QString(const QString& initial)> ChooseFile;
+    std::function<QString(const QString& folder)> ChooseDesignToOpen;
+    std::function<QString(const QString& initial)> ChooseDesignToSave;
     std::function<void(const QString& message)> ReportError;
     std::function<void(const QString& message)> ReportNotice;
 
@@ -57,6 +67,7 @@ public:
     QLabel* Label8;
     TKyFloatSpinEdit* SeedCtl;
     QPushButton* ShowMaterialCtl;
+    QPushButton *OpenDesignCtl, *SaveDesignCtl;
     QTabWidget* Controls;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4;
     QCheckBox* UseMMCtl;
@@ -89,6 +100,8 @@ private:
     void FormCreate(const QStringList& args);
     void ShowRasters();
     char Separator() const;
+    FileSetOptions FileChoices() const;
+    QString DesignFolder() const;
     TKyFloatSpinEdit* SpinOf(FloatEntry Entries::*entry) const;
 
     std::unique_ptr<Drawing> FDrawing;

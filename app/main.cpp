@@ -1,16 +1,60 @@
 // Grovanta: designs decorative groove patterns for CNC machining of panels.
 #include <QApplication>
 #include <QStyleFactory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "TForm3.h"
 
+namespace {
+
+// Answered before the window system is asked for anything, so they work
+// without a display.
+bool AnswerHelpOrVersion(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: grovanta [mm=TRUE] [--help] [--version]\n"
+                        "\n"
+                        "Opens the window that designs decorative groove patterns for CNC machining.\n"
+                        "\n"
+                        "  mm=TRUE     start in millimetres with the metric start values\n"
+                        "  --help      this text\n"
+                        "  --version   the program's version\n"
+                        "\n"
+                        "The window's keys: F5 draws, Ctrl+O opens a design or an earlier report,\n"
+                        "Ctrl+S saves the design, Ctrl+Shift+S saves all files. grovanta-cli does the\n"
+                        "same from the command line (grovanta-cli --help).\n");
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("grovanta %s\n", GROVANTA_VERSION);
+        } else {
+            continue;
+        }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::perror("grovanta: cannot write to standard output");
+            std::exit(1);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (AnswerHelpOrVersion(argc, argv)) return 0;
+    // The arguments as the platform gave them: Qt takes out those it
+    // understands ("-style=..."), and the start-up switch may sit in one.
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Grovanta");
+    QApplication::setOrganizationName("Grovanta");
     QApplication::setApplicationVersion(GROVANTA_VERSION);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    TForm3 form(QApplication::arguments());
+    TForm3 form(args);
     form.show();
     return app.exec();
 }

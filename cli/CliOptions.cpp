@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <set>
 
 #include "Fields.h"
 #include "NumberFormat.h"
@@ -27,12 +29,115 @@ void PadTo(std::string& line, size_t column)
     line.resize(std::max(line.size() + 1, column), ' ');
 }
 
+// Options of the program itself (the fields' options come from the table).
+const char* const kValueOptions[] = {"--out",     "--basename", "--formats", "--merge", "--trim", "--overcut",
+                                     "--design", "--save-design", "--seeds", "--jobs",  "-j"};
+const char* const kFlagOptions[] = {"--mm", "--report", "--help", "-h", "--version"};
+
+bool TakesValue(const std::string& name)
+{
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions)) return true;
+    if (name.rfind("--", 0) != 0) return false;
+    const Field* f = FindField(std::string_view(name).substr(2));
+    return f != nullptr && f->Kind != FieldKind::Units;
+}
+
+bool IsFlag(const std::string& name)
+{
+    return std::find(std::begin(kFlagOptions), std::end(kFlagOptions), name) != std::end(kFlagOptions);
+}
+
+bool ParseFormats(const std::string& v, FileSetOptions& f, std::string* error)
+{
+    f.Eps = f.Bmp = f.Svg = f.Dxf = false;
+    size_t start = 0;
+    while (start <= v.size()) {
+        const size_t comma = std::min(v.find(',', start), v.size());
+        const std::string one = v.substr(start, comma - start);
+        if (one == "eps") f.Eps = true;
+        else if (one == "bmp") f.Bmp = true;
+        else if (one == "svg") f.Svg = true;
+        else if (one == "dxf") f.Dxf = true;
+        else {
+            *error = "--formats: \"" + Printable(one) + "\" is not one of eps, bmp, svg, dxf";
+            return false;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool ParseInt(const std::string& s, long& out)
+{
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    out = std::stol(s);
+    return true;
+}
+
 } // namespace
+
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
 
 std::string SavePathOf(const std::string& dir)
 {
     if (dir.empty()) return "./";
     return dir.back() == '/' ? dir : dir + "/";
+}
+
+bool ParseSeeds(const std::string& text, std::vector<int>& seeds, std::string* error)
+{
+    const FloatEntry seedField = InitialEntries().SeedCtl;
+    const long lo = long(seedField.MinValue), hi = long(seedField.MaxValue);
+    seeds.clear();
+    std::set<int> seen;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const size_t dash = item.find('-');
+        long a, b;
+        const bool ok = dash == std::string::npos ? ParseInt(item, a) && ParseInt(item, b)
+                                                  : ParseInt(item.substr(0, dash), a) && ParseInt(item.substr(dash + 1), b);
+        if (!ok) {
+            *error = "--seeds: \"" + Printable(item) + "\" is not a seed or a range like 100-199";
+            return false;
+        }
+        if (a > b) {
+            *error = "--seeds: the range " + Printable(item) + " runs backwards";
+            return false;
+        }
+        if (a < lo || b > hi) {
+            *error = "--seeds: " + Printable(item) + " is outside the seeds " + std::to_string(lo) + " to " +
+                     std::to_string(hi);
+            return false;
+        }
+        for (long s = a; s <= b; ++s)
+            if (seen.insert(int(s)).second) seeds.push_back(int(s));
+        start = comma + 1;
+    }
+    return true;
+}
+
+std::string SeedBaseName(const std::string& baseName, int seed)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "_S%04d", seed);
+    return baseName + buf;
 }
 
 CliParse ParseCli(const std::vector<std::string>& args, char sep)
@@ -46,7 +151,8 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         return r;
     };
 
-    // Split "--name=value" and find the switches that act before the rest.
+    // Split into options and their values first, so a value that looks like
+    // an option ("--basename --mm") is only ever a value.
     struct Arg {
         std::string name, value;
         bool hasValue;
@@ -54,115 +160,120 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     std::vector<Arg> list;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--") {
+            if (i + 1 < args.size()) return fail("unexpected argument \"" + Printable(args[i + 1]) + "\" (see --help)");
+            break;
+        }
         const size_t eq = a.find('=');
-        if (a.rfind("--", 0) == 0 && eq != std::string::npos)
+        if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
             list.push_back({a.substr(0, eq), a.substr(eq + 1), true});
-        else
+            continue;
+        }
+        if (TakesValue(a)) {
+            if (i + 1 >= args.size()) return fail(a + " needs a value");
+            list.push_back({a, args[++i], true});
+            continue;
+        }
+        if (IsFlag(a)) {
             list.push_back({a, "", false});
+            continue;
+        }
+        if (a.rfind("-", 0) == 0) return fail("unknown option \"" + Printable(a) + "\" (see --help)");
+        return fail("unexpected argument \"" + Printable(a) + "\" (see --help)");
     }
+
     bool mm = false;
+    const Arg* design = nullptr;
     for (const Arg& a : list) {
         if (a.name == "--help" || a.name == "-h") q.help = true;
         if (a.name == "--version") q.version = true;
-        if (a.name == "--mm" && !a.hasValue) mm = true;
+        if (a.name == "--mm") {
+            if (a.hasValue) return fail("--mm takes no value");
+            mm = true;
+        }
+        if (a.name == "--design") {
+            if (design != nullptr) return fail("--design is given twice");
+            design = &a;
+        }
     }
     if (q.help || q.version) {
         r.ok = true;
         return r;
     }
+    if (design != nullptr) {
+        if (mm) return fail("--mm and --design cannot be combined: the design names its unit system");
+        DesignLoad d = LoadDesign(design->value, sep);
+        if (!d.Ok) return fail("--design: " + Printable(d.Error));
+        q.entries = d.Result.Fields;
+        q.files = d.Result.Files;
+        q.baseName = d.Result.BaseName;
+        for (const std::string& w : d.Warnings) q.warnings.push_back("--design: " + Printable(w));
+    }
     if (mm) ApplyMetricStartup(q.entries);
 
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Arg& a = list[i];
-        auto value = [&](std::string& out) {
-            if (a.hasValue) {
-                out = a.value;
-                return true;
-            }
-            if (i + 1 >= list.size()) return false;
-            const std::string& next = args[i + 2]; // the raw argument after this one
-            out = next;
-            ++i;
-            return true;
-        };
-        if (a.name == "--mm") {
-            if (a.hasValue) return fail("--mm takes no value");
-            continue;
-        }
+    for (const Arg& a : list) {
+        if (a.name == "--mm" || a.name == "--design") continue;
         if (a.name == "--report") {
             if (a.hasValue) return fail("--report takes no value");
             q.printReport = true;
             continue;
         }
-        if (a.name == "--formats" || a.name == "--merge" || a.name == "--trim" || a.name == "--overcut") {
-            std::string v;
-            if (!value(v)) return fail(a.name + " needs a value");
-            FileSetOptions& f = q.files;
-            if (a.name == "--formats") {
-                f.Eps = f.Bmp = f.Svg = f.Dxf = false;
-                size_t start = 0;
-                while (start <= v.size()) {
-                    const size_t comma = std::min(v.find(',', start), v.size());
-                    const std::string one = v.substr(start, comma - start);
-                    if (one == "eps") f.Eps = true;
-                    else if (one == "bmp") f.Bmp = true;
-                    else if (one == "svg") f.Svg = true;
-                    else if (one == "dxf") f.Dxf = true;
-                    else return fail("--formats: \"" + one + "\" is not one of eps, bmp, svg, dxf");
-                    start = comma + 1;
-                }
-            } else if (a.name == "--merge") {
-                if (!ParseBool(v, f.Geometry.Merge))
-                    return fail("--merge: \"" + v + "\" is not true/false, yes/no, on/off or 1/0");
-            } else if (a.name == "--trim") {
-                if (!ParseTrimMode(v, f.Geometry.Trim))
-                    return fail("--trim: \"" + v + "\" is not one of page, material, none");
-            } else {
-                const auto converted = FloatEntry::Convert(v, sep);
-                if (!converted || *converted < 0 || *converted > 1000)
-                    return fail("--overcut: \"" + v + "\" is not a length from 0 to 1000");
-                f.Geometry.Overcut = *converted;
-            }
-            continue;
-        }
-        if (a.name == "--out" || a.name == "--basename") {
-            std::string v;
-            if (!value(v)) return fail(a.name + " needs a value");
-            if (a.name == "--out") {
-                if (v.empty()) return fail("--out needs a folder");
-                q.outDir = v;
-            } else {
-                q.baseName = v;
-            }
-            continue;
-        }
-        const Field* field = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
-        if (field != nullptr && field->Kind == FieldKind::Number) {
-            std::string v;
-            if (!value(v)) return fail(a.name + " needs a value");
+        const std::string& v = a.value;
+        std::string error;
+        if (a.name == "--formats") {
+            if (!ParseFormats(v, q.files, &error)) return fail(error);
+        } else if (a.name == "--merge") {
+            if (!ParseBool(v, q.files.Geometry.Merge))
+                return fail("--merge: \"" + Printable(v) + "\" is not true/false, yes/no, on/off or 1/0");
+        } else if (a.name == "--trim") {
+            if (!ParseTrimMode(v, q.files.Geometry.Trim))
+                return fail("--trim: \"" + Printable(v) + "\" is not one of page, material, none");
+        } else if (a.name == "--overcut") {
+            FloatEntry length;
+            length.SetFormatStr("%.3f");
+            length.DecimalSeparator = sep;
+            length.MinValue = -1e9f;
+            length.MaxValue = 1e9f;
+            if (!EnterNumber(length, v).Ok || length.Value() < 0 || length.Value() > 1000)
+                return fail("--overcut: \"" + Printable(v) + "\" is not a length from 0 to 1000");
+            q.files.Geometry.Overcut = length.Value();
+        } else if (a.name == "--out") {
+            if (v.empty()) return fail("--out needs a folder");
+            q.outDir = v;
+        } else if (a.name == "--basename") {
+            q.baseName = v;
+        } else if (a.name == "--save-design") {
+            if (v.empty()) return fail("--save-design needs a file name");
+            q.saveDesign = v;
+        } else if (a.name == "--seeds") {
+            if (!ParseSeeds(v, q.seeds, &error)) return fail(error);
+        } else if (a.name == "--jobs" || a.name == "-j") {
+            long n;
+            if (!ParseInt(v, n) || n < 1 || n > 256) return fail(a.name + ": \"" + Printable(v) + "\" is not a count from 1 to 256");
+            q.jobs = int(n);
+        } else if (const Field* field = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
+                   field != nullptr && field->Kind == FieldKind::Number) {
             FloatEntry& e = q.entries.*(field->Entry);
-            const auto converted = FloatEntry::Convert(v, sep);
-            if (!converted)
-                return fail(a.name + ": \"" + v + "\" is not a number (decimal separator '" + std::string(1, sep) +
-                            "')");
-            const float f = static_cast<float>(*converted);
-            e.Text = v;
-            e.SetValue(e.Value()); // as when the focus leaves the field
-            if (e.MinValue != e.MaxValue && (f < e.MinValue || f > e.MaxValue))
-                q.warnings.push_back(a.name + ": " + v + " is outside " + ShortNumber(e.MinValue, sep) + " to " +
+            const EnteredNumber n = EnterNumber(e, v);
+            if (!n.Ok)
+                return fail(a.name + ": \"" + Printable(v) + "\" is not a number (decimal separator '" +
+                            std::string(1, sep) + "'" + (sep != '.' ? " or '.'" : "") + ")");
+            if (n.Clamped)
+                q.warnings.push_back(a.name + ": " + Printable(v) + " is outside " + ShortNumber(e.MinValue, sep) + " to " +
                                      ShortNumber(e.MaxValue, sep) + "; using " + e.Text);
-            continue;
-        }
-        if (field != nullptr && field->Kind == FieldKind::Switch) {
-            std::string v;
-            if (!value(v)) return fail(a.name + " needs a value (true/false, yes/no, on/off, 1/0)");
+            else if (n.Rounded)
+                q.warnings.push_back(a.name + ": " + Printable(v) + " was rounded by the field; using " + e.Text);
+        } else if (field != nullptr && field->Kind == FieldKind::Switch) {
             bool b;
-            if (!ParseBool(v, b)) return fail(a.name + ": \"" + v + "\" is not true/false, yes/no, on/off or 1/0");
+            if (!ParseBool(v, b))
+                return fail(a.name + ": \"" + Printable(v) + "\" is not true/false, yes/no, on/off or 1/0");
             q.entries.*(field->Flag) = b;
-            continue;
+        } else {
+            return fail("unknown option \"" + Printable(a.name) + "\" (see --help)");
         }
-        return fail("unknown option \"" + a.name + "\" (see --help)");
     }
+    const std::string problem = BaseNameProblem(q.baseName);
+    if (!problem.empty()) return fail("--basename: " + problem);
     r.ok = true;
     return r;
 }
@@ -173,13 +284,15 @@ std::string CliHelp(char sep)
     Entries metric = InitialEntries(sep);
     ApplyMetricStartup(metric);
     std::string h =
-        "Usage: grovanta-cli [--mm] [--OPTION VALUE ...] [--out DIR] [--basename NAME] [--report]\n"
-        "                    [--formats LIST] [--merge B] [--trim MODE] [--overcut LENGTH]\n"
+        "Usage: grovanta-cli [--mm | --design FILE] [--OPTION VALUE ...] [--out DIR] [--basename NAME]\n"
+        "                    [--report] [--formats LIST] [--merge B] [--trim MODE] [--overcut LENGTH]\n"
+        "                    [--seeds LIST [-j N]] [--save-design FILE]\n"
         "\n"
         "Draws a groove pattern and saves its file set (report, BMP previews, EPS\n"
         "documents) as the window's \"Save All Files\" does. Each value is taken as if\n"
-        "typed into its field: out-of-range values are clamped (with a warning) and\n"
-        "shown in the field's format.\n"
+        "typed into its field: out-of-range values are clamped and values with more\n"
+        "digits than the field shows are rounded (each with a warning). Numbers take a\n"
+        "decimal point whatever the locale, and the locale's separator too.\n"
         "\n";
     for (const Field& f : kFields) {
         if (f.Kind != FieldKind::Units) continue;
@@ -187,14 +300,20 @@ std::string CliHelp(char sep)
         PadTo(line, 30);
         h += line + f.Summary + "\n";
     }
-    h += "  --out DIR                   folder to write into (default: current folder)\n"
+    h += "  --design FILE               start from a design file (.grovanta) or the report (.txt)\n"
+         "                              of an earlier save; the other options override it\n"
+         "  --save-design FILE          keep the design (fields, unit system, output choices)\n"
+         "  --out DIR                   folder to write into, made if missing (default: current folder)\n"
          "  --basename NAME             base of the file names (default: SaveFile)\n"
          "  --report                    also print the parameter report\n"
          "  --formats LIST              files besides the report, from eps,bmp,svg,dxf (default: eps,bmp)\n"
          "  --merge B                   SVG/DXF: merge overlapping grooves of a layer (default: true)\n"
          "  --trim page|material|none   SVG/DXF: trim to the page, the panel or not at all (default: page)\n"
          "  --overcut LENGTH            SVG/DXF: grow the panel by this much for --trim material (default: 0)\n"
+         "  --seeds LIST                one set per seed, named NAME_S0042...: 100-199 or 7,42,300\n"
+         "  -j N, --jobs N              sets drawn at once with --seeds (default: one per core)\n"
          "  --help, --version\n"
+         "  --                          ends the options\n"
          "\n"
          "Numeric options: range, default (inch; with --mm), unit\n";
     for (const Field& f : kFields) {
@@ -220,6 +339,7 @@ std::string CliHelp(char sep)
         line += std::string(f.Summary) + ", default " + (inch.*(f.Flag) ? "true" : "false");
         h += line + "\n";
     }
-    h += "\nExit codes: 0 saved, 1 a file could not be written, 2 bad arguments.\n";
+    h += "\nExit codes: 0 saved, 1 a file could not be written, 2 bad arguments (nothing written).\n"
+         "With --seeds: the worst of the sets.\n";
     return h;
 }

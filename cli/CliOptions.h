@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Design.h"
 #include "Entries.h"
 #include "FileSet.h"
 
@@ -12,9 +13,12 @@ struct CliRequest {
     std::string baseName = "SaveFile";
     bool printReport = false;
     FileSetOptions files; // formats and machining geometry
+    std::string saveDesign;  // --save-design: where to keep the design
+    std::vector<int> seeds;  // --seeds: one set per seed; empty: one set
+    int jobs = 0;            // -j: sets drawn at once (0: one per core)
     bool help = false;
     bool version = false;
-    std::vector<std::string> warnings; // values clamped into their range
+    std::vector<std::string> warnings; // values clamped or rounded, unknown design keys
 };
 
 struct CliParse {
@@ -25,10 +29,24 @@ struct CliParse {
 
 // Applies the arguments (args[0] is the program) to the window's start
 // state exactly as typing each value into its field and leaving the field
-// would. `--mm` applies the metric start-up state first, wherever it stands.
+// would. `--design` loads its design first and `--mm` sets the metric
+// start-up state first, wherever they stand; the other options apply in
+// order. A value taken by an option is never read as an option; "--" ends
+// the options.
 CliParse ParseCli(const std::vector<std::string>& args, char decimalSeparator);
 
 std::string CliHelp(char decimalSeparator);
 
 // The folder prefix of saved files: the folder with a trailing separator.
 std::string SavePathOf(const std::string& dir);
+
+// "100-199" or "7,42,300" (ranges may be mixed into the list); each seed
+// within the seed field's range. Returns false with *error set otherwise.
+bool ParseSeeds(const std::string& text, std::vector<int>& seeds, std::string* error);
+
+// The base name of one seed's set in a batch: BASENAME_S0042.
+std::string SeedBaseName(const std::string& baseName, int seed);
+
+// Text for a message: control characters and bytes that are not printable
+// shown as \xNN, so an argument cannot move the terminal's cursor.
+std::string Printable(const std::string& text);

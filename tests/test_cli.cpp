@@ -62,10 +62,12 @@ TEST(CliParse, ValuesAreCommittedLikeTheFields)
     EXPECT_EQ(p.request.outDir, "x");
     EXPECT_EQ(p.request.baseName, "B");
     EXPECT_TRUE(p.request.printReport);
-    ASSERT_EQ(p.request.warnings.size(), 1u);
+    ASSERT_EQ(p.request.warnings.size(), 2u);
     EXPECT_NE(p.request.warnings[0].find("--panel-width"), std::string::npos);
     EXPECT_NE(p.request.warnings[0].find("5000"), std::string::npos);
     EXPECT_NE(p.request.warnings[0].find("3000.000"), std::string::npos);
+    // A value rounded by its field is said as a clamped one is.
+    EXPECT_NE(p.request.warnings[1].find("--seed: 123.5 was rounded"), std::string::npos) << p.request.warnings[1];
 }
 
 TEST(CliParse, MetricStartupComesFirst)
@@ -91,9 +93,11 @@ TEST(CliParse, Errors)
         EXPECT_FALSE(p.ok) << args[0];
         EXPECT_FALSE(p.error.empty());
     }
-    // With a comma separator the comma converts and the point does not.
-    EXPECT_TRUE(Parse({"--min-height", "0,5"}, ',').ok);
-    EXPECT_FALSE(Parse({"--min-height", "0.5"}, ',').ok);
+    // With a comma separator both the comma and the point convert (scripts
+    // move between machines); with a point separator the comma does not.
+    EXPECT_EQ(Parse({"--min-height", "0,5"}, ',').request.entries.MinGrooveHeightCtl.Text, "0,500");
+    EXPECT_EQ(Parse({"--min-height", "0.5"}, ',').request.entries.MinGrooveHeightCtl.Text, "0,500");
+    EXPECT_FALSE(Parse({"--min-height", "0,5"}, '.').ok);
 }
 
 TEST(CliProgram, WritesTheDefaultFileSet)
@@ -113,9 +117,13 @@ TEST(CliProgram, ExitCodesAndMessages)
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("--seed"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(dir.path)); // nothing written
-    r = RunCli("--out missing/folder", dir.path);
+    r = RunCli("--out missing/folder --formats eps", dir.path); // made when missing
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.path / "missing/folder/SaveFile_All.EPS"));
+    testutil::WriteFile(dir.path / "plain", "x");
+    r = RunCli("--out plain/folder", dir.path); // a file in the way
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("missing/folder/SaveFile.txt"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("plain/folder"), std::string::npos) << r.err;
     r = RunCli("--seed 50 --three-layers false --report --out .", dir.path);
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.err.find("warning: --seed: 50"), std::string::npos) << r.err;
@@ -144,7 +152,10 @@ TEST(CliProgram, CommaLocale)
         if (!line.empty() && line[0] != '%') {
             ASSERT_EQ(line.find(','), std::string::npos) << line;
         }
-    r = RunCli("--min-height 0.5", dir.path, german);
+    r = RunCli("--report --min-height 0.5", dir.path, german); // a point too, whatever the locale
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Minimum & Maximum Groove Height : 0,500  0,800"), std::string::npos) << r.out;
+    r = RunCli("--min-height 0x5", dir.path, german);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("decimal separator ','"), std::string::npos) << r.err;
 }
@@ -239,4 +250,124 @@ TEST(CliProgram, VectorFormatsBesideTheDefaultSet)
     r = RunCli("--formats svg,gif", two.path);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("gif"), std::string::npos) << r.err;
+}
+
+TEST(CliParse, SeedsAndBaseNames)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> seeds; // empty: an error
+    } cases[] = {
+        {"100-103", {100, 101, 102, 103}}, {"7000,420,3000", {7000, 420, 3000}}, {"150,100-102,150", {150, 100, 101, 102}},
+        {"200", {200}},                    {"5-1", {}},                        {"x", {}},
+        {"", {}},                          {"100-", {}},                       {"99-101", {}},
+        {"9999-10001", {}},                {"1,,2", {}},                       {"-5", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> seeds;
+        std::string error;
+        const bool ok = ParseSeeds(c.text, seeds, &error);
+        EXPECT_EQ(ok, !c.seeds.empty()) << c.text << ": " << error;
+        if (ok) {
+            EXPECT_EQ(seeds, c.seeds) << c.text;
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    EXPECT_EQ(SeedBaseName("Panel", 42), "Panel_S0042");
+    EXPECT_EQ(SeedBaseName("Panel", 10000), "Panel_S10000");
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--basename", ""}, {"--basename", "a/b"}, {"--basename", "a\nb"}, {"--seeds", "5-1"},
+          {"-j", "0"}, {"--jobs", "x"}, {"--mm", "--design", "x.grovanta"}, {"--", "extra"}}) {
+        const CliParse p = Parse(bad);
+        EXPECT_FALSE(p.ok) << bad[0] << " " << bad[1];
+        EXPECT_EQ(p.error.find('\n'), std::string::npos) << "control characters are shown escaped: " << p.error;
+    }
+    // A value is never read as an option; "--" ends the options.
+    CliParse p = Parse({"--basename", "--mm"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.request.baseName, "--mm");
+    EXPECT_FALSE(p.request.entries.UseMMCtl);
+    p = Parse({"--basename", "--help"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_FALSE(p.request.help);
+    p = Parse({"--seed", "300", "--"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.request.entries.SeedCtl.Text, "300");
+}
+
+TEST(CliProgram, DesignFilesAndReportsDriveTheCommandLine)
+{
+    TempDir dir;
+    // Keep a design, then make it again from the design and from the report.
+    CliRun r = RunCli("--mm --panel-width 300 --seed 4711 --formats eps,svg --basename First --save-design door.grovanta",
+                      dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(dir.path / "door.grovanta"));
+    r = RunCli("--design door.grovanta --out again", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* f : {"First.txt", "First_All.EPS", "First_L2.EPS", "First_All.svg"})
+        EXPECT_TRUE(testutil::ReadFile(dir.path / f) == testutil::ReadFile(dir.path / "again" / f)) << f;
+    r = RunCli("--design First.txt --basename Second --formats eps", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(testutil::ReadFile(dir.path / "Second_All.EPS"), testutil::ReadFile(dir.path / "First_All.EPS"));
+    // Options after the design override it.
+    r = RunCli("--design door.grovanta --seed 4712 --basename Third --report", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 19), "Random Seed : 4712\n");
+    // A bad design: exit 2, nothing written.
+    TempDir empty;
+    testutil::WriteFile(empty.path / "bad.grovanta", "{\"format\": \"grovanta-design\", \"version\": 1, \"fields\": {");
+    r = RunCli("--design bad.grovanta --out out", empty.path);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("bad.grovanta"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(empty.path / "out"));
+}
+
+TEST(CliProgram, BatchesOfSeeds)
+{
+    TempDir dir;
+    CliRun r = RunCli("--seeds 100-103,4711 -j 2 --formats eps --basename B --three-layers no", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("5 of 5 sets written"), std::string::npos) << r.err;
+    for (int s : {100, 101, 102, 103, 4711}) {
+        const std::string base = SeedBaseName("B", s);
+        ASSERT_TRUE(fs::exists(dir.path / (base + "_All.EPS"))) << base;
+        // Each set is the one a single run with that seed writes.
+        TempDir one;
+        ASSERT_EQ(RunCli("--seed " + std::to_string(s) + " --formats eps --basename " + base + " --three-layers no",
+                         one.path)
+                      .code,
+                  0);
+        EXPECT_EQ(testutil::ReadFile(dir.path / (base + "_All.EPS")), testutil::ReadFile(one.path / (base + "_All.EPS")));
+        EXPECT_EQ(testutil::ReadFile(dir.path / (base + ".txt")), testutil::ReadFile(one.path / (base + ".txt")));
+    }
+    // The worst of the sets decides: one set cannot be written.
+    fs::create_directory(dir.path / "B_S0101_All.EPS.d");
+    fs::remove(dir.path / "B_S0101_All.EPS");
+    fs::rename(dir.path / "B_S0101_All.EPS.d", dir.path / "B_S0101_All.EPS");
+    r = RunCli("--seeds 100-102 --formats eps --basename B --three-layers no", dir.path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("2 of 3 sets written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("B_S0101_All.EPS"), std::string::npos) << r.err;
+}
+
+TEST(CliProgram, ReportWarningsAndStandardOutput)
+{
+    TempDir dir;
+    CliRun r = RunCli("--min-height 0.1 --formats eps", dir.path);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("warning: **** PROBABLE PROBLEM *** Minimum Groove Height is LESS than Groove Space"),
+              std::string::npos)
+        << r.err;
+    // Output that cannot be written is an error, not a silent loss.
+    for (const char* args : {"--help", "--version", "--report --formats eps"}) {
+        const fs::path err = dir.path / "err.log";
+        const std::string cmd = "cd '" + dir.path.string() + "' && '" GROVANTA_CLI_PATH "' " + args + " >/dev/full 2>'" +
+                                err.string() + "'";
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args;
+        EXPECT_NE(testutil::ReadFile(err).find("standard output"), std::string::npos) << args;
+    }
 }

@@ -409,3 +409,99 @@ TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
     ASSERT_EQ(w.notices.size(), 1);
     EXPECT_TRUE(w.notices[0].contains("Panel_All.dxf"));
 }
+
+TEST(Window, DesignsOpenAndSave)
+{
+    Window w;
+    TForm3& f = w.form;
+    TempDir dir;
+    // Keep a design in millimetres with a seed and output choices.
+    f.UseMMCtl->setChecked(true);
+    f.PanelXCtl->setText("321.500");
+    f.SvgCtl->setChecked(true);
+    f.BasenameCtl->setText("Door");
+    f.SeedCtl->SetValue(4711);
+    const QString file = dir.Prefix() + "door.grovanta";
+    f.ChooseDesignToSave = [&](const QString& initial) {
+        EXPECT_TRUE(initial.endsWith("/Door.grovanta")) << initial.toStdString();
+        return file;
+    };
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    if (!fs::exists(file.toStdString())) f.SaveDesignCtlClick(); // shortcuts need an active window
+    ASSERT_TRUE(fs::exists(file.toStdString()));
+
+    // A fresh window opens it and draws it: the same report and files.
+    Window v;
+    TForm3& g = v.form;
+    g.ChooseDesignToOpen = [&](const QString&) { return file; };
+    const int draws = g.DrawCount();
+    g.OpenDesignCtlClick();
+    ASSERT_TRUE(v.errors.isEmpty()) << v.errors.join('\n').toStdString();
+    EXPECT_TRUE(g.UseMMCtl->isChecked());
+    EXPECT_EQ(g.PanelXCtl->text(), "321.500");
+    EXPECT_EQ(g.SeedCtl->text(), "4711");
+    EXPECT_TRUE(g.SvgCtl->isChecked());
+    EXPECT_EQ(g.BasenameCtl->text(), "Door");
+    EXPECT_EQ(g.DrawCount(), draws + 1); // one draw for the whole design
+    f.WaveGenCtlClick();
+    EXPECT_EQ(g.TextDisplayCtl->toPlainText(), f.TextDisplayCtl->toPlainText());
+
+    // An earlier report opens the same way.
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Door"; };
+    f.SavePathCtlClick();
+    f.SaveAllCtlClick();
+    Window u;
+    ASSERT_TRUE(u.form.OpenDesign(dir.Prefix() + "Door.txt"));
+    EXPECT_EQ(u.form.TextDisplayCtl->toPlainText(), f.TextDisplayCtl->toPlainText());
+
+    // A bad file: a clear error, and nothing of the window changes.
+    testutil::WriteFile(dir.path / "bad.grovanta", "{\"format\": \"grovanta-design\", \"version\": 9}");
+    const Entries before = g.CurrentEntries();
+    EXPECT_FALSE(g.OpenDesign(dir.Prefix() + "bad.grovanta"));
+    ASSERT_EQ(v.errors.size(), 1);
+    EXPECT_TRUE(v.errors[0].contains("version 9")) << v.errors[0].toStdString();
+    EXPECT_EQ(g.CurrentEntries().PanelXCtl.Text, before.PanelXCtl.Text);
+    EXPECT_EQ(g.SeedCtl->text(), "4711");
+}
+
+TEST(Window, SavePathNamesTheSetAndBadBaseNamesSaveNothing)
+{
+    Window w;
+    TForm3& f = w.form;
+    TempDir dir;
+    for (const char* picked : {"Panel1.txt", "Panel1_L2.BMP", "Panel1_All.EPS", "Panel1_L3.dxf"}) {
+        f.ChooseFile = [&](const QString&) { return dir.Prefix() + picked; };
+        f.SavePathCtlClick();
+        EXPECT_EQ(f.BasenameCtl->text(), "Panel1") << picked;
+    }
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Panel1.v2"; };
+    f.SavePathCtlClick();
+    EXPECT_EQ(f.BasenameCtl->text(), "Panel1.v2"); // not a file of a set: kept whole
+    for (const char* bad : {"", "sub/name"}) {
+        f.BasenameCtl->setText(bad);
+        w.errors.clear();
+        f.SaveAllCtlClick();
+        ASSERT_EQ(w.errors.size(), 1) << bad;
+        EXPECT_TRUE(w.errors[0].startsWith("Nothing was saved")) << w.errors[0].toStdString();
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+TEST(Window, KeysForDrawAndSave)
+{
+    Window w;
+    TForm3& f = w.form;
+    f.show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    if (!QTest::qWaitForWindowActive(&f)) GTEST_SKIP() << "no active window on this platform";
+    const int draws = f.DrawCount();
+    QTest::keyClick(&f, Qt::Key_F5);
+    EXPECT_EQ(f.DrawCount(), draws + 1);
+    int asked = 0;
+    f.ChooseDesignToOpen = [&](const QString&) { ++asked; return QString(); };
+    f.ChooseDesignToSave = [&](const QString&) { ++asked; return QString(); };
+    QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, 2);
+}

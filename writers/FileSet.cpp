@@ -172,6 +172,10 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
     for (int b = 0; b < 2; ++b) {
         if (batches[b]->Empty()) continue;
         auto prepare = [&, b] { batches[b]->Prepare(stem); };
+        if (!options.Threads) {
+            prepare();
+            continue;
+        }
         try {
             workers[b] = std::jthread(prepare);
         } catch (const std::system_error&) {

@@ -31,6 +31,9 @@ struct FileSetOptions {
     GeometryOptions Geometry;
     // How to make the design again, for the vector documents' metadata.
     std::vector<std::string> Description;
+    // Write the documents on threads of their own beside the previews. A
+    // batch that saves several sets at once turns it off.
+    bool Threads = true;
     bool Writes(FileKind kind) const;
 };
 

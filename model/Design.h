@@ -1,0 +1,61 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Entries.h"
+#include "FileSet.h"
+
+// A design as it can be kept: every field, the unit system and the seed
+// (the entries), and the output choices of a save.
+struct Design {
+    Entries Fields;
+    FileSetOptions Files;
+    std::string BaseName = "SaveFile";
+};
+
+// The start state in inches, or the metric start-up state.
+Design StartDesign(bool millimetres, char decimalSeparator);
+
+// How a typed number was taken by its field.
+struct EnteredNumber {
+    bool Ok = false;      // false: the text is no number; the field is unchanged
+    bool Clamped = false; // outside the range: the nearer limit was taken
+    bool Rounded = false; // more digits than the field shows: rounded
+};
+// Enters text into the field as if typed and committed (the focus left the
+// field): converted, limited to the range, shown in the field's format. A
+// number is taken with a point whatever the separator, and with the
+// separator.
+EnteredNumber EnterNumber(FloatEntry& field, const std::string& text);
+
+// What opening a design or an earlier report gave: the design, or an error
+// saying what is wrong (and then nothing is to change).
+struct DesignLoad {
+    bool Ok = false;
+    std::string Error;
+    std::vector<std::string> Warnings; // unknown keys, values clamped or rounded
+    Design Result;
+};
+
+// The design file (JSON): a format version, the unit system, every field as
+// the text the field holds (with a point), the output choices.
+std::string DesignFileText(const Design& d);
+DesignLoad ParseDesignFile(const std::string& text, char decimalSeparator);
+
+// The parameter report of a saved set (the .txt file): every parameter and
+// the seed. Decimal points or commas, CR LF or LF.
+DesignLoad ParseReport(const std::string& text, char decimalSeparator);
+
+// A design file or a report, told apart by their content.
+DesignLoad LoadDesign(const std::string& path, char decimalSeparator);
+
+// Writes the design file through a temporary file, as the file set is.
+bool SaveDesign(const Design& d, const std::string& path, std::string* error);
+
+// Whether a base name can name the files of a set: not empty, no path
+// separator, no control character. Returns an empty text or the reason.
+std::string BaseNameProblem(const std::string& baseName);
+
+// The base name of a set from the name of one of its files ("Panel1.txt",
+// "Panel1_L2.BMP" give "Panel1"); other names stay as they are.
+std::string BaseNameOfSetFile(const std::string& fileName);

@@ -161,6 +161,7 @@ TForm3::TForm3(const QStringList& args, QWidget* parent) : QWidget(parent)
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += ".grovanta";
         return name;
     };
+    Draw = [](Drawing& d, const DesignParameters& p) { DrawLayers(d, p); };
     ReportError = [this](const QString& m) { QMessageBox::critical(this, QApplication::applicationName(), m); };
     ReportNotice = [this](const QString& m) { QMessageBox::warning(this, QApplication::applicationName(), m); };
     BuildControls();
@@ -467,23 +468,39 @@ void TForm3::ShowParameterReport()
     QStringList text;
     for (const std::string& l : lines) text << QString::fromStdString(l);
     TextDisplayCtl->setPlainText(text.join('\n'));
-    FDrawing->Report = lines;
+    if (FDrawing) FDrawing->Report = lines;
 }
 
 void TForm3::WaveGenCtlClick()
 {
+    if (!FDrawing) {
+        try {
+            FDrawing = std::make_unique<Drawing>();
+        } catch (const std::bad_alloc&) {
+            ReportError("There is not enough memory to draw.");
+            return;
+        }
+    }
     ReadParameters();
     ShowParameterReport();
+    FDrawOk = false;
     try {
-        DrawLayers(*FDrawing, FParams);
+        Draw(*FDrawing, FParams);
     } catch (const std::bad_alloc&) {
-        // A pattern too large for the memory: start over with empty results.
-        FDrawing = std::make_unique<Drawing>();
+        // A pattern too large for the memory: what the failed draw holds is
+        // given back first, then the window starts over with empty results.
+        for (TLayerView* v : {Image1, Image2, Image3}) v->SetRaster(nullptr);
+        FDrawing.reset();
+        try {
+            FDrawing = std::make_unique<Drawing>();
+        } catch (const std::bad_alloc&) {
+        }
         ShowRasters();
         ReportError("There is not enough memory for this pattern. Try fewer groove sets, wider cycles or a "
                     "smaller page.");
         return;
     }
+    FDrawOk = true;
     ++FDrawCount;
     ShowRasters();
     const QString error = QString::fromStdString(FDrawing->PreviewError);
@@ -496,6 +513,10 @@ void TForm3::WaveGenCtlClick()
 void TForm3::ShowRasters()
 {
     TLayerView* views[3] = {Image1, Image2, Image3};
+    if (!FDrawing) {
+        for (TLayerView* v : views) v->SetRaster(nullptr);
+        return;
+    }
     for (int i = 0; i < 3; ++i) {
         if (FDrawing->PreviewsSkipped()) {
             views[i]->SetRaster(nullptr);
@@ -531,6 +552,7 @@ void TForm3::UseMMCtlClick()
 
 void TForm3::ShowMaterialCtlClick()
 {
+    if (!FDrawing) return;
     ShowMaterial(*FDrawing, FParams);
     ShowRasters();
 }
@@ -641,13 +663,19 @@ void TForm3::SaveAllCtlClick()
         return;
     }
     WaveGenCtlClick();
+    if (!FDrawOk || !FDrawing) return; // the draw said why; a failed draw is not saved
     std::vector<std::string> lines;
     for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) lines.push_back(l.toLatin1().toStdString());
     FileSetOptions files = FileChoices();
-    if (files.Svg || files.Dxf) files.Description = DesignDescription(CurrentEntries(), lines, files);
-    const FileSetResult r = SaveFileSet(*FDrawing, lines, QFile::encodeName(FSavePath).toStdString(),
-                                        QFile::encodeName(BasenameCtl->text()).toStdString(), FParams.ThreeLayers,
-                                        files);
+    FileSetResult r;
+    try {
+        if (files.Svg || files.Dxf) files.Description = DesignDescription(CurrentEntries(), lines, files);
+        r = SaveFileSet(*FDrawing, lines, QFile::encodeName(FSavePath).toStdString(),
+                        QFile::encodeName(BasenameCtl->text()).toStdString(), FParams.ThreeLayers, files);
+    } catch (const std::bad_alloc&) {
+        r.Ok = false;
+        r.Error = "There is not enough memory to save this pattern; nothing of the set was changed.";
+    }
     if (!r.Ok) {
         ReportError(QString::fromLocal8Bit(r.Error.c_str()));
         return;

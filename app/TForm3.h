@@ -60,6 +60,8 @@ public:
     std::function<QString(const QString& folder)> ChooseDesignToOpen;
     std::function<QString(const QString& initial)> ChooseDesignToSave;
     std::function<void(const QString& message)> ReportError;
+    // The draw itself, replaceable for tests of its failures.
+    std::function<void(Drawing& d, const DesignParameters& p)> Draw;
     std::function<void(const QString& message)> ReportNotice;
 
     // Controls.
@@ -112,4 +114,5 @@ private:
     QString FSavePath;
     QString FLastPreviewError;
     int FDrawCount = 0;
+    bool FDrawOk = false; // the last draw finished
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SafeFile.h"
 #include "TForm3.h"
 
 namespace {
@@ -45,6 +46,7 @@ bool AnswerHelpOrVersion(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (AnswerHelpOrVersion(argc, argv)) return 0;
+    InstallTemporaryCleanup();
     // The arguments as the platform gave them: Qt takes out those it
     // understands ("-style=..."), and the start-up switch may sit in one.
     QStringList args;

@@ -1,15 +1,49 @@
 #include "SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kBufSize = 1 << 16;
+
+// The temporary files of the writers that are open, for a signal handler
+// to remove. Slots are claimed and released with atomic operations only,
+// so writers on several threads and a handler can use them at once.
+struct LiveTemporary {
+    std::atomic<int> State{0}; // 0 free, 1 being filled, 2 live
+    char Path[4096];
+};
+constexpr int kLiveSlots = 256;
+LiveTemporary gLive[kLiveSlots];
+
+int ClaimSlot(const std::string& path)
+{
+    if (path.size() >= sizeof gLive[0].Path) return -1;
+    for (int i = 0; i < kLiveSlots; ++i) {
+        int expected = 0;
+        if (gLive[i].State.compare_exchange_strong(expected, 1)) {
+            std::memcpy(gLive[i].Path, path.c_str(), path.size() + 1);
+            gLive[i].State.store(2);
+            return i;
+        }
+    }
+    return -1; // all in use: this one is not removed by a signal
+}
+
+void ReleaseSlot(int& slot)
+{
+    if (slot < 0) return;
+    gLive[slot].State.store(0);
+    slot = -1;
+}
 
 // write(2) until everything is out; false with errno set on failure.
 bool WriteAll(int fd, const char* p, size_t n)
@@ -26,7 +60,62 @@ bool WriteAll(int fd, const char* p, size_t n)
     return true;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void OnSignal(int sig)
+{
+    const int saved = errno;
+    RemoveLiveTemporaries();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    errno = saved;
+}
+
 } // namespace
+
+std::string TemporaryTag(const std::string& text)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : text) h = (h ^ c) * 16777619u;
+    static const char hex[] = "0123456789abcdef";
+    std::string t(8, '0');
+    for (int i = 7; i >= 0; --i, h >>= 4) t[i] = hex[h & 15];
+    return t;
+}
+
+std::string TemporaryPrefix(const std::string& tag) { return ".grovanta-" + tag + ".tmp-"; }
+
+void RemoveLiveTemporaries()
+{
+    for (LiveTemporary& t : gLive)
+        if (t.State.load() == 2) ::unlink(t.Path);
+}
+
+void InstallTemporaryCleanup()
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction sa {};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
+    ::close(fd);
+    return ok;
+}
 
 SafeFileWriter::~SafeFileWriter()
 {
@@ -41,27 +130,43 @@ bool SafeFileWriter::Fail(const char* what, int err)
     return false;
 }
 
-bool SafeFileWriter::Open(const std::string& path)
+bool SafeFileWriter::Open(const std::string& path, const std::string& tag)
 {
     Abandon();
+    // Everything this writer needs is had before the temporary file exists,
+    // so running out of memory never leaves one behind.
+    if (FBuf == nullptr) FBuf = new char[kBufSize];
     FPath = path;
     FError.clear();
+    FUsed = 0;
     if (path.empty()) return Fail("Cannot create file", ENOENT);
     // A directory in the way is reported up front: the rename would fail with
     // a less telling reason after all the writing.
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail("Cannot create file", EISDIR);
-    std::string tmpl = path + ".tmp-XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return Fail("Cannot create file", errno);
+    const bool replacing = ::stat(path.c_str(), &st) == 0;
+    if (replacing && S_ISDIR(st.st_mode)) return Fail("Cannot create file", EISDIR);
+
+    const std::string folder = FolderOf(path);
+    std::string temp = (folder == "/" ? "" : folder) + "/" +
+                       TemporaryPrefix(tag.empty() ? TemporaryTag(path.substr(path.rfind('/') + 1)) : tag) + "XXXXXX";
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+            for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(::rand());
+        for (size_t i = 0; i < 6; ++i) temp[temp.size() - 6 + i] = letters[random[i] % 62];
+        // Created with the usual mode: the umask applies as to any new file.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return Fail("Cannot create file", errno);
+    }
+    if (fd < 0) return Fail("Cannot create file", EEXIST);
     FFd = fd;
-    FTemp = tmpl;
-    // mkstemp makes the file private; give it the mode a plain creation would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    if (FBuf == nullptr) FBuf = new char[kBufSize];
-    FUsed = 0;
+    FFinished = false;
+    FTemp = temp;
+    FSlot = ClaimSlot(FTemp);
+    // A replaced file keeps its permission bits.
+    if (replacing && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) return Fail("Cannot create file", errno);
     return true;
 }
 
@@ -75,6 +180,7 @@ bool SafeFileWriter::Flush()
 bool SafeFileWriter::Write(const void* data, size_t size)
 {
     if (FFd < 0) return false;
+    FFinished = false;
     const char* p = static_cast<const char*>(data);
     if (FUsed + size > kBufSize) {
         if (!Flush()) return false;
@@ -88,16 +194,28 @@ bool SafeFileWriter::Write(const void* data, size_t size)
     return true;
 }
 
-bool SafeFileWriter::Commit()
+bool SafeFileWriter::Finish()
 {
     if (FFd < 0) return false;
+    if (FFinished) return true;
     if (!Flush()) return false;
+    // On the disk before it takes the target's name: a crash of the machine
+    // then leaves the old file or the new one, never an empty one.
+    if (Sync && ::fsync(FFd) != 0) return Fail("Cannot write file", errno);
+    FFinished = true;
+    return true;
+}
+
+bool SafeFileWriter::Commit()
+{
+    if (!Finish()) return false;
     if (::close(FFd) != 0) {
         FFd = -1;
         return Fail("Cannot write file", errno);
     }
     FFd = -1;
     if (::rename(FTemp.c_str(), FPath.c_str()) != 0) return Fail("Cannot replace file", errno);
+    ReleaseSlot(FSlot);
     FTemp.clear();
     return true;
 }
@@ -112,4 +230,5 @@ void SafeFileWriter::Abandon()
         ::unlink(FTemp.c_str());
         FTemp.clear();
     }
+    ReleaseSlot(FSlot);
 }

@@ -3,9 +3,15 @@
 #include <string>
 
 // Writes one file through a temporary file in the same folder that is
-// renamed over the target only when everything was written, so a failure
-// never leaves a truncated file where a good one stood. Errors name the
-// target file and give the system's reason.
+// renamed over the target only when everything was written and synced to
+// the disk, so neither a failure nor a crash of the program or the machine
+// leaves a truncated file where a good one stood. Errors name the target
+// file and give the system's reason.
+//
+// The temporary file has a short name of its own (".grovanta-TAG.tmp-XXXXXX",
+// TAG naming the set it belongs to), so any target name the folder allows
+// can be written. A file that is replaced keeps its permission bits; a new
+// one gets those the umask leaves, as any created file.
 class SafeFileWriter {
 public:
     SafeFileWriter() = default;
@@ -13,11 +19,18 @@ public:
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
     ~SafeFileWriter(); // abandons an uncommitted file
 
-    bool Open(const std::string& path);
+    // tag: what the temporary file's name carries (TemporaryTag of the set);
+    // empty: the tag of the target's own name.
+    bool Open(const std::string& path, const std::string& tag = "");
     bool Write(const void* data, size_t size);
+    // Writes out what is buffered and syncs it (when Sync): the slow half of
+    // Commit, which a writer on another thread can do early.
+    bool Finish();
     bool Commit();
     void Abandon();
     const std::string& Error() const { return FError; }
+    // Sync the file to the disk before it takes its name (on by default).
+    bool Sync = true;
 
 private:
     bool Flush();
@@ -25,6 +38,26 @@ private:
 
     std::string FPath, FTemp, FError;
     int FFd = -1;
+    bool FFinished = false;
+    int FSlot = -1; // in the list of live temporary files
     char* FBuf = nullptr;
     size_t FUsed = 0;
 };
+
+// Eight hex digits naming a set (or a file) in its temporary files' names.
+std::string TemporaryTag(const std::string& text);
+// What the temporary files of a tag start with.
+std::string TemporaryPrefix(const std::string& tag);
+
+// Removes the temporary files of every writer still open. Safe to call
+// from a signal handler.
+void RemoveLiveTemporaries();
+
+// For the programs' entries: SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the
+// live temporary files before the program ends as the signal says;
+// SIGXFSZ is ignored, so a write beyond the file size limit fails with
+// "File too large" like any other write error.
+void InstallTemporaryCleanup();
+
+// Makes the folder's entries (renames, removals) durable.
+bool SyncFolder(const std::string& folder);

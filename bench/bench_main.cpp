@@ -114,6 +114,26 @@ BENCHMARK(BM_DefaultDrawAndSaveVectors)->Unit(benchmark::kMillisecond);
 void BM_LargeDrawAndSaveVectors(benchmark::State& state) { DrawAndSaveVectors(state, LargeEntries(), "Large"); }
 BENCHMARK(BM_LargeDrawAndSaveVectors)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The cost of making the files durable: the same saves without syncing
+// each file to the disk and the folder at the end.
+void SaveUnsynced(benchmark::State& state, const Entries& e, const char* base)
+{
+    const std::string dir = ScratchDir();
+    Drawing& d = SharedDrawing();
+    FileSetOptions files;
+    files.Sync = false;
+    for (auto _ : state) {
+        const DesignParameters p = WaveGen(d, e, '.');
+        const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
+        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+    }
+    fs::remove_all(dir);
+}
+void BM_DefaultDrawAndSaveUnsynced(benchmark::State& state) { SaveUnsynced(state, InitialEntries(), "Bench"); }
+BENCHMARK(BM_DefaultDrawAndSaveUnsynced)->Unit(benchmark::kMillisecond);
+void BM_LargeDrawAndSaveUnsynced(benchmark::State& state) { SaveUnsynced(state, LargeEntries(), "Large"); }
+BENCHMARK(BM_LargeDrawAndSaveUnsynced)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include "Design.h"
 #include "Draw.h"
 #include "FileSet.h"
+#include "SafeFile.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, const std::string& base
 
 int main(int argc, char** argv)
 {
+    InstallTemporaryCleanup();
     const char sep = LocaleDecimalSeparator();
     const std::vector<std::string> args(argv, argv + argc);
     CliParse parse = ParseCli(args, sep);

@@ -111,7 +111,8 @@ TEST(SaveFaults, FullDisk)
 
     // The program goes on: the small pattern saves again.
     p = WaveGen(d, SmallPattern(), '.');
-    EXPECT_TRUE(SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers).Ok);
+    const FileSetResult again = SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers);
+    EXPECT_TRUE(again.Ok) << again.Error;
 }
 
 TEST(SaveFaults, ReadOnlyFolder)

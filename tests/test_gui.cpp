@@ -505,3 +505,24 @@ TEST(Window, KeysForDrawAndSave)
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(asked, 2);
 }
+
+TEST(Window, ADrawOutOfMemoryIsReportedAndNotSaved)
+{
+    Window w;
+    TForm3& f = w.form;
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "P"; };
+    f.SavePathCtlClick();
+    f.WaveGenCtlClick();
+    const auto draw = f.Draw;
+    f.Draw = [](Drawing&, const DesignParameters&) { throw std::bad_alloc(); };
+    f.SaveAllCtlClick();
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains("not enough memory")) << w.errors[0].toStdString();
+    EXPECT_TRUE(fs::is_empty(dir.path)); // the failed draw is not saved
+    QTest::mouseClick(f.ShowMaterialCtl, Qt::LeftButton); // the window goes on
+    f.Draw = draw;
+    f.SaveAllCtlClick();
+    EXPECT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(fs::exists(dir.path / "P_All.EPS"));
+}

@@ -40,11 +40,13 @@ for dir in base engine writers model FloatSpin app cli; do
 done
 
 # Writable data in the libraries of the draw and the writers: only the
-# easing tables, filled once on first use and never changed after (and the
-# sanitizers' own bookkeeping in a sanitizer build).
+# easing tables, filled once on first use and never changed after, and the
+# list of live temporary files a signal handler removes (atomic slots, as
+# signals are process-wide by nature); and the sanitizers' own bookkeeping
+# in a sanitizer build.
 for lib in base/libbase.a engine/libengine.a writers/libwriters.a; do
     objdump -t -C "$build/$lib" | awk '$0 ~ /[ \t]\.(data|bss)[ \t]/ && $3 == "O"' |
-        grep -v -e 'SharedEasingTables()::tables' -e '__odr_asan' -e '__asan_' -e '__ubsan_' > "$build/writable.txt" || true
+        grep -v -e 'SharedEasingTables()::tables' -e '(anonymous namespace)::gLive' -e '__odr_asan' -e '__asan_' -e '__ubsan_' > "$build/writable.txt" || true
     if [ -s "$build/writable.txt" ]; then
         echo "mutable global state in $lib:"
         cat "$build/writable.txt"

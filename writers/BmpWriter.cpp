@@ -1,10 +1,8 @@
 #include "BmpWriter.h"
 
-#include <vector>
-
 #include "SafeFile.h"
 
-bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error)
+bool WriteRasterBmp(const Raster& r, SafeFileWriter& out)
 {
     const uint32_t w = uint32_t(r.Width()), h = uint32_t(r.Height());
     const uint32_t rowBytes = ((w + 31) / 32) * 4;
@@ -37,15 +35,22 @@ bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* er
     put32(50, 2);
     // Colour table: index 0 white, index 1 black (a set bit is black).
     head[54] = head[55] = head[56] = 0xff;
-    SafeFileWriter out;
-    bool ok = out.Open(fileName) && out.Write(head, sizeof head);
+    bool ok = out.Write(head, sizeof head);
     const size_t stride = r.StrideBytes();
-    std::vector<uint8_t> pad(rowBytes > stride ? rowBytes - stride : 0, 0);
+    const uint8_t pad[8] = {};
+    const size_t padBytes = rowBytes > stride ? rowBytes - stride : 0; // at most 4 (rows are 8-byte aligned)
     for (int y = int(h) - 1; ok && y >= 0; --y) {
         const size_t n = rowBytes < stride ? rowBytes : stride;
-        ok = out.Write(r.Row(y), n) && (pad.empty() || out.Write(pad.data(), pad.size()));
+        ok = out.Write(r.Row(y), n) && (padBytes == 0 || out.Write(pad, padBytes));
     }
-    ok = ok && out.Commit();
+    return ok;
+}
+
+bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error, const std::string& tag, bool sync)
+{
+    SafeFileWriter out;
+    out.Sync = sync;
+    const bool ok = out.Open(fileName, tag) && WriteRasterBmp(r, out) && out.Commit();
     if (!ok && error != nullptr) *error = out.Error();
     return ok;
 }

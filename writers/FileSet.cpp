@@ -7,6 +7,11 @@
 #include <system_error>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,11 +44,23 @@ bool FileSetOptions::Writes(FileKind kind) const
 }
 
 
-bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error)
+namespace {
+
+bool WriteReport(const std::vector<std::string>& lines, SafeFileWriter& out)
+{
+    bool ok = true;
+    for (size_t i = 0; ok && i < lines.size(); ++i) ok = out.Write(lines[i].data(), lines[i].size()) && out.Write("\r\n", 2);
+    return ok;
+}
+
+} // namespace
+
+bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error,
+                const std::string& tag, bool sync)
 {
     SafeFileWriter out;
-    bool ok = out.Open(fileName);
-    for (size_t i = 0; ok && i < lines.size(); ++i) ok = out.Write(lines[i].data(), lines[i].size()) && out.Write("\r\n", 2);
+    out.Sync = sync;
+    bool ok = out.Open(fileName, tag) && WriteReport(lines, out);
     ok = ok && out.Commit();
     if (!ok && error != nullptr) *error = out.Error();
     return ok;
@@ -70,10 +87,11 @@ public:
     bool Empty() const { return Members.empty(); }
     bool Holds(FileKind kind) const { return Member(kind); }
 
-    void Prepare(const std::string& stem)
+    void Prepare(const std::string& stem, const std::string& tag, bool sync)
     {
+        Sync = sync;
         try {
-            Open(stem);
+            Open(stem, tag);
         } catch (const std::bad_alloc&) {
             Writers.clear(); // abandons the temporary files
             Index.clear();
@@ -99,13 +117,14 @@ public:
     }
 
 private:
-    void Open(const std::string& stem)
+    void Open(const std::string& stem, const std::string& tag)
     {
         std::vector<const FileSetEntry*> entries;
         std::vector<SafeFileWriter*> targets;
         for (size_t i : Members) {
             auto w = std::make_unique<SafeFileWriter>();
-            if (!w->Open(stem + Set[i]->Suffix)) {
+            w->Sync = Sync;
+            if (!w->Open(stem + Set[i]->Suffix, tag)) {
                 FailedAt = i;
                 FailError = w->Error();
                 break;
@@ -115,7 +134,10 @@ private:
             targets.push_back(w.get());
             Writers.push_back(std::move(w));
         }
-        const size_t ok = Write(entries, targets.data(), targets.size());
+        size_t ok = Write(entries, targets.data(), targets.size());
+        // Synced here, beside the main thread's work; the commits then only rename.
+        for (size_t k = 0; k < ok; ++k)
+            if (!Writers[k]->Finish()) ok = k;
         if (ok < targets.size()) {
             FailedAt = Index[ok];
             FailError = Writers[ok]->Error();
@@ -130,12 +152,98 @@ private:
     std::vector<std::unique_ptr<SafeFileWriter>> Writers;
     size_t FailedAt = size_t(-1);
     std::string FailError;
+    bool Sync = true;
 };
+
+} // namespace
+
+namespace {
+
+// Two saves of one set wait for each other: an advisory lock on a file
+// beside the set, removed when the save ends. A waiter that got the lock
+// of a file the holder had already removed tries again with the new one.
+class SetLock {
+public:
+    SetLock(const std::string& folder, const std::string& tag) : FPath(folder + "/.grovanta-" + tag + ".lock")
+    {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            FFd = ::open(FPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (FFd < 0) return; // a folder we cannot write to: the save itself will say so
+            while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            struct stat held, named;
+            if (::fstat(FFd, &held) == 0 && ::stat(FPath.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev)
+                return;
+            ::close(FFd);
+            FFd = -1;
+        }
+    }
+    ~SetLock()
+    {
+        if (FFd < 0) return;
+        ::unlink(FPath.c_str());
+        ::close(FFd);
+    }
+    SetLock(const SetLock&) = delete;
+    SetLock& operator=(const SetLock&) = delete;
+
+private:
+    std::string FPath;
+    int FFd = -1;
+};
+
+// Temporary files of this set that a save killed before its end left.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& baseName, const std::string& tag)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = TemporaryPrefix(tag);
+    std::vector<std::string> old;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        bool ours = name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 6;
+        // Earlier versions named them after the target: "NAME_L1.EPS.tmp-XXXXXX".
+        for (const FileSetEntry& f : kFileSet) {
+            const std::string legacy = baseName + f.Suffix + ".tmp-";
+            ours = ours || (name.rfind(legacy, 0) == 0 && name.size() == legacy.size() + 6);
+        }
+        if (ours) old.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : old) ::unlink((folder + "/" + name).c_str());
+}
+
+// The longest name a file of the folder may have.
+size_t NameMax(const std::string& folder)
+{
+    const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? size_t(n) : 255;
+}
+
+FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
+                      const std::string& baseName, bool threeLayers, const FileSetOptions& options);
 
 } // namespace
 
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options)
+{
+    try {
+        return SaveSet(d, reportLines, savePath, baseName, threeLayers, options);
+    } catch (const std::bad_alloc&) {
+        // Every writer has abandoned its temporary file on the way out.
+        FileSetResult r;
+        r.Ok = false;
+        r.Error = "Cannot save \"" + savePath + baseName + "\": there is not enough memory";
+        return r;
+    }
+}
+
+namespace {
+
+FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
+                      const std::string& baseName, bool threeLayers, const FileSetOptions& options)
 {
     FileSetResult r;
     const std::string stem = savePath + baseName;
@@ -143,7 +251,24 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
     for (const FileSetEntry& e : kFileSet)
         if ((threeLayers || !e.ThirdLayerOnly) && options.Writes(e.Kind)) set.push_back(&e);
 
+    // Every name checked before the first file is written.
+    const size_t slash = stem.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : stem.substr(0, slash);
+    const std::string leaf = stem.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t nameMax = NameMax(folder);
+    for (const FileSetEntry* e : set)
+        if (leaf.size() + std::strlen(e->Suffix) > nameMax) {
+            r.Ok = false;
+            r.Error = "Cannot create file \"" + stem + e->Suffix + "\": " + std::strerror(ENAMETOOLONG) +
+                      " (nothing of the set was written)";
+            return r;
+        }
+    const std::string tag = TemporaryTag(leaf);
+    const SetLock lock(folder, tag);
+    RemoveLeftTemporaries(folder, leaf, tag);
+
     const unsigned layerMask = threeLayers ? 7u : 3u;
+    const bool previews = !d.PreviewsSkipped();
     StreamedBatch documents(
         set, [](FileKind k) { return k == FileKind::Document; },
         [&](const std::vector<const FileSetEntry*>& entries, SafeFileWriter* const* targets, size_t n) {
@@ -165,13 +290,15 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
             return WriteVectorDocuments(d.Grooves, options.Geometry, infos.data(), targets, n);
         });
 
-    // Both batches run on threads of their own while the report and the
-    // previews are written here; each file is committed in its turn below.
+    // The documents are written (and synced) on threads of their own while
+    // the report and the previews are written here, one after another (a
+    // full disk then holds at most one of them twice); each file is
+    // committed in its turn.
     std::jthread workers[2];
     StreamedBatch* batches[2] = {&documents, &vectors};
     for (int b = 0; b < 2; ++b) {
         if (batches[b]->Empty()) continue;
-        auto prepare = [&, b] { batches[b]->Prepare(stem); };
+        auto prepare = [&, b] { batches[b]->Prepare(stem, tag, options.Sync); };
         if (!options.Threads) {
             prepare();
             continue;
@@ -187,26 +314,19 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
         const std::string name = stem + e.Suffix;
         std::string error;
         bool ok = true;
-        switch (e.Kind) {
-        case FileKind::Report:
-            ok = SaveReport(reportLines, name, &error);
-            break;
-        case FileKind::Preview:
-            // Previews that could not be had are listed, not written.
-            if (d.PreviewsSkipped()) {
-                r.Skipped.push_back(name);
-                continue;
-            }
-            ok = SaveRasterBmp(d.Image[e.Layer], name, &error);
-            break;
-        case FileKind::Document:
-        case FileKind::Svg:
-        case FileKind::Dxf: {
+        // Previews that could not be had are listed, not written.
+        if (e.Kind == FileKind::Preview && !previews) {
+            r.Skipped.push_back(name);
+            continue;
+        }
+        if (e.Kind == FileKind::Report) {
+            ok = SaveReport(reportLines, name, &error, tag, options.Sync);
+        } else if (e.Kind == FileKind::Preview) {
+            ok = SaveRasterBmp(d.Image[e.Layer], name, &error, tag, options.Sync);
+        } else {
             const int b = documents.Holds(e.Kind) ? 0 : 1;
             if (workers[b].joinable()) workers[b].join();
             ok = batches[b]->Commit(i, &error);
-            break;
-        }
         }
         if (ok) {
             r.Written.push_back(name);
@@ -225,5 +345,8 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
         if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(name.c_str()) == 0)
             r.Removed.push_back(name);
     }
+    if (options.Sync) SyncFolder(folder); // the new names and the removals, durable
     return r;
 }
+
+} // namespace

@@ -34,6 +34,8 @@ struct FileSetOptions {
     // Write the documents on threads of their own beside the previews. A
     // batch that saves several sets at once turns it off.
     bool Threads = true;
+    // Each file on the disk before it takes its name, the folder at the end.
+    bool Sync = true;
     bool Writes(FileKind kind) const;
 };
 
@@ -49,7 +51,11 @@ struct FileSetResult {
 // Report, layer previews and documents under savePath + baseName (joined as
 // plain text). Each file goes through a temporary file renamed over the
 // target, so a failure leaves earlier versions intact; the save stops at the
-// first failing file. A saved set is one design: once every file is in
+// first failing file. Every name of the set is checked before the first
+// file is written. Two saves of one set wait for each other (a lock file
+// beside the set), and a save removes temporary files of its set that a
+// killed save left. Each file is on the disk before it takes its name, and
+// the folder is synced at the end. A saved set is one design: once every file is in
 // place, files of the same base name that the set holds in other settings
 // (the other layer count, formats not chosen, previews that were skipped)
 // are removed, so no layer of an earlier design is left beside it. A save
@@ -58,4 +64,5 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});
 
 // The report as saved: each line followed by CR LF.
-bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error);
+bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error,
+                const std::string& tag = "", bool sync = true);

@@ -1,0 +1,206 @@
+// Saving that survives hostile conditions: memory running out, signals,
+// long names, replaced files' modes, two saves of one set at once, bytes
+// that would move the terminal's cursor. Each case runs the command-line
+// program as a user would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "SafeFile.h"
+#include "TestUtil.h"
+
+namespace fs = std::filesystem;
+using testutil::TempDir;
+
+extern char** environ;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
+const char* const kLarge = "--mm --panel-width 3000 --panel-height 3000 --border-x 1000 --border-y 1000 --groove-sets 200";
+
+struct Outcome {
+    int code; // exit code, or 128 + signal
+    std::string err;
+};
+
+Outcome Shell(const std::string& cmd, const fs::path& cwd)
+{
+    const fs::path err = cwd / ".stderr";
+    const std::string full = "cd '" + cwd.string() + "' && " + cmd + " >/dev/null 2>'" + err.string() + "'";
+    const int status = std::system(full.c_str());
+    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), testutil::ReadFile(err)};
+    fs::remove(err);
+    return r;
+}
+
+std::string Cli() { return std::string("'") + GROVANTA_CLI_PATH + "'"; }
+
+std::vector<std::string> Temporaries(const fs::path& dir)
+{
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp-") != std::string::npos) v.push_back(e.path().filename().string());
+    return v;
+}
+
+std::map<std::string, std::string> Files(const fs::path& dir)
+{
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] != '.') m[e.path().filename().string()] = testutil::ReadFile(e.path());
+    return m;
+}
+
+} // namespace
+
+TEST(SaveRobustness, MemoryRunningOutIsReportedNeverAnAbort)
+{
+    if (kUnderAsan) GTEST_SKIP() << "address space limits do not mix with the address sanitizer";
+    // Limits from below the draw's need to above the save's: every run saves
+    // or says that memory ran out, and leaves no temporary file.
+    int saved = 0, refused = 0;
+    for (int kb : {60000, 120000, 180000, 240000, 300000, 480000}) {
+        TempDir dir("grovanta_oom");
+        const Outcome r = Shell("ulimit -v " + std::to_string(kb) + " && " + Cli() + " " + kLarge +
+                                    " --formats eps,bmp,svg,dxf",
+                                dir.path);
+        EXPECT_TRUE(r.code == 0 || r.code == 1) << kb << " KB: exit " << r.code << "\n" << r.err;
+        EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << kb << " KB\n" << r.err;
+        if (r.code == 1) {
+            ++refused;
+            EXPECT_NE(r.err.find("memory"), std::string::npos) << kb << " KB\n" << r.err;
+        } else {
+            ++saved;
+        }
+        EXPECT_TRUE(Temporaries(dir.path).empty()) << kb << " KB";
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(saved, 0);
+}
+
+TEST(SaveRobustness, SignalsDuringASaveLeaveNoTemporaryFile)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        TempDir dir("grovanta_signal");
+        // A save that takes long enough to be caught in the act.
+        std::vector<std::string> args = {GROVANTA_CLI_PATH, "--out", dir.path.string(), "--formats", "eps,bmp,svg,dxf"};
+        std::istringstream words(kLarge);
+        for (std::string w; words >> w;) args.push_back(w);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Temporaries(dir.path).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(Temporaries(dir.path).empty()) << "no temporary file appeared";
+        ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ": ended by itself";
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_TRUE(Temporaries(dir.path).empty()) << "signal " << sig;
+    }
+    // Beyond the file size limit: a write error like any other.
+    TempDir dir("grovanta_signal");
+    const Outcome r = Shell("ulimit -f 200 && " + Cli(), dir.path);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_TRUE(Temporaries(dir.path).empty());
+}
+
+TEST(SaveRobustness, LeftoversOfAKilledSaveAreRemovedByTheNext)
+{
+    TempDir dir("grovanta_left");
+    // What killed saves left: temporary files of set "P" (today's name and
+    // an earlier version's), and one of another set.
+    const std::string mine = TemporaryPrefix(TemporaryTag("P")) + "AbC123";
+    testutil::WriteFile(dir.path / mine, "half");
+    testutil::WriteFile(dir.path / "P_All.EPS.tmp-AbC123", "half");
+    testutil::WriteFile(dir.path / (TemporaryPrefix(TemporaryTag("Q")) + "AbC123"), "other set");
+    ASSERT_EQ(Shell(Cli() + " --formats eps --basename P", dir.path).code, 0);
+    EXPECT_FALSE(fs::exists(dir.path / mine));
+    EXPECT_FALSE(fs::exists(dir.path / "P_All.EPS.tmp-AbC123"));
+    EXPECT_TRUE(fs::exists(dir.path / (TemporaryPrefix(TemporaryTag("Q")) + "AbC123")));
+}
+
+TEST(SaveRobustness, LongBaseNames)
+{
+    TempDir dir("grovanta_long");
+    // The longest names the folder allows are written; one byte more and
+    // nothing of the set is written.
+    for (size_t n : {237u, 240u, 247u}) {
+        const std::string base(n, 'b');
+        const Outcome r = Shell(Cli() + " --formats eps,bmp --basename " + base, dir.path);
+        EXPECT_EQ(r.code, 0) << n << ": " << r.err;
+        EXPECT_TRUE(fs::exists(dir.path / (base + "_All.EPS"))) << n;
+    }
+    TempDir empty("grovanta_long");
+    const Outcome r = Shell(Cli() + " --basename " + std::string(248, 'c'), empty.path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
+    EXPECT_TRUE(Files(empty.path).empty());
+    EXPECT_TRUE(Temporaries(empty.path).empty());
+}
+
+TEST(SaveRobustness, ReplacedFilesKeepTheirModeNewOnesFollowTheUmask)
+{
+    TempDir dir("grovanta_mode");
+    ASSERT_EQ(Shell(Cli() + " --formats eps", dir.path).code, 0);
+    fs::permissions(dir.path / "SaveFile.txt", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir.path / "SaveFile_L1.EPS", fs::perms(0640));
+    ASSERT_EQ(Shell("umask 077 && " + Cli() + " --formats eps --seed 300", dir.path).code, 0);
+    auto mode = [&](const char* n) { return int(fs::status(dir.path / n).permissions()) & 0777; };
+    EXPECT_EQ(mode("SaveFile.txt"), 0600);
+    EXPECT_EQ(mode("SaveFile_L1.EPS"), 0640);
+    EXPECT_EQ(mode("SaveFile_L2.EPS"), 0644); // replaced: as it was
+    ASSERT_EQ(Shell("umask 027 && " + Cli() + " --formats eps --basename New", dir.path).code, 0);
+    EXPECT_EQ(mode("New.txt"), 0640);
+    EXPECT_EQ(mode("New_All.EPS"), 0640);
+}
+
+TEST(SaveRobustness, TwoSavesOfOneSetAtOnceNeverMix)
+{
+    const std::string design = " --formats eps,bmp,svg --panel-width 30 --panel-height 30 --groove-sets 60";
+    TempDir ref200("grovanta_race"), ref4711("grovanta_race");
+    ASSERT_EQ(Shell(Cli() + design + " --seed 200", ref200.path).code, 0);
+    ASSERT_EQ(Shell(Cli() + design + " --seed 4711", ref4711.path).code, 0);
+    const auto a = Files(ref200.path), b = Files(ref4711.path);
+    TempDir dir("grovanta_race");
+    for (int round = 0; round < 6; ++round) {
+        const Outcome r = Shell("(" + Cli() + design + " --seed 200 & " + Cli() + design + " --seed 4711 & wait)", dir.path);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto got = Files(dir.path);
+        EXPECT_TRUE(got == a || got == b) << "round " << round << ": the set mixes two saves";
+        EXPECT_TRUE(Temporaries(dir.path).empty());
+    }
+}
+
+TEST(SaveRobustness, MessagesShowControlCharactersEscaped)
+{
+    TempDir dir("grovanta_bytes");
+    const Outcome r = Shell(Cli() + " --seed \"$(printf '\\033[2J\\001x')\"", dir.path);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("\\x1B[2J\\x01x"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    const Outcome b = Shell(Cli() + " --basename \"$(printf 'a\\tb')\"", dir.path);
+    EXPECT_EQ(b.code, 2);
+    EXPECT_NE(b.err.find("control character"), std::string::npos) << b.err;
+    EXPECT_TRUE(Files(dir.path).empty());
+}

@@ -4,7 +4,7 @@
 set -e
 build=$1
 seconds=${2:-60}
-for t in entry cmdline cli; do
+for t in entry cmdline cli design save_faults; do
     work="$build/corpus-$t"
     log="$build/fuzz_$t.log"
     mkdir -p "$work"

@@ -294,11 +294,14 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     // the report and the previews are written here, one after another (a
     // full disk then holds at most one of them twice); each file is
     // committed in its turn.
+    // (The workers are declared last, so they are joined before anything
+    // they use goes out of scope, also on an early return.)
+    StreamedBatch* const batches[2] = {&documents, &vectors};
     std::jthread workers[2];
-    StreamedBatch* batches[2] = {&documents, &vectors};
     for (int b = 0; b < 2; ++b) {
         if (batches[b]->Empty()) continue;
-        auto prepare = [&, b] { batches[b]->Prepare(stem, tag, options.Sync); };
+        StreamedBatch* const batch = batches[b];
+        auto prepare = [batch, &stem, &tag, &options] { batch->Prepare(stem, tag, options.Sync); };
         if (!options.Threads) {
             prepare();
             continue;

@@ -219,6 +219,8 @@ void TForm3::BuildControls()
     Controls->addTab(TabSheet2, "Layer 1");
     Controls->addTab(TabSheet3, "Layer 2");
     Controls->addTab(TabSheet4, "Layer 3");
+    MachiningPage = new QWidget;
+    Controls->addTab(MachiningPage, "Machining");
     TabSheet1->installEventFilter(this); // keeps the notes anchored to the bottom
 
     // Page "Controls".
@@ -342,6 +344,30 @@ void TForm3::BuildControls()
                            "design unit.");
 
     // Layer pages: the preview fills the page, 3 pixels in.
+    // Page "Machining": the settings of the tool paths, every one from its field.
+    MachiningGroup = new TGroupBox(" Tool Paths (G-code) ", MachiningPage);
+    MachiningGroup->setFont(WindowFont(true));
+    int row = 0;
+    for (const Field& field : kFields) {
+        if (!field.Machining) continue;
+        const int y = 24 + 28 * row++;
+        MakeLabel(MachiningGroup, LabelOf(field.Key), 8, y + 4);
+        Spin(MachiningGroup, 150, y, 81, field.Key, nullptr);
+        const std::string unit = field.Length ? "" : field.Unit;
+        if (!unit.empty()) MakeLabel(MachiningGroup, QString::fromStdString(unit), 237, y + 4, true);
+    }
+    GcodeCtl = new QCheckBox("Save G-code with \"Save All Files\" (one program per layer)", MachiningGroup);
+    GcodeCtl->setGeometry(8, 28 + 28 * row, 330, 17);
+    GcodeCtl->setFont(WindowFont(false));
+    GcodeCtl->setToolTip("Writes NAME_L1.nc ... : pocketing tool paths of the merged, trimmed grooves, G0/G1 only, "
+                         "for GRBL, grblHAL and LinuxCNC.");
+    MachiningGroup->setGeometry(3, 8, 420, 60 + 28 * row);
+    EstimatesLbl = new QLabel(MachiningPage);
+    EstimatesLbl->setGeometry(8, 76 + 28 * row, 580, 120);
+    EstimatesLbl->setFont(WindowFont(false));
+    EstimatesLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    EstimatesLbl->setText("The estimates of the tool paths appear here after a save with G-code.");
+
     TLayerView** views[3] = {&Image1, &Image2, &Image3};
     QWidget* pages[3] = {TabSheet2, TabSheet3, TabSheet4};
     for (int i = 0; i < 3; ++i) {
@@ -360,7 +386,7 @@ void TForm3::BuildControls()
                         SavePathCtl,       BasenameCtl,        SaveAllCtl,          SvgCtl,
                         DxfCtl,            TrimCtl,            OvercutCtl,          UseMMCtl,
                         WobblesPerLineCtl, WobbleAmpCtl,       LinearWobbleShiftCtl, ShowMaterialCtl,
-                        SeedCtl,           OpenDesignCtl,      SaveDesignCtl};
+                        SeedCtl,           OpenDesignCtl,      SaveDesignCtl,       GcodeCtl};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     // Event wiring. Check boxes report every change of their state, also
@@ -585,6 +611,7 @@ FileSetOptions TForm3::FileChoices() const
     FileSetOptions files;
     files.Svg = SvgCtl->isChecked();
     files.Dxf = DxfCtl->isChecked();
+    files.Gcode = GcodeCtl->isChecked();
     const TrimMode trims[3] = {TrimMode::Page, TrimMode::Material, TrimMode::None};
     files.Geometry.Trim = trims[std::clamp(TrimCtl->currentIndex(), 0, 2)];
     files.Geometry.Overcut = OvercutCtl->Value();
@@ -635,6 +662,7 @@ void TForm3::ApplyDesign(const Design& d)
     for (const auto& [field, box] : FChecks)
         if (field->Kind == FieldKind::Switch) box->setChecked(d.Fields.*(field->Flag));
     SvgCtl->setChecked(d.Files.Svg);
+    GcodeCtl->setChecked(d.Files.Gcode);
     DxfCtl->setChecked(d.Files.Dxf);
     TrimCtl->setCurrentIndex(d.Files.Geometry.Trim == TrimMode::Page ? 0 : d.Files.Geometry.Trim == TrimMode::Material ? 1 : 2);
     OvercutCtl->SetValue(float(d.Files.Geometry.Overcut));
@@ -667,6 +695,8 @@ void TForm3::SaveAllCtlClick()
     std::vector<std::string> lines;
     for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) lines.push_back(l.toLatin1().toStdString());
     FileSetOptions files = FileChoices();
+    files.Machining = MachiningOf(CurrentEntries());
+    files.Seed = FParams.Seed;
     FileSetResult r;
     try {
         if (files.Svg || files.Dxf) files.Description = DesignDescription(CurrentEntries(), lines, files);
@@ -679,6 +709,12 @@ void TForm3::SaveAllCtlClick()
     if (!r.Ok) {
         ReportError(QString::fromLocal8Bit(r.Error.c_str()));
         return;
+    }
+    if (!r.Estimates.empty()) {
+        QStringList lines;
+        for (const ToolpathSummary& s : r.Estimates)
+            lines << QString::fromStdString(SummaryLine(s, FParams.UnitName == "mm"));
+        EstimatesLbl->setText("G-code of the last save:\n" + lines.join('\n'));
     }
     if (!r.Removed.empty()) {
         QStringList names;

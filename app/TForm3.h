@@ -92,6 +92,10 @@ public:
     QComboBox* TrimCtl;
     TKyFloatSpinEdit* OvercutCtl;
     TLayerView *Image1, *Image2, *Image3;
+    QWidget* MachiningPage;
+    QGroupBox* MachiningGroup;
+    QCheckBox* GcodeCtl;
+    QLabel* EstimatesLbl;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -49,7 +49,7 @@ bool IsFlag(const std::string& name)
 
 bool ParseFormats(const std::string& v, FileSetOptions& f, std::string* error)
 {
-    f.Eps = f.Bmp = f.Svg = f.Dxf = false;
+    f.Eps = f.Bmp = f.Svg = f.Dxf = f.Gcode = false;
     size_t start = 0;
     while (start <= v.size()) {
         const size_t comma = std::min(v.find(',', start), v.size());
@@ -58,8 +58,9 @@ bool ParseFormats(const std::string& v, FileSetOptions& f, std::string* error)
         else if (one == "bmp") f.Bmp = true;
         else if (one == "svg") f.Svg = true;
         else if (one == "dxf") f.Dxf = true;
+        else if (one == "gcode") f.Gcode = true;
         else {
-            *error = "--formats: \"" + Printable(one) + "\" is not one of eps, bmp, svg, dxf";
+            *error = "--formats: \"" + Printable(one) + "\" is not one of eps, bmp, svg, dxf, gcode";
             return false;
         }
         start = comma + 1;
@@ -306,10 +307,11 @@ std::string CliHelp(char sep)
          "  --out DIR                   folder to write into, made if missing (default: current folder)\n"
          "  --basename NAME             base of the file names (default: SaveFile)\n"
          "  --report                    also print the parameter report\n"
-         "  --formats LIST              files besides the report, from eps,bmp,svg,dxf (default: eps,bmp)\n"
+         "  --formats LIST              files besides the report, from eps,bmp,svg,dxf,gcode (default: eps,bmp)\n"
          "  --merge B                   SVG/DXF: merge overlapping grooves of a layer (default: true)\n"
          "  --trim page|material|none   SVG/DXF: trim to the page, the panel or not at all (default: page)\n"
          "  --overcut LENGTH            SVG/DXF: grow the panel by this much for --trim material (default: 0)\n"
+         "                              (G-code pockets the same merged, trimmed regions)\n"
          "  --seeds LIST                one set per seed, named NAME_S0042...: 100-199 or 7,42,300\n"
          "  -j N, --jobs N              sets drawn at once with --seeds (default: one per core)\n"
          "  --help, --version\n"
@@ -331,6 +333,7 @@ std::string CliHelp(char sep)
             line += std::string(" ") + f.Unit;
         h += line + "\n";
     }
+    h += "\nMachining settings for --formats gcode are numeric options above (--tool-diameter ...).\n";
     h += "\nSwitches: true/false, yes/no, on/off or 1/0\n";
     for (const Field& f : kFields) {
         if (f.Kind != FieldKind::Switch) continue;

@@ -74,6 +74,8 @@ int MakeSet(const CliRequest& q, const Entries& entries, const std::string& base
 
     FileSetOptions files = q.files;
     if (files.Svg || files.Dxf) files.Description = DesignDescription(entries, drawing->Report, files);
+    files.Machining = MachiningOf(entries);
+    files.Seed = p.Seed;
     FileSetResult r;
     try {
         r = SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
@@ -87,6 +89,11 @@ int MakeSet(const CliRequest& q, const Entries& entries, const std::string& base
         return 1;
     }
     for (const std::string& name : r.Removed) Say("removed from an earlier save of this set: " + Printable(name));
+    if (!r.Estimates.empty()) {
+        std::lock_guard<std::mutex> lock(gMessages);
+        for (const ToolpathSummary& s : r.Estimates)
+            std::cout << "G-code " << Printable(baseName) << " " << SummaryLine(s, p.UnitName == "mm") << "\n";
+    }
     return 0;
 }
 

@@ -30,6 +30,7 @@ const char* FormatName(FileKind k)
     case FileKind::Svg: return "svg";
     case FileKind::Dxf: return "dxf";
     case FileKind::Report: return "txt";
+    case FileKind::Gcode: return "gcode";
     }
     return "";
 }
@@ -81,7 +82,7 @@ std::string DesignFileText(const Design& d)
         if (f.Kind == FieldKind::Switch) fields[f.Key] = e.*f.Flag;
     }
     json formats = json::array();
-    for (FileKind k : {FileKind::Document, FileKind::Preview, FileKind::Svg, FileKind::Dxf})
+    for (FileKind k : {FileKind::Document, FileKind::Preview, FileKind::Svg, FileKind::Dxf, FileKind::Gcode})
         if (d.Files.Writes(k)) formats.push_back(FormatName(k));
     json out = json::object();
     out["format"] = kFormatName;
@@ -157,13 +158,14 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
         for (const auto& [key, value] : o.items()) {
             if (key == "formats") {
                 if (!value.is_array()) return Fail("\"output\".\"formats\" is not a list");
-                files.Eps = files.Bmp = files.Svg = files.Dxf = false;
+                files.Eps = files.Bmp = files.Svg = files.Dxf = files.Gcode = false;
                 for (const json& v : value) {
                     if (v == "eps") files.Eps = true;
                     else if (v == "bmp") files.Bmp = true;
                     else if (v == "svg") files.Svg = true;
                     else if (v == "dxf") files.Dxf = true;
-                    else return Fail("\"output\".\"formats\": " + v.dump() + " is not one of eps, bmp, svg, dxf");
+                    else if (v == "gcode") files.Gcode = true;
+                    else return Fail("\"output\".\"formats\": " + v.dump() + " is not one of eps, bmp, svg, dxf, gcode");
                 }
             } else if (key == "merge") {
                 if (!value.is_boolean()) return Fail("\"output\".\"merge\" must be true or false");

@@ -118,7 +118,8 @@ std::string EquivalentCommandLine(const Entries& e, const FileSetOptions& files)
         if (f.Kind == FieldKind::Switch) line += " --" + std::string(f.Key) + (e.*f.Flag ? " yes" : " no");
     }
     std::string formats;
-    for (auto [on, name] : {std::pair{files.Eps, "eps"}, {files.Bmp, "bmp"}, {files.Svg, "svg"}, {files.Dxf, "dxf"}})
+    for (auto [on, name] : {std::pair{files.Eps, "eps"}, {files.Bmp, "bmp"}, {files.Svg, "svg"}, {files.Dxf, "dxf"},
+                            {files.Gcode, "gcode"}})
         if (on) formats += (formats.empty() ? "" : ",") + std::string(name);
     if (!formats.empty()) line += " --formats " + formats;
     line += std::string(" --merge ") + (files.Geometry.Merge ? "yes" : "no");
@@ -134,4 +135,19 @@ std::vector<std::string> DesignDescription(const Entries& e, const std::vector<s
     std::vector<std::string> lines = report;
     lines.push_back("Made with: " + EquivalentCommandLine(e, files));
     return lines;
+}
+
+MachiningSettings MachiningOf(const Entries& e)
+{
+    MachiningSettings m;
+    m.ToolDiameter = e.ToolDiameterCtl.Value();
+    m.StepoverPercent = e.StepoverCtl.Value();
+    const FloatEntry* layers[3] = {&e.DepthL1Ctl, &e.DepthL2Ctl, &e.DepthL3Ctl};
+    for (int k = 0; k < 3; ++k) m.Depth[k] = layers[k]->Value() > 0 ? layers[k]->Value() : e.DepthCtl.Value();
+    m.StepDown = e.StepDownCtl.Value();
+    m.Feed = e.FeedCtl.Value();
+    m.Plunge = e.PlungeCtl.Value();
+    m.Spindle = e.SpindleCtl.Value();
+    m.SafeHeight = e.SafeHeightCtl.Value();
+    return m;
 }

@@ -15,6 +15,9 @@ struct Entries {
     FloatEntry WobblesPerLineCtl, WobbleAmpCtl;
     FloatEntry CycleWidthFactorCtl, CycleAmpFactorCtl, GrooveOffsetFactorCtl;
     FloatEntry SeedCtl;
+    // Machining settings for the tool paths, in the design's unit.
+    FloatEntry ToolDiameterCtl, StepoverCtl, DepthCtl, DepthL1Ctl, DepthL2Ctl, DepthL3Ctl, StepDownCtl;
+    FloatEntry FeedCtl, PlungeCtl, SpindleCtl, SafeHeightCtl;
     bool UseMMCtl = false;
     bool Use3layersCtl = true;
     bool LinearWobbleShiftCtl = false;
@@ -57,3 +60,7 @@ std::string EquivalentCommandLine(const Entries& e, const FileSetOptions& files)
 // equivalent command line.
 std::vector<std::string> DesignDescription(const Entries& e, const std::vector<std::string>& report,
                                            const FileSetOptions& files);
+
+// The machining settings of the entries: a layer's depth is its own field
+// when that is above 0, else the depth of every layer.
+MachiningSettings MachiningOf(const Entries& e);

@@ -20,9 +20,15 @@ Field Switch(const char* key, const char* label, bool start, const char* summary
             nullptr, flag};
 }
 
+Field Machining(Field f)
+{
+    f.Machining = true;
+    return f;
+}
+
 } // namespace
 
-const std::array<Field, 22> kFields = {
+const std::array<Field, 33> kFields = {
     Number("panel-width", "Panel Width (X)", "%.3f", 1, 3000, true, 24, 500, "", "Panel width (X)",
            "Width of the material along X.", &Entries::PanelXCtl),
     Number("panel-height", "Panel Height (Y)", "%.3f", 1, 3000, true, 24, 500, "", "Panel height (Y)",
@@ -81,8 +87,37 @@ const std::array<Field, 22> kFields = {
            "Each groove's profile is a mutation of the one before; otherwise each is drawn afresh.",
            &Entries::EvolutionCtl),
     Switch("mm", "Use millimeter scales", false, "millimetre start-up state (lengths in mm)",
-           "Lengths in millimetres; switching converts the eight length fields.", &Entries::UseMMCtl,
+           "Lengths in millimetres; switching converts the length fields.", &Entries::UseMMCtl,
            FieldKind::Units),
+    // Tool paths: start values for a 1/4 inch or 6 mm end mill in wood.
+    Machining(Number("tool-diameter", "Tool Diameter", "%.3f", 0.01f, 100, true, 0.25f, 6, "",
+                     "G-code: end mill diameter",
+                     "Diameter of the end mill that pockets the grooves; regions narrower than it are not cut.",
+                     &Entries::ToolDiameterCtl)),
+    Machining(Number("stepover", "Stepover", "%.0f", 10, 90, false, 40, 40, "%", "G-code: stepover, % of the diameter",
+                     "How far each pocketing pass moves in from the last, as a percentage of the tool diameter.",
+                     &Entries::StepoverCtl)),
+    Machining(Number("depth", "Depth", "%.3f", 0.001f, 100, true, 0.125f, 3, "", "G-code: depth of every layer",
+                     "How deep the grooves of every layer are cut, below the panel's top.", &Entries::DepthCtl)),
+    Machining(Number("depth-l1", "Depth Layer 1", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 1 (0: --depth)",
+                     "Depth of layer 1 alone; 0 takes the depth of every layer.", &Entries::DepthL1Ctl)),
+    Machining(Number("depth-l2", "Depth Layer 2", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 2 (0: --depth)",
+                     "Depth of layer 2 alone; 0 takes the depth of every layer.", &Entries::DepthL2Ctl)),
+    Machining(Number("depth-l3", "Depth Layer 3", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 3 (0: --depth)",
+                     "Depth of layer 3 alone; 0 takes the depth of every layer.", &Entries::DepthL3Ctl)),
+    Machining(Number("step-down", "Step-Down", "%.3f", 0.001f, 100, true, 0.06f, 1.5f, "",
+                     "G-code: deepest cut of one pass",
+                     "The deepest cut of one pass; deeper grooves are reached in several passes.", &Entries::StepDownCtl)),
+    Machining(Number("feed", "Feed Rate", "%.1f", 0.1f, 100000, true, 40, 1000, "", "G-code: feed rate per minute",
+                     "Cutting feed, in inches or millimetres per minute.", &Entries::FeedCtl)),
+    Machining(Number("plunge", "Plunge Rate", "%.1f", 0.1f, 100000, true, 15, 300, "", "G-code: plunge rate per minute",
+                     "Feed of the plunges into the material, in inches or millimetres per minute.",
+                     &Entries::PlungeCtl)),
+    Machining(Number("spindle", "Spindle Speed", "%.0f", 0, 100000, false, 18000, 18000, "rpm",
+                     "G-code: spindle speed", "Spindle speed in revolutions per minute.", &Entries::SpindleCtl)),
+    Machining(Number("safe-height", "Safe Height", "%.3f", 0.001f, 1000, true, 0.2f, 5, "",
+                     "G-code: height of rapid moves",
+                     "Height above the panel's top for moves between regions.", &Entries::SafeHeightCtl)),
 };
 
 const Field* FindField(std::string_view key)
@@ -113,6 +148,7 @@ std::string FieldTooltip(const Field& f, bool mm, char sep)
     const std::string unit = FieldUnit(f, mm);
     t += " Range " + ShortNumber(f.Min, sep) + " to " + ShortNumber(f.Max, sep);
     if (!unit.empty()) t += " " + unit;
+    if (f.Length) t += std::string(f.Key) == "feed" || std::string(f.Key) == "plunge" ? " per minute" : "";
     if (f.Length) t += " (the range holds in either unit)";
     return t + ".";
 }

@@ -28,10 +28,12 @@ struct Field {
     const char* Help;      // one sentence, for tooltips
     FloatEntry Entries::*Entry; // numbers
     bool Entries::*Flag;        // switches and the unit switch
+    bool Machining = false;     // a setting of the tool paths, not of the pattern
 };
 
-// The 22 fields, in the order the command line lists them.
-extern const std::array<Field, 22> kFields;
+// The 22 fields of the pattern, then the machining settings, in the order
+// the command line lists them.
+extern const std::array<Field, 33> kFields;
 
 const Field* FindField(std::string_view key);
 

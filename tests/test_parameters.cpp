@@ -151,14 +151,18 @@ TEST(FieldTable, OneEntryPerFieldAndTheOrdersTheFrontsRelyOn)
         }
         EXPECT_EQ(FindField(f.Key), &f);
     }
-    EXPECT_EQ(numbers, 15);
+    EXPECT_EQ(numbers, 15 + 11); // the pattern's fields, then the machining settings
     EXPECT_EQ(FindField("no-such-field"), nullptr);
 
-    // The unit switch converts these eight, in this order.
+    // The unit switch converts these eight first, in this order, then the
+    // machining lengths.
     std::vector<std::string> lengths;
     for (const Field* f : LengthFields()) lengths.push_back(f->Key);
-    EXPECT_EQ(lengths, (std::vector<std::string>{"panel-width", "panel-height", "border-x", "border-y", "min-cycle-width",
-                                                 "max-cycle-width", "min-height", "max-height"}));
+    ASSERT_GE(lengths.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(lengths.begin(), lengths.begin() + 8),
+              (std::vector<std::string>{"panel-width", "panel-height", "border-x", "border-y", "min-cycle-width",
+                                        "max-cycle-width", "min-height", "max-height"}));
+    for (size_t i = 8; i < lengths.size(); ++i) EXPECT_TRUE(FindField(lengths[i])->Machining) << lengths[i];
     // The metric start-up sets the same eight and then the groove sets last,
     // so the window's last spacing refresh reads all nine new values.
     std::vector<std::string> metric;

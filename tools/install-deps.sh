@@ -9,8 +9,10 @@ APP_PKGS="g++ cmake ninja-build make qt6-base-dev libgl-dev libpolyclipping-dev 
 fonts-liberation"
 TEST_PKGS="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base locales clang libclang-rt-14-dev \
 python3-ezdxf librsvg2-bin"
+# The G-code interpreter of the tests; its recommended real-time kernel is not wanted.
+LEAN_PKGS="linuxcnc-uspace"
 case "${1:-app}" in
-app) PKGS="$APP_PKGS" ;;
+app) PKGS="$APP_PKGS"; LEAN_PKGS="" ;;
 all) PKGS="$APP_PKGS $TEST_PKGS" ;;
 *) echo "usage: $0 [app|all]" >&2; exit 2 ;;
 esac
@@ -31,6 +33,20 @@ if [ -n "$missing" ]; then
     else
         echo "Missing Debian packages:$missing" >&2
         echo "Install them with: sudo apt-get install -y$missing" >&2
+        exit 1
+    fi
+fi
+
+# rs274 (the LinuxCNC interpreter) without the packages it recommends.
+if [ -n "$LEAN_PKGS" ] && ! command -v rs274 >/dev/null 2>&1; then
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: $LEAN_PKGS"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends $LEAN_PKGS >/dev/null
+    else
+        echo "Missing Debian packages: $LEAN_PKGS" >&2
+        echo "Install them with: sudo apt-get install -y --no-install-recommends $LEAN_PKGS" >&2
         exit 1
     fi
 fi

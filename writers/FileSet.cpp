@@ -17,10 +17,11 @@
 
 #include "BmpWriter.h"
 #include "EpsWriter.h"
+#include "Toolpaths.h"
 #include "VectorWriters.h"
 #include "SafeFile.h"
 
-const FileSetEntry kFileSet[16] = {
+const FileSetEntry kFileSet[19] = {
     {".txt", FileKind::Report, 0, false},           {"_L1.BMP", FileKind::Preview, 0, false},
     {"_L2.BMP", FileKind::Preview, 1, false},       {"_All.EPS", FileKind::Document, kAllLayers, false},
     {"_L1.EPS", FileKind::Document, 0, false},      {"_L2.EPS", FileKind::Document, 1, false},
@@ -29,6 +30,8 @@ const FileSetEntry kFileSet[16] = {
     {"_L3.svg", FileKind::Svg, 2, true},            {"_All.svg", FileKind::Svg, kAllLayers, false},
     {"_L1.dxf", FileKind::Dxf, 0, false},           {"_L2.dxf", FileKind::Dxf, 1, false},
     {"_L3.dxf", FileKind::Dxf, 2, true},            {"_All.dxf", FileKind::Dxf, kAllLayers, false},
+    {"_L1.nc", FileKind::Gcode, 0, false},          {"_L2.nc", FileKind::Gcode, 1, false},
+    {"_L3.nc", FileKind::Gcode, 2, true},
 };
 
 bool FileSetOptions::Writes(FileKind kind) const
@@ -39,6 +42,7 @@ bool FileSetOptions::Writes(FileKind kind) const
     case FileKind::Document: return Eps;
     case FileKind::Svg: return Svg;
     case FileKind::Dxf: return Dxf;
+    case FileKind::Gcode: return Gcode;
     }
     return false;
 }
@@ -294,11 +298,47 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     // the report and the previews are written here, one after another (a
     // full disk then holds at most one of them twice); each file is
     // committed in its turn.
+    std::vector<ToolpathSummary> estimates;
+    StreamedBatch programs(
+        set, [](FileKind k) { return k == FileKind::Gcode; },
+        [&](const std::vector<const FileSetEntry*>& entries, SafeFileWriter* const* targets, size_t n) {
+            const MachiningSettings& m = options.Machining;
+            const char* unit = d.Grooves.Millimetres ? "mm" : "in";
+            auto num = [](double v, int decimals) {
+                std::string t;
+                AppendVectorNumber(t, v, decimals);
+                return t;
+            };
+            const int dec = d.Grooves.Millimetres ? 3 : 4;
+            for (size_t i = 0; i < n; ++i) {
+                const int layer = entries[i]->Layer;
+                const std::vector<std::string> comments = {
+                    "Grovanta groove pattern, seed " + std::to_string(options.Seed) + ", layer " +
+                        std::to_string(layer + 1) + " of " + std::to_string(threeLayers ? 3 : 2),
+                    "tool: " + num(m.ToolDiameter, dec) + " " + unit + " end mill, stepover " +
+                        num(m.StepoverPercent, 0) + " %",
+                    "depth " + num(m.Depth[layer], dec) + " " + unit + " in steps of at most " + num(m.StepDown, dec) +
+                        " " + unit + ", Z 0 at the panel top",
+                    "feed " + num(m.Feed, 1) + ", plunge " + num(m.Plunge, 1) + " " + unit + "/min, spindle " +
+                        num(m.Spindle, 0) + " rpm",
+                };
+                const LayerGeometry geometry = BuildLayerGeometry(d.Grooves, layer, options.Geometry);
+                ToolpathSummary summary;
+                const std::string text = LayerGcode(d.Grooves, layer, geometry, m, comments, &summary);
+                estimates.push_back(summary);
+                if (!targets[i]->Write(text.data(), text.size())) {
+                    for (size_t k = i; k < n; ++k) targets[k]->Abandon();
+                    return i;
+                }
+            }
+            return n;
+        });
+
     // (The workers are declared last, so they are joined before anything
     // they use goes out of scope, also on an early return.)
-    StreamedBatch* const batches[2] = {&documents, &vectors};
-    std::jthread workers[2];
-    for (int b = 0; b < 2; ++b) {
+    StreamedBatch* const batches[3] = {&documents, &vectors, &programs};
+    std::jthread workers[3];
+    for (int b = 0; b < 3; ++b) {
         if (batches[b]->Empty()) continue;
         StreamedBatch* const batch = batches[b];
         auto prepare = [batch, &stem, &tag, &options] { batch->Prepare(stem, tag, options.Sync); };
@@ -327,7 +367,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         } else if (e.Kind == FileKind::Preview) {
             ok = SaveRasterBmp(d.Image[e.Layer], name, &error, tag, options.Sync);
         } else {
-            const int b = documents.Holds(e.Kind) ? 0 : 1;
+            const int b = documents.Holds(e.Kind) ? 0 : vectors.Holds(e.Kind) ? 1 : 2;
             if (workers[b].joinable()) workers[b].join();
             ok = batches[b]->Commit(i, &error);
         }
@@ -338,6 +378,9 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             r.Error = error;
         }
     }
+    for (auto& w : workers)
+        if (w.joinable()) w.join();
+    r.Estimates = estimates;
     if (!r.Ok) return r;
     for (const FileSetEntry& e : kFileSet) {
         const bool written = std::find(set.begin(), set.end(), &e) != set.end() &&

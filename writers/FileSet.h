@@ -4,9 +4,10 @@
 
 #include "Draw.h"
 #include "MachiningGeometry.h"
+#include "Toolpaths.h"
 
 // What a file of the set holds.
-enum class FileKind { Report, Preview, Document, Svg, Dxf };
+enum class FileKind { Report, Preview, Document, Svg, Dxf, Gcode };
 
 // One file of the set: its suffix, what it holds and of which layer
 // (kAllLayers for the all-layers document).
@@ -19,7 +20,7 @@ struct FileSetEntry {
 
 // Every file a set may hold, in the order of writing: first the set "Save
 // All Files" writes by default, then the vector documents for CAM.
-extern const FileSetEntry kFileSet[16];
+extern const FileSetEntry kFileSet[19];
 
 // Which formats a save writes (the report always) and how the vector
 // documents are made.
@@ -28,7 +29,10 @@ struct FileSetOptions {
     bool Bmp = true;
     bool Svg = false;
     bool Dxf = false;
+    bool Gcode = false; // pocketing tool paths, one program per layer
     GeometryOptions Geometry;
+    MachiningSettings Machining;
+    int Seed = 0; // named in the programs' comments
     // How to make the design again, for the vector documents' metadata.
     std::vector<std::string> Description;
     // Write the documents on threads of their own beside the previews. A
@@ -46,6 +50,7 @@ struct FileSetResult {
     std::vector<std::string> Written;  // full names
     std::vector<std::string> Skipped;  // previews not written (PreviewError says why)
     std::vector<std::string> Removed;  // stale files of the set from earlier saves
+    std::vector<ToolpathSummary> Estimates; // of the G-code programs, per layer
 };
 
 // Report, layer previews and documents under savePath + baseName (joined as

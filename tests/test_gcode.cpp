@@ -1,0 +1,260 @@
+// Tool paths as G-code, read by the LinuxCNC interpreter (rs274) and cut in
+// a simulation: the tool's disc swept along every feed move below the top.
+#include <gtest/gtest.h>
+
+#include <clipper.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "CliOptions.h"
+#include "Draw.h"
+#include "FileSet.h"
+#include "MachiningGeometry.h"
+#include "TestUtil.h"
+#include "Toolpaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Move {
+    bool feed;
+    double x, y, z;
+};
+
+// Runs rs274 on the program; the moves as the interpreter reads them.
+std::vector<Move> Interpret(const fs::path& program, double toolDiameter, bool mm, std::string* failure)
+{
+    const fs::path table = program.parent_path() / "tool.tbl";
+    char line[128];
+    std::snprintf(line, sizeof line, "T1 P1 D%.4f Z0 ;\n", toolDiameter);
+    testutil::WriteFile(table, line);
+    const std::string cmd = "rs274 -t '" + table.string() + "' -g '" + program.string() + "' 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    const int status = pclose(f);
+    std::vector<Move> moves;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *failure = "rs274 failed on " + program.string() + ":\n" + out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+        return moves;
+    }
+    bool units = false;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        if (l.find(mm ? "USE_LENGTH_UNITS(CANON_UNITS_MM)" : "USE_LENGTH_UNITS(CANON_UNITS_INCHES)") != std::string::npos)
+            units = true;
+        for (auto [name, feed] : {std::pair{"STRAIGHT_TRAVERSE(", false}, {"STRAIGHT_FEED(", true}}) {
+            const size_t at = l.find(name);
+            if (at == std::string::npos) continue;
+            Move m{feed, 0, 0, 0};
+            std::sscanf(l.c_str() + at + std::strlen(name), "%lf, %lf, %lf", &m.x, &m.y, &m.z);
+            moves.push_back(m);
+        }
+        if (l.find("ARC_FEED") != std::string::npos) *failure = "an arc in " + program.string();
+    }
+    if (!units) *failure = "the program does not set its unit";
+    return moves;
+}
+
+// Pixels of the page at `scale` per unit, pixel centres sampled.
+struct Grid {
+    int W, H;
+    double scale;
+    std::vector<double> depth; // lowest Z cut, 0 where nothing is cut
+    std::vector<uint8_t> inside, deep; // the region, the region less the tool radius
+    double& At(int x, int y) { return depth[size_t(y) * W + x]; }
+};
+
+void Fill(const ClipperLib::Paths& paths, double unitsPerDesign, Grid& g, std::vector<uint8_t>& mask)
+{
+    mask.assign(size_t(g.W) * g.H, 0);
+    for (int row = 0; row < g.H; ++row) {
+        const double y = (row + 0.5) / g.scale * unitsPerDesign;
+        std::vector<double> xs;
+        for (const ClipperLib::Path& p : paths)
+            for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+                const double ay = double(p[j].Y), by = double(p[i].Y);
+                if ((ay <= y) != (by <= y)) xs.push_back(p[j].X + (y - ay) * double(p[i].X - p[j].X) / (by - ay));
+            }
+        std::sort(xs.begin(), xs.end());
+        for (size_t k = 0; k + 1 < xs.size(); k += 2)
+            for (int c = std::max(0, int(std::ceil(xs[k] / unitsPerDesign * g.scale - 0.5)));
+                 c < g.W && (c + 0.5) / g.scale * unitsPerDesign < xs[k + 1]; ++c)
+                mask[size_t(row) * g.W + c] = 1;
+    }
+}
+
+struct Case {
+    const char* name;
+    const char* args;
+};
+
+const Case kCases[] = {
+    {"mm_defaults", "--mm --panel-width 100 --panel-height 60 --border-x 10 --border-y 10 --groove-sets 4 "
+                    "--min-cycle-width 20 --max-cycle-width 40"},
+    {"inch_two_layers", "--panel-width 4 --panel-height 3 --border-x 0.5 --border-y 0.5 --groove-sets 3 "
+                        "--min-cycle-width 1 --max-cycle-width 2 --three-layers no --depth 0.05 --step-down 0.1"},
+    {"tool_wider_than_some", "--mm --panel-width 100 --panel-height 60 --border-x 10 --border-y 10 --groove-sets 4 "
+                             "--min-cycle-width 20 --max-cycle-width 40 --min-height 4 --max-height 14 "
+                             "--variable-heights yes --tool-diameter 8"},
+    {"stepover_10", "--mm --panel-width 80 --panel-height 40 --border-x 8 --border-y 8 --groove-sets 3 "
+                    "--min-cycle-width 20 --max-cycle-width 30 --stepover 10 --depth 1 --step-down 2"},
+    {"stepover_90_deep", "--mm --panel-width 80 --panel-height 40 --border-x 8 --border-y 8 --groove-sets 3 "
+                         "--min-cycle-width 20 --max-cycle-width 30 --stepover 90 --depth 4.5 --step-down 1 "
+                         "--depth-l2 2"},
+    {"trim_material", "--mm --panel-width 80 --panel-height 40 --border-x 8 --border-y 8 --groove-sets 3 "
+                      "--min-cycle-width 20 --max-cycle-width 30 --trim material"},
+    {"trim_material_overcut", "--mm --panel-width 80 --panel-height 40 --border-x 8 --border-y 8 --groove-sets 3 "
+                              "--min-cycle-width 20 --max-cycle-width 30 --trim material --overcut 4"},
+    {"tool_wider_than_all", "--mm --panel-width 80 --panel-height 40 --border-x 8 --border-y 8 --groove-sets 3 "
+                            "--min-cycle-width 20 --max-cycle-width 30 --tool-diameter 40"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+class Gcode : public testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(Gcode, InterpreterReadsItAndTheCutStaysInTheRegion)
+{
+    const Case& c = GetParam();
+    std::vector<std::string> args = {"grovanta-cli", "--formats", "gcode"};
+    std::istringstream words(c.args);
+    for (std::string w; words >> w;) args.push_back(w);
+    CliParse parse = ParseCli(args, '.');
+    ASSERT_TRUE(parse.ok) << parse.error;
+    static Drawing d;
+    const DesignParameters p = WaveGen(d, parse.request.entries, '.');
+    FileSetOptions files = parse.request.files;
+    files.Machining = MachiningOf(parse.request.entries);
+    files.Seed = p.Seed;
+    testutil::TempDir dir("grovanta_gcode");
+    const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "G", p.ThreeLayers, files);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const Pattern& pat = d.Grooves;
+    const bool mm = pat.Millimetres;
+    const MachiningSettings& m = files.Machining;
+    const int layers = p.ThreeLayers ? 3 : 2;
+    ASSERT_EQ(r.Estimates.size(), size_t(layers));
+    const double unitsPerDesign = mm ? 1e4 : 254e3;
+
+    for (int k = 0; k < layers; ++k) {
+        const std::string what = std::string(c.name) + " layer " + std::to_string(k + 1);
+        const fs::path program = dir.path / ("G_L" + std::to_string(k + 1) + ".nc");
+        const std::string text = testutil::ReadFile(program);
+        for (unsigned char ch : text) ASSERT_TRUE(ch < 0x80) << what << ": not ASCII";
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);)
+            if (!l.empty() && l[0] != '(') {
+                ASSERT_EQ(l.find_first_of("eE"), std::string::npos) << what << ": a number with an exponent: " << l;
+            }
+        EXPECT_NE(text.find("seed " + std::to_string(p.Seed)), std::string::npos) << what;
+        EXPECT_NE(text.find("M5\nM30\n"), std::string::npos) << what;
+        std::string failure;
+        const std::vector<Move> moves = Interpret(program, m.ToolDiameter, mm, &failure);
+        ASSERT_TRUE(failure.empty()) << failure;
+
+        // The region, and the region less the tool radius, as our geometry has them.
+        const LayerGeometry geo = BuildLayerGeometry(pat, k, files.Geometry);
+        ClipperLib::Paths region;
+        for (const Region& reg : geo.Regions) {
+            ClipperLib::Path outer;
+            for (const Point2& q : reg.Outer) outer.emplace_back(llround(q.x * unitsPerDesign), llround(q.y * unitsPerDesign));
+            region.push_back(outer);
+            for (const Outline& h : reg.Holes) {
+                ClipperLib::Path hole;
+                for (const Point2& q : h) hole.emplace_back(llround(q.x * unitsPerDesign), llround(q.y * unitsPerDesign));
+                region.push_back(hole);
+            }
+        }
+        ClipperLib::ClipperOffset o;
+        o.AddPaths(region, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths deep;
+        o.Execute(deep, -m.ToolDiameter / 2 * unitsPerDesign);
+
+        Grid g;
+        g.scale = mm ? 10 : 254; // 10 pixels per millimetre
+        double rect[4];
+        TrimRectangle(pat, files.Geometry, rect);
+        g.W = int(std::ceil(double(pat.PageWidth()) * g.scale)) + 2;
+        g.H = int(std::ceil(double(pat.PageHeight()) * g.scale)) + 2;
+        g.depth.assign(size_t(g.W) * g.H, 0);
+        Fill(region, unitsPerDesign, g, g.inside);
+        Fill(deep, unitsPerDesign, g, g.deep);
+
+        // Sweep the disc along every feed move below the top.
+        const double rpx = m.ToolDiameter / 2 * g.scale;
+        double deepest = 0, px = 0, py = 0, pz = 0;
+        for (const Move& mv : moves) {
+            if (mv.feed && (mv.z < 0 || pz < 0)) {
+                const double z = std::max(mv.z, pz) < 0 ? std::max(mv.z, pz) : std::min(mv.z, pz);
+                // The capsule the disc sweeps from (ax, ay) to (bx, by), in pixels.
+                const double ax = px * g.scale, ay = py * g.scale, bx = mv.x * g.scale, by = mv.y * g.scale;
+                const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+                for (int y = std::max(0, int(std::min(ay, by) - rpx)); y <= std::min(g.H - 1, int(std::max(ay, by) + rpx) + 1); ++y)
+                    for (int x = std::max(0, int(std::min(ax, bx) - rpx)); x <= std::min(g.W - 1, int(std::max(ax, bx) + rpx) + 1);
+                         ++x) {
+                        const double qx = x + 0.5 - ax, qy = y + 0.5 - ay;
+                        const double t = len2 > 0 ? std::clamp((qx * dx + qy * dy) / len2, 0.0, 1.0) : 0;
+                        if (std::hypot(qx - t * dx, qy - t * dy) <= rpx) g.At(x, y) = std::min(g.At(x, y), z);
+                    }
+                deepest = std::min(deepest, mv.z);
+            }
+            px = mv.x, py = mv.y, pz = mv.z;
+        }
+
+        long deepPixels = 0, deepCut = 0, strayCut = 0;
+        for (int y = 0; y < g.H; ++y)
+            for (int x = 0; x < g.W; ++x) {
+                const size_t i = size_t(y) * g.W + x;
+                if (g.deep[i]) {
+                    ++deepPixels;
+                    deepCut += g.depth[i] < 0;
+                }
+                if (g.depth[i] < 0 && !g.inside[i]) {
+                    bool near = false; // one pixel of slack at the edges
+                    for (int dy = -1; dy <= 1 && !near; ++dy)
+                        for (int dx = -1; dx <= 1 && !near; ++dx) {
+                            const int nx = x + dx, ny = y + dy;
+                            near = nx >= 0 && ny >= 0 && nx < g.W && ny < g.H && g.inside[size_t(ny) * g.W + nx];
+                        }
+                    strayCut += !near;
+                }
+            }
+        EXPECT_EQ(strayCut, 0) << what << ": cut outside the region";
+        if (deepPixels > 0) {
+            EXPECT_GE(double(deepCut) / deepPixels, 0.99) << what;
+            EXPECT_NEAR(deepest, -m.Depth[k], mm ? 1e-3 : 1e-4) << what;
+        } else {
+            EXPECT_EQ(deepest, 0) << what << ": nothing can be cut, nothing is";
+            EXPECT_EQ(r.Estimates[k].UncutRegions, r.Estimates[k].Regions) << what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Gcode, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST(GcodeProgram, AnEmptyLayerIsAValidProgram)
+{
+    Pattern p;
+    p.Millimetres = true;
+    const LayerGeometry empty;
+    ToolpathSummary s;
+    const std::string text = LayerGcode(p, 0, empty, MachiningSettings{}, {"empty (layer)"}, &s);
+    testutil::TempDir dir("grovanta_gcode");
+    testutil::WriteFile(dir.path / "e.nc", text);
+    std::string failure;
+    const auto moves = Interpret(dir.path / "e.nc", 6, true, &failure);
+    EXPECT_TRUE(failure.empty()) << failure;
+    for (const Move& mv : moves) EXPECT_FALSE(mv.feed);
+    EXPECT_EQ(s.Regions, 0);
+    EXPECT_EQ(s.CutLength, 0);
+    EXPECT_NE(text.find("(empty  layer )"), std::string::npos) << "parentheses in comments are replaced";
+}

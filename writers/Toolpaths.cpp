@@ -1,0 +1,320 @@
+#include "Toolpaths.h"
+
+#include <algorithm>
+#include <clipper.hpp>
+#include <cmath>
+#include <memory>
+
+#include "VectorWriters.h"
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+double RapidRate(bool mm) { return mm ? 5000 : 200; }
+
+namespace {
+
+double ScaleOf(const Pattern& p) { return p.Millimetres ? 1e4 : 254e3; }
+
+Path ToPath(const Outline& o, double scale)
+{
+    Path path;
+    for (const Point2& q : o) path.emplace_back(cInt(std::llround(q.x * scale)), cInt(std::llround(q.y * scale)));
+    return path;
+}
+
+// Offsets closed outlines inwards by delta with round corners; the arcs
+// are chords no farther than `tolerance` from the true arc (so a tool
+// centre on them comes that much closer to the outline at most). Points
+// closer than a micrometre to a line through their neighbours are dropped.
+Paths Inset(const Paths& in, double delta, double tolerance)
+{
+    ClipperLib::ClipperOffset o(2.0, tolerance);
+    o.AddPaths(in, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    Paths out;
+    o.Execute(out, -delta);
+    ClipperLib::CleanPolygons(out, 10);
+    out.erase(std::remove_if(out.begin(), out.end(), [](const Path& p) { return p.size() < 3; }), out.end());
+    return out;
+}
+
+bool Cross(IntPoint a, IntPoint b, IntPoint c, IntPoint d)
+{
+    auto side = [](IntPoint p, IntPoint q, IntPoint r) {
+        const long double v = (long double)(q.X - p.X) * (r.Y - p.Y) - (long double)(q.Y - p.Y) * (r.X - p.X);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    return side(a, b, c) * side(a, b, d) <= 0 && side(c, d, a) * side(c, d, b) <= 0;
+}
+
+struct Box {
+    cInt x0, y0, x1, y1;
+};
+
+Box BoxOf(const Path& p)
+{
+    Box b{p[0].X, p[0].Y, p[0].X, p[0].Y};
+    for (const IntPoint& q : p) {
+        b.x0 = std::min(b.x0, q.X);
+        b.x1 = std::max(b.x1, q.X);
+        b.y0 = std::min(b.y0, q.Y);
+        b.y1 = std::max(b.y1, q.Y);
+    }
+    return b;
+}
+
+// The area the tool's centre may reach, with each outline's box so that a
+// question about a short move looks only at the outlines near it.
+struct CentreArea {
+    Paths Outlines;
+    std::vector<Box> Boxes;
+    std::vector<bool> Outer;
+    explicit CentreArea(const Paths& p) : Outlines(p)
+    {
+        for (const Path& q : p) {
+            Boxes.push_back(BoxOf(q));
+            Outer.push_back(ClipperLib::Orientation(q));
+        }
+    }
+    // Whether the centre may go straight from a to b: a inside, and no
+    // outline crossed on the way.
+    bool Allows(IntPoint a, IntPoint b) const
+    {
+        const Box s{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+        int inside = 0;
+        for (size_t k = 0; k < Outlines.size(); ++k) {
+            const Box& o = Boxes[k];
+            if (o.x0 > s.x1 || o.x1 < s.x0 || o.y0 > s.y1 || o.y1 < s.y0) continue;
+            if (a.X >= o.x0 && a.X <= o.x1 && a.Y >= o.y0 && a.Y <= o.y1 && ClipperLib::PointInPolygon(a, Outlines[k]) != 0)
+                inside += Outer[k] ? 1 : -1;
+            const Path& p = Outlines[k];
+            for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+                if (Cross(a, b, p[j], p[i])) return false;
+        }
+        return inside > 0;
+    }
+};
+
+class Program {
+public:
+    Program(const Pattern& p, const MachiningSettings& m, ToolpathSummary& s)
+        : Mm(p.Millimetres), Scale(ScaleOf(p)), M(m), S(s), Decimals(p.Millimetres ? 3 : 4)
+    {
+    }
+
+    void Line(const std::string& l) { Text += l + "\n"; }
+    std::string Num(double v) const
+    {
+        std::string t;
+        AppendVectorNumber(t, v, Decimals);
+        return t;
+    }
+    std::string Feed(double f) const
+    {
+        std::string t;
+        AppendVectorNumber(t, f, 1);
+        return t;
+    }
+
+    void Rapid(double x, double y, double z)
+    {
+        std::string l = "G0";
+        if (x != X || y != Y) l += " X" + Num(x) + " Y" + Num(y);
+        if (z != Z) l += " Z" + Num(z);
+        if (l == "G0") return;
+        if (Z > -1e299) S.RapidLength += std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
+        X = x, Y = y, Z = z;
+        Line(l);
+    }
+    void Cut(double x, double y, double z, double feed)
+    {
+        std::string l = "G1";
+        if (x != X || y != Y) l += " X" + Num(x) + " Y" + Num(y);
+        if (z != Z) l += " Z" + Num(z);
+        if (l == "G1") return;
+        if (feed != F) l += " F" + Feed(feed);
+        const double d = std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
+        S.CutLength += d;
+        S.Minutes += d / feed;
+        X = x, Y = y, Z = z, F = feed;
+        Line(l);
+    }
+    double X = 0, Y = 0, Z = 0, F = -1;
+    bool Mm;
+    double Scale;
+    const MachiningSettings& M;
+    ToolpathSummary& S;
+    int Decimals;
+    std::string Text;
+};
+
+size_t Nearest(const Path& p, IntPoint from)
+{
+    size_t best = 0;
+    long double d = -1;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const long double dx = p[i].X - from.X, dy = p[i].Y - from.Y, e = dx * dx + dy * dy;
+        if (d < 0 || e < d) d = e, best = i;
+    }
+    return best;
+}
+
+std::string Ascii(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) out += (c >= 0x20 && c < 0x7f && c != '(' && c != ')') ? char(c) : ' ';
+    return out;
+}
+
+} // namespace
+
+std::string SummaryLine(const ToolpathSummary& s, bool mm)
+{
+    const char* unit = mm ? "mm" : "in";
+    std::string line = "L" + std::to_string(s.Layer + 1) + ": ";
+    std::string cut, rapid, area;
+    AppendVectorNumber(cut, s.CutLength, 1);
+    AppendVectorNumber(rapid, s.RapidLength, 1);
+    AppendVectorNumber(area, s.UncutArea, mm ? 1 : 3);
+    const long seconds = std::lround(s.Minutes * 60);
+    line += std::to_string(s.Regions) + " regions, cutting " + cut + " " + unit + ", rapid " + rapid + " " + unit +
+            ", about " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+    if (s.UncutRegions > 0)
+        line += "; " + std::to_string(s.UncutRegions) + " regions (" + area + " " + unit +
+                "2) narrower than the tool, not cut";
+    return line;
+}
+
+std::string LayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                       const std::vector<std::string>& comments, ToolpathSummary* summary)
+{
+    ToolpathSummary s;
+    s.Layer = layer;
+    Program g(p, m, s);
+    const double scale = ScaleOf(p);
+    const double radius = m.ToolDiameter / 2, step = m.ToolDiameter * m.StepoverPercent / 100;
+    const double depth = m.Depth[layer];
+    const double clear = p.Millimetres ? 0.5 : 0.02; // above a floor already cut, before a plunge
+    const double safe = m.SafeHeight;
+
+    for (const std::string& c : comments) g.Line("(" + Ascii(c) + ")");
+    g.Line(p.Millimetres ? "G21" : "G20");
+    g.Line("G90 G94 G17");
+    g.Z = -1e300; // unknown: the first move states it
+    g.Rapid(0, 0, safe);
+    g.Line("S" + std::to_string(std::lround(m.Spindle)) + " M3");
+
+    // The passes of every region, innermost first.
+    struct Job {
+        Paths Area;                // where the tool's centre may go
+        std::unique_ptr<CentreArea> Centre;
+        std::vector<Paths> Passes; // innermost first
+        IntPoint Entry;
+    };
+    std::vector<Job> jobs;
+    for (const Region& r : geometry.Regions) {
+        ++s.Regions;
+        Paths outline = {ToPath(r.Outer, scale)};
+        for (const Outline& h : r.Holes) outline.push_back(ToPath(h, scale));
+        Job j;
+        // The tool's centre stays a radius from the outline (within a
+        // hundredth of a millimetre on arcs); the passes inside it can be
+        // coarser, as nothing there touches the outline.
+        const double fine = (p.Millimetres ? 0.01 : 0.0004) * scale, coarse = std::max(fine, step * scale / 20);
+        j.Area = Inset(outline, radius * scale, fine);
+        if (j.Area.empty()) {
+            ++s.UncutRegions;
+            double a = std::fabs(OutlineArea(r.Outer));
+            for (const Outline& h : r.Holes) a -= std::fabs(OutlineArea(h));
+            s.UncutArea += a;
+            continue;
+        }
+        for (Paths pass = j.Area; !pass.empty();) {
+            j.Passes.push_back(pass);
+            Paths next = Inset(pass, step * scale, coarse);
+            // A stepover above the radius can leave a middle the last pass
+            // does not reach: one more pass around what is left.
+            if (next.empty() && step > radius) {
+                next = Inset(pass, radius * scale, coarse);
+                if (!next.empty()) j.Passes.push_back(next);
+                break;
+            }
+            if (next.empty()) break;
+            pass = std::move(next);
+        }
+        std::reverse(j.Passes.begin(), j.Passes.end());
+        // Where the passes' discs do not reach (at corners, with a stepover
+        // above half the tool): one more pass around each such piece, last.
+        if (step > radius) {
+            ClipperLib::ClipperOffset band(2.0, coarse);
+            for (const Paths& pass : j.Passes) band.AddPaths(pass, ClipperLib::jtRound, ClipperLib::etClosedLine);
+            Paths swept;
+            band.Execute(swept, radius * scale * 0.98);
+            ClipperLib::Clipper c;
+            c.AddPaths(j.Area, ClipperLib::ptSubject, true);
+            c.AddPaths(swept, ClipperLib::ptClip, true);
+            Paths left;
+            c.Execute(ClipperLib::ctDifference, left, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            const double minArea = std::pow((p.Millimetres ? 0.05 : 0.002) * scale, 2);
+            left.erase(std::remove_if(left.begin(), left.end(),
+                                      [&](const Path& q) { return q.size() < 3 || std::fabs(ClipperLib::Area(q)) < minArea; }),
+                       left.end());
+            if (!left.empty()) j.Passes.push_back(left);
+        }
+        j.Entry = j.Passes.front().front().front();
+        j.Centre = std::make_unique<CentreArea>(j.Area);
+        jobs.push_back(std::move(j));
+    }
+
+    // Regions in nearest-next order.
+    IntPoint at(0, 0);
+    std::vector<bool> done(jobs.size(), false);
+    const int levels = std::max(1, int(std::ceil(depth / m.StepDown - 1e-9)));
+    for (size_t n = 0; n < jobs.size(); ++n) {
+        size_t next = 0;
+        long double best = -1;
+        for (size_t k = 0; k < jobs.size(); ++k) {
+            if (done[k]) continue;
+            const long double dx = jobs[k].Entry.X - at.X, dy = jobs[k].Entry.Y - at.Y, d = dx * dx + dy * dy;
+            if (best < 0 || d < best) best = d, next = k;
+        }
+        done[next] = true;
+        const Job& j = jobs[next];
+        double floor = 0; // what the region is cut down to so far
+        for (int level = 1; level <= levels; ++level) {
+            const double z = -std::min(depth, m.StepDown * level);
+            bool down = false;
+            for (const Paths& pass : j.Passes)
+                for (const Path& contour : pass) {
+                    const size_t start = Nearest(contour, at);
+                    const IntPoint s0 = contour[start];
+                    const double sx = s0.X / scale, sy = s0.Y / scale;
+                    if (down && j.Centre->Allows(at, s0)) {
+                        g.Cut(sx, sy, z, m.Feed); // over to the next pass, inside the region
+                    } else {
+                        // Up, over, and down into what is already cut.
+                        g.Rapid(g.X, g.Y, safe);
+                        g.Rapid(sx, sy, safe);
+                        g.Rapid(sx, sy, floor + clear);
+                        g.Cut(sx, sy, z, m.Plunge);
+                        down = true;
+                    }
+                    for (size_t i = 1; i <= contour.size(); ++i) {
+                        const IntPoint q = contour[(start + i) % contour.size()];
+                        g.Cut(q.X / scale, q.Y / scale, z, m.Feed);
+                    }
+                    at = s0;
+                }
+            floor = z;
+        }
+        g.Rapid(g.X, g.Y, safe);
+    }
+    g.Rapid(g.X, g.Y, safe);
+    g.Line("M5");
+    g.Line("M30");
+    s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
+    if (summary != nullptr) *summary = s;
+    return g.Text;
+}

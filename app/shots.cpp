@@ -1,6 +1,6 @@
 // Screenshots of the window for the documentation, and a timing of seed
 // steps from the key press to the painted preview.
-//   grovanta-shots DIR        writes DIR/window-controls.png and DIR/window-layer1.png
+//   grovanta-shots DIR        writes DIR/window-controls.png, window-layer1.png and window-machining.png
 //   grovanta-shots --timing   prints the median and maximum step time
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,6 +54,9 @@ int main(int argc, char** argv)
     form.Controls->setCurrentIndex(1);
     QApplication::processEvents();
     form.grab().save(dir + "/window-layer1.png");
-    out << "wrote " << dir << "/window-controls.png and " << dir << "/window-layer1.png\n";
+    form.Controls->setCurrentWidget(form.MachiningPage);
+    QApplication::processEvents();
+    form.grab().save(dir + "/window-machining.png");
+    out << "wrote " << dir << "/window-controls.png, window-layer1.png and window-machining.png\n";
     return 0;
 }

@@ -201,7 +201,7 @@ void TForm3::BuildControls()
     SeedCtl = Spin(this, 119, 4, 73, "seed", nullptr);
     ShowMaterialCtl = new QPushButton("Show Material", this);
     ShowMaterialCtl->setGeometry(219, 1, 96, 25);
-    // Designs that can be kept, beside the spec's top row.
+    // Designs that can be kept, beside the top row's buttons.
     OpenDesignCtl = new QPushButton("Open Design ...", this);
     OpenDesignCtl->setGeometry(325, 1, 100, 25);
     OpenDesignCtl->setToolTip("Open a design file (.grovanta) or the report (.txt) of an earlier save (Ctrl+O).");

@@ -7,22 +7,8 @@
 #include <string>
 
 #include "Design.h"
-#include "Fields.h"
 #include "Report.h"
 
-namespace {
-
-std::string FieldTexts(const Entries& e)
-{
-    std::string s;
-    for (const Field& f : kFields) {
-        if (f.Kind == FieldKind::Number) s += (e.*f.Entry).Text + "|";
-        else s += (e.*f.Flag ? "1|" : "0|");
-    }
-    return s;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -53,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string report = reportOf(r.Result.Fields);
         const DesignLoad again = ParseReport(report, sep);
         if (!again.Ok || reportOf(again.Result.Fields) != report) std::abort();
-        (void)FieldTexts;
     }
     return 0;
 }

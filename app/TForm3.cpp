@@ -77,11 +77,11 @@ protected:
 const QColor kYellow(255, 255, 0);
 const QColor kGreen(0, 255, 0);
 
-QFont WindowFont(bool bold)
+QFont WindowFont(bool bold, int pixels = 11)
 {
     QFont f;
     f.setFamilies({"Tahoma", "Liberation Sans", "Arial", "DejaVu Sans"});
-    f.setPixelSize(11);
+    f.setPixelSize(pixels);
     f.setBold(bold);
     return f;
 }
@@ -228,11 +228,11 @@ void TForm3::BuildControls()
     UseMMCtl = Check(page, "mm", 16, 9, 164, false, nullptr);
     UseMMCtl->setFont(WindowFont(true));
     Label6 = new QLabel("YELLOW fields are along X", page);
-    Label6->setGeometry(207, 10, 168, 13);
+    Label6->setGeometry(207, 10, 168, 16);
     Label18 = new QLabel("GREEN fields are along Y", page);
-    Label18->setGeometry(406, 10, 155, 13);
+    Label18->setGeometry(406, 10, 155, 16);
     for (QLabel* l : {Label6, Label18}) {
-        l->setFont(WindowFont(true));
+        l->setFont(WindowFont(true, 13));
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     SetBackground(Label6, kYellow, QPalette::Window);
@@ -246,9 +246,13 @@ void TForm3::BuildControls()
     GroupBox3->setGeometry(406, 32, 185, 245);
     TextDisplayCtl = new QPlainTextEdit(page);
     TextDisplayCtl->setGeometry(3, 360, 588, 305);
-    TextDisplayCtl->setFont(WindowFont(false));
+    // A memo with the toolkit's defaults: Tab moves the focus on, long
+    // lines wrap, only the vertical scroll bar, a 13-pixel font.
+    TextDisplayCtl->setFont(WindowFont(false, 13));
+    TextDisplayCtl->setTabChangesFocus(true);
     TextDisplayCtl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TextDisplayCtl->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TextDisplayCtl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextDisplayCtl->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     GroupBox4 = new TGroupBox(" Files ", page);
     GroupBox4->setGeometry(3, 276, 588, 78);
     GroupBox5 = new TGroupBox(" Wobble Controls ", page);
@@ -313,7 +317,8 @@ void TForm3::BuildControls()
     g = GroupBox4;
     SavePathCtl = new QPushButton("Select Save Path ...", g);
     SavePathCtl->setGeometry(7, 16, 131, 25);
-    SavePathLbl = MakeLabel(g, "", 144, 22);
+    SavePathLbl = MakeLabel(g, "", 144, 18);
+    SavePathLbl->setFont(WindowFont(true, 13));
     SaveAllCtl = new QPushButton("Save All Files", g);
     SaveAllCtl->setGeometry(7, 47, 131, 25);
     BasenameCtl = new QLineEdit(g);

@@ -526,3 +526,27 @@ TEST(Window, ADrawOutOfMemoryIsReportedAndNotSaved)
     EXPECT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(fs::exists(dir.path / "P_All.EPS"));
 }
+
+TEST(Window, NotesMemoAndLabelsAsTheToolkitDefaults)
+{
+    Window w;
+    TForm3& f = w.form;
+    // The memo does not take Tab: the focus moves on.
+    EXPECT_TRUE(f.TextDisplayCtl->tabChangesFocus());
+    EXPECT_EQ(f.TextDisplayCtl->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(f.TextDisplayCtl->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(f.TextDisplayCtl->font().pixelSize(), 13);
+    EXPECT_EQ(f.Label6->geometry(), QRect(207, 10, 168, 16));
+    EXPECT_EQ(f.Label18->geometry(), QRect(406, 10, 155, 16));
+    for (QLabel* l : {f.Label6, f.Label18, f.SavePathLbl}) {
+        EXPECT_EQ(l->font().pixelSize(), 13);
+        EXPECT_TRUE(l->font().bold());
+    }
+    EXPECT_EQ(f.SavePathLbl->pos(), QPoint(144, 18));
+    // Every field and switch says what it does.
+    for (QWidget* c : f.findChildren<QWidget*>()) {
+        if (qobject_cast<TKyFloatSpinEdit*>(c) != nullptr || qobject_cast<QCheckBox*>(c) != nullptr) {
+            EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
+        }
+    }
+}

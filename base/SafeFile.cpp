@@ -23,6 +23,11 @@ struct LiveTemporary {
 };
 constexpr int kLiveSlots = 256;
 LiveTemporary gLive[kLiveSlots];
+// Files being created right now, and whether a signal is ending the
+// program: once it is, no new temporary file is made, and the handler
+// waits for those being made, so each is listed before it is removed.
+std::atomic<int> gCreating{0};
+std::atomic<bool> gEnding{false};
 
 int ClaimSlot(const std::string& path)
 {
@@ -93,6 +98,10 @@ std::string TemporaryPrefix(const std::string& tag) { return ".grovanta-" + tag 
 
 void RemoveLiveTemporaries()
 {
+    gEnding.store(true);
+    // Bounded: the handler may run on the very thread that is creating one.
+    for (long spins = 0; gCreating.load() > 0 && spins < 50000000; ++spins) {
+    }
     for (LiveTemporary& t : gLive)
         if (t.State.load() == 2) ::unlink(t.Path);
 }
@@ -150,21 +159,29 @@ bool SafeFileWriter::Open(const std::string& path, const std::string& tag)
     std::string temp = (folder == "/" ? "" : folder) + "/" +
                        TemporaryPrefix(tag.empty() ? TemporaryTag(path.substr(path.rfind('/') + 1)) : tag) + "XXXXXX";
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    int fd = -1, err = EEXIST;
+    gCreating.fetch_add(1);
+    for (int attempt = 0; attempt < 100 && fd < 0 && !gEnding.load(); ++attempt) {
         unsigned char random[6];
         if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
             for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(::rand());
         for (size_t i = 0; i < 6; ++i) temp[temp.size() - 6 + i] = letters[random[i] % 62];
-        // Created with the usual mode: the umask applies as to any new file.
+        // Listed before it exists, so a signal never misses it; created with
+        // the usual mode: the umask applies as to any new file.
+        FSlot = ClaimSlot(temp);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return Fail("Cannot create file", errno);
+        if (fd < 0) {
+            err = errno;
+            ReleaseSlot(FSlot);
+            if (err != EEXIST) break;
+        }
     }
-    if (fd < 0) return Fail("Cannot create file", EEXIST);
+    if (gEnding.load()) err = EINTR;
+    gCreating.fetch_sub(1);
+    if (fd < 0) return Fail("Cannot create file", err);
     FFd = fd;
     FFinished = false;
     FTemp = temp;
-    FSlot = ClaimSlot(FTemp);
     // A replaced file keeps its permission bits.
     if (replacing && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0) return Fail("Cannot create file", errno);
     return true;

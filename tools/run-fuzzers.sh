@@ -4,13 +4,13 @@
 set -e
 build=$1
 seconds=${2:-60}
-for t in entry cmdline cli design save_faults; do
+for t in entry cmdline cli cli_run design save_faults; do
     work="$build/corpus-$t"
     log="$build/fuzz_$t.log"
     mkdir -p "$work"
     cp -n fuzz/corpus/$t/* "$work"/ 2>/dev/null || true
     echo "== fuzz_$t for ${seconds}s"
-    if ! "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+    if ! "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 \
             -artifact_prefix="$build/fuzz_$t-" "$work" >"$log" 2>&1; then
         grep -E 'ERROR|SUMMARY|Test unit written' "$log" || tail -20 "$log"
         echo "fuzz_$t found a fault; the input is in $build/fuzz_$t-*, the log in $log" >&2

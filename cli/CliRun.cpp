@@ -1,0 +1,140 @@
+#include "CliRun.h"
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <unistd.h>
+
+#include "CliOptions.h"
+#include "Design.h"
+#include "Draw.h"
+#include "FileSet.h"
+
+namespace {
+
+// Messages go out whole, one at a time, also from the workers of a batch.
+std::mutex gMessages;
+
+void Say(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(gMessages);
+    std::cerr << "grovanta-cli: " << text << "\n";
+}
+
+// Draws and saves one set; returns its exit code (0 or 1).
+int MakeSet(const CliRequest& q, const Entries& entries, const std::string& baseName, char sep, bool printReport)
+{
+    const auto drawing = std::make_unique<Drawing>();
+    DesignParameters p;
+    try {
+        p = WaveGen(*drawing, entries, sep);
+    } catch (const std::bad_alloc&) {
+        Say(Printable(baseName) + ": not enough memory for this pattern; nothing written");
+        return 1;
+    }
+    if (printReport)
+        for (const std::string& line : drawing->Report) std::cout << line << "\n";
+    for (const std::string& line : drawing->Report)
+        if (line.find("PROBABLE PROBLEM") != std::string::npos)
+            Say("warning:" + line); // the report's own words, which begin with a space
+    if (drawing->PreviewsSkipped()) Say("warning: previews skipped: " + drawing->PreviewError);
+
+    FileSetOptions files = q.files;
+    if (files.Svg || files.Dxf) files.Description = DesignDescription(entries, drawing->Report, files);
+    files.Machining = MachiningOf(entries);
+    files.Seed = p.Seed;
+    FileSetResult r;
+    try {
+        r = SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
+    } catch (const std::bad_alloc&) {
+        Say(Printable(baseName) + ": not enough memory to save this pattern");
+        return 1;
+    }
+    for (const std::string& name : r.Skipped) Say("warning: not written (no preview): " + Printable(name));
+    if (!r.Ok) {
+        Say(Printable(r.Error));
+        return 1;
+    }
+    for (const std::string& name : r.Removed) Say("removed from an earlier save of this set: " + Printable(name));
+    if (!r.Estimates.empty()) {
+        std::lock_guard<std::mutex> lock(gMessages);
+        for (const ToolpathSummary& s : r.Estimates)
+            std::cout << "G-code " << Printable(baseName) << " " << SummaryLine(s, p.UnitName == "mm") << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, char sep)
+{
+    CliParse parse = ParseCli(args, sep);
+    if (!parse.ok) {
+        std::cerr << "grovanta-cli: " << parse.error << "\n";
+        return 2;
+    }
+    CliRequest& q = parse.request;
+    if (q.help) {
+        std::cout << CliHelp(sep);
+        return 0;
+    }
+    if (q.version) {
+        std::cout << "grovanta-cli " << GROVANTA_VERSION << "\n";
+        return 0;
+    }
+    for (const std::string& w : q.warnings) Say("warning: " + w);
+
+    std::error_code ec;
+    std::filesystem::create_directories(q.outDir, ec);
+    if (ec && !std::filesystem::is_directory(q.outDir)) {
+        Say("cannot make the folder \"" + Printable(q.outDir) + "\": " + ec.message());
+        return 1;
+    }
+    if (!q.saveDesign.empty()) {
+        Design d;
+        d.Fields = q.entries;
+        d.Files = q.files;
+        d.BaseName = q.baseName;
+        std::string error;
+        if (!SaveDesign(d, q.saveDesign, &error)) {
+            Say(Printable(error));
+            return 1;
+        }
+    }
+
+    if (q.seeds.empty()) return MakeSet(q, q.entries, q.baseName, sep, q.printReport);
+
+    // A batch: one set per seed, on all cores.
+    const size_t jobs = std::min<size_t>(q.seeds.size(), q.jobs > 0 ? size_t(q.jobs)
+                                                                    : std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0}, done{0}, failed{0};
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    // The sets themselves are the parallel work: each saves in turn.
+    q.files.Threads = jobs == 1;
+    auto work = [&] {
+        for (size_t i; (i = next++) < q.seeds.size();) {
+            Entries e = q.entries;
+            EnterNumber(e.SeedCtl, std::to_string(q.seeds[i]));
+            const int code = MakeSet(q, e, SeedBaseName(q.baseName, q.seeds[i]), sep, false);
+            if (code != 0) ++failed;
+            const size_t n = ++done;
+            if (progress) {
+                std::lock_guard<std::mutex> lock(gMessages);
+                std::cerr << "\rgrovanta-cli: " << n << " of " << q.seeds.size() << " sets" << std::flush;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (size_t k = 1; k < jobs; ++k) workers.emplace_back(work);
+        work();
+    }
+    if (progress) std::cerr << "\n";
+    Say(std::to_string(q.seeds.size() - failed) + " of " + std::to_string(q.seeds.size()) + " sets written to " +
+        Printable(SavePathOf(q.outDir)) + (failed ? ", " + std::to_string(failed.load()) + " failed" : ""));
+    return failed ? 1 : 0;
+}

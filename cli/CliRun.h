@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// One run of the command-line program: parse, draw, save, say so on
+// standard output and standard error. Returns the exit code (0 saved, 1 a
+// file could not be written, 2 bad arguments). Standard output is left
+// open; the caller checks and closes it.
+int RunCli(const std::vector<std::string>& args, char decimalSeparator);

@@ -1,0 +1,94 @@
+// The command-line program end to end, in process, for any argument vector
+// (the output folder its own). Property: either exit code 2 and nothing
+// written, or the written set equals a direct draw and save of the entries
+// the options committed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CliOptions.h"
+#include "CliRun.h"
+#include "Draw.h"
+#include "FileSet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> Files(const fs::path& dir)
+{
+    std::map<std::string, std::string> m;
+    if (!fs::exists(dir)) return m;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        m[fs::relative(e.path(), dir).string()] = ss.str();
+    }
+    return m;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1) return 0;
+    const char sep = (data[0] & 1) ? ',' : '.';
+    std::vector<std::string> args{"grovanta-cli", ""};
+    for (size_t i = 1; i < size; ++i) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += char(data[i]);
+    }
+    if (args.size() > 24) return 0;
+    // Options that reach outside the run's own folder, or run many sets.
+    for (const std::string& a : args)
+        for (const char* far : {"--out", "--save-design", "--design", "--seeds", "-j", "--jobs"})
+            if (a.rfind(far, 0) == 0) return 0;
+    const CliParse parse = ParseCli(args, sep);
+    if (parse.ok) {
+        // Pages that take long to draw are left to the other targets.
+        const DesignParameters p = ReadParameters(parse.request.entries);
+        const double w = double(p.BorderX * 2 + p.PanelWidth) * double(p.PixelsPerUnit);
+        const double h = double(p.BorderY * 2 + p.PanelHeight) * double(p.PixelsPerUnit);
+        if (w * h > 4e6) return 0;
+        if (p.GrooveSets > 40 || parse.request.files.Gcode || parse.request.help || parse.request.version) return 0;
+    }
+
+    static const fs::path base = fs::temp_directory_path() / ("grovanta_fuzz_run_" + std::to_string(::getpid()));
+    const fs::path a = base / "cli", b = base / "direct";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    // The folder first: after the arguments a "--" would end the options.
+    std::vector<std::string> run = {args[0], "--out", a.string()};
+    run.insert(run.end(), args.begin() + 1, args.end());
+    const int code = RunCli(run, sep);
+    if (!parse.ok) {
+        if (code != 2 || !Files(a).empty()) std::abort();
+        return 0;
+    }
+    if (code != 0 && code != 1) std::abort();
+    if (code != 0) return 0; // a file could not be written: the message says which
+
+    // The same set drawn and saved directly from the committed entries.
+    const CliRequest& q = parse.request;
+    Drawing d;
+    const DesignParameters p = WaveGen(d, q.entries, sep);
+    FileSetOptions files = q.files;
+    if (files.Svg || files.Dxf) files.Description = DesignDescription(q.entries, d.Report, files);
+    files.Machining = MachiningOf(q.entries);
+    files.Seed = p.Seed;
+    fs::create_directories(b);
+    if (!SaveFileSet(d, d.Report, b.string() + "/", q.baseName, p.ThreeLayers, files).Ok) std::abort();
+    if (Files(a) != Files(b)) std::abort();
+    return 0;
+}

@@ -102,7 +102,7 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) { // a syntax error, or a number beyond any range
         return Fail(std::string("not a design file: ") + e.what());
     }
     if (!doc.is_object()) return Fail("not a design file: the text is no JSON object");

@@ -134,6 +134,7 @@ TEST(DesignFile, BadFilesSayWhatIsWrong)
     } cases[] = {
         {good.substr(0, good.size() / 2), "not a design file"},
         {"", "not a design file"},
+        {"5E5005223153", "not a design file"}, // a number beyond any range (found by fuzzing)
         {"[1, 2]", "no JSON object"},
         {R"({"format": "other", "version": 1})", "\"format\""},
         {R"({"format": "grovanta-design", "version": 2})", "version 2 is not known"},

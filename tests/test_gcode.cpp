@@ -33,7 +33,10 @@ std::vector<Move> Interpret(const fs::path& program, double toolDiameter, bool m
     char line[128];
     std::snprintf(line, sizeof line, "T1 P1 D%.4f Z0 ;\n", toolDiameter);
     testutil::WriteFile(table, line);
-    const std::string cmd = "rs274 -t '" + table.string() + "' -g '" + program.string() + "' 2>&1";
+    // In the program's own folder: the interpreter keeps a parameter file in
+    // the folder it runs in, which tests running side by side must not share.
+    const std::string cmd = "cd '" + program.parent_path().string() + "' && rs274 -t '" + table.string() + "' -g '" +
+                            program.string() + "' 2>&1";
     FILE* f = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];

@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "FuzzArgs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    const char sep = (data[0] & 1) ? ',' : '.';
-    std::vector<std::string> args{"grovanta-cli", ""};
-    for (size_t i = 1; i < size; ++i) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += char(data[i]);
-    }
+    char sep;
+    const std::vector<std::string> args = FuzzArgs(data, size, sep);
     if (args.size() > 64) return 0;
     CliParse p = ParseCli(args, sep);
     if (!p.ok) {

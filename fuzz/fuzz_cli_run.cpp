@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "FuzzArgs.h"
 #include "CliRun.h"
 #include "Draw.h"
 #include "FileSet.h"
@@ -41,14 +42,8 @@ std::map<std::string, std::string> Files(const fs::path& dir)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    const char sep = (data[0] & 1) ? ',' : '.';
-    std::vector<std::string> args{"grovanta-cli", ""};
-    for (size_t i = 1; i < size; ++i) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += char(data[i]);
-    }
+    char sep;
+    const std::vector<std::string> args = FuzzArgs(data, size, sep);
     if (args.size() > 24) return 0;
     // Options that reach outside the run's own folder, or run many sets.
     for (const std::string& a : args)

@@ -12,9 +12,6 @@ using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
-// Integer units per design unit: 0.1 micrometre.
-double ScaleOf(const Pattern& p) { return p.Millimetres ? 1e4 : 254e3; }
-
 struct Box {
     cInt x0, y0, x1, y1;
     bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
@@ -79,6 +76,8 @@ const char* TrimModeName(TrimMode mode)
     return "page";
 }
 
+double GeometryScale(const Pattern& p) { return p.Millimetres ? 1e4 : 254e3; }
+
 double OutlineArea(const Outline& o)
 {
     double a = 0;
@@ -114,7 +113,7 @@ void TrimRectangle(const Pattern& p, const GeometryOptions& o, double rect[4])
 
 LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOptions& options)
 {
-    const double scale = ScaleOf(p);
+    const double scale = GeometryScale(p);
     const PatternLayer& l = p.Layers[layer];
 
     // Every groove as an integer path, turned counter-clockwise: with the

@@ -47,5 +47,8 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
 // TrimMode::None.
 void TrimRectangle(const Pattern& p, const GeometryOptions& options, double rect[4]);
 
+// Integer units of the polygon library per design unit: 0.1 micrometre.
+double GeometryScale(const Pattern& p);
+
 // Signed area of an outline (positive when counter-clockwise).
 double OutlineArea(const Outline& o);

@@ -16,8 +16,6 @@ double RapidRate(bool mm) { return mm ? 5000 : 200; }
 
 namespace {
 
-double ScaleOf(const Pattern& p) { return p.Millimetres ? 1e4 : 254e3; }
-
 Path ToPath(const Outline& o, double scale)
 {
     Path path;
@@ -99,10 +97,7 @@ struct CentreArea {
 
 class Program {
 public:
-    Program(const Pattern& p, const MachiningSettings& m, ToolpathSummary& s)
-        : Mm(p.Millimetres), Scale(ScaleOf(p)), M(m), S(s), Decimals(p.Millimetres ? 3 : 4)
-    {
-    }
+    Program(const Pattern& p, ToolpathSummary& s) : S(s), Decimals(p.Millimetres ? 3 : 4) {}
 
     void Line(const std::string& l) { Text += l + "\n"; }
     std::string Num(double v) const
@@ -142,9 +137,6 @@ public:
         Line(l);
     }
     double X = 0, Y = 0, Z = 0, F = -1;
-    bool Mm;
-    double Scale;
-    const MachiningSettings& M;
     ToolpathSummary& S;
     int Decimals;
     std::string Text;
@@ -192,8 +184,8 @@ std::string LayerGcode(const Pattern& p, int layer, const LayerGeometry& geometr
 {
     ToolpathSummary s;
     s.Layer = layer;
-    Program g(p, m, s);
-    const double scale = ScaleOf(p);
+    Program g(p, s);
+    const double scale = GeometryScale(p);
     const double radius = m.ToolDiameter / 2, step = m.ToolDiameter * m.StepoverPercent / 100;
     const double depth = m.Depth[layer];
     const double clear = p.Millimetres ? 0.5 : 0.02; // above a floor already cut, before a plunge

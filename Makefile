@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 FUZZ_SMOKE_TIME ?= 5
 
-.PHONY: run test deps deps-app build programs cli bench sanitize fuzz clean screenshot
+.PHONY: run test deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture
 
 # The window needs only the programs: a first run builds no tests.
 run: programs
@@ -55,6 +55,12 @@ fuzz: deps
 # A screenshot of the window under Xvfb, into docs/.
 screenshot: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD)/grovanta-shots docs
+
+# One layer's tool paths as the G-code tests simulate them, into docs/.
+toolpath-picture: build
+	cd $(BUILD) && GROVANTA_TOOLPATH_PICTURE=$(CURDIR)/$(BUILD)/toolpaths.ppm \
+	  ./gcode_tests --gtest_filter='*/mm_defaults' >/dev/null
+	/usr/bin/python3 tools/ppm-to-png.py $(BUILD)/toolpaths.ppm docs/toolpaths-layer1.png
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -114,6 +114,29 @@ BENCHMARK(BM_DefaultDrawAndSaveVectors)->Unit(benchmark::kMillisecond);
 void BM_LargeDrawAndSaveVectors(benchmark::State& state) { DrawAndSaveVectors(state, LargeEntries(), "Large"); }
 BENCHMARK(BM_LargeDrawAndSaveVectors)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Tool paths: the G-code programs alone (the drawing done once, outside
+// the timing), beside the draw and save of the default set above.
+void Toolpaths(benchmark::State& state, const Entries& e, const char* base)
+{
+    const std::string dir = ScratchDir();
+    Drawing& d = SharedDrawing();
+    const DesignParameters p = WaveGen(d, e, '.');
+    FileSetOptions files;
+    files.Eps = files.Bmp = false;
+    files.Gcode = true;
+    files.Machining = MachiningOf(e);
+    for (auto _ : state) {
+        const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
+        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+    }
+    state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
+    fs::remove_all(dir);
+}
+void BM_DefaultToolpaths(benchmark::State& state) { Toolpaths(state, InitialEntries(), "Bench"); }
+BENCHMARK(BM_DefaultToolpaths)->Unit(benchmark::kMillisecond);
+void BM_LargeToolpaths(benchmark::State& state) { Toolpaths(state, LargeEntries(), "Large"); }
+BENCHMARK(BM_LargeToolpaths)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The cost of making the files durable: the same saves without syncing
 // each file to the disk and the folder at the end.
 void SaveUnsynced(benchmark::State& state, const Entries& e, const char* base)

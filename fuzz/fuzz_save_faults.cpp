@@ -70,7 +70,7 @@ struct Fixture {
         RefNew = base / "new";
         for (const fs::path& p : {Dir, RefOld, RefNew}) fs::create_directories(p);
         FileSetOptions all;
-        all.Svg = all.Dxf = true;
+        all.Svg = all.Dxf = all.Gcode = true;
         SaveFileSet(Old, Old.Report, RefOld.string() + "/", "S", true, all);
         SaveFileSet(New, New.Report, RefNew.string() + "/", "S", true, all);
         OldFiles = Snapshot(RefOld);
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fs::create_directories(f.Dir);
     for (const auto& [name, bytes] : f.OldFiles) std::ofstream(f.Dir / name, std::ios::binary) << bytes;
     FileSetOptions all;
-    all.Svg = all.Dxf = true;
+    all.Svg = all.Dxf = all.Gcode = true;
     all.Threads = (data[2] & 1) != 0;
     gKind = data[0] % 4;
     all.Sync = gKind == 1; // syncing only where its failure is the point: it is slow

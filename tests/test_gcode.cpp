@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -93,9 +95,41 @@ void Fill(const ClipperLib::Paths& paths, double unitsPerDesign, Grid& g, std::v
     }
 }
 
+// The simulated cut as a picture (binary PPM, top row first): uncut
+// material light, the cut the darker the deeper, the tool centre's feed
+// moves in blue and its rapid moves in red.
+void WritePicture(const fs::path& file, Grid& g, const std::vector<Move>& moves, double depth)
+{
+    std::vector<uint8_t> rgb(size_t(g.W) * g.H * 3);
+    for (int y = 0; y < g.H; ++y)
+        for (int x = 0; x < g.W; ++x) {
+            uint8_t* px = &rgb[(size_t(g.H - 1 - y) * g.W + x) * 3];
+            const double d = depth > 0 ? std::min(1.0, -g.At(x, y) / depth) : 0;
+            const uint8_t grey = g.At(x, y) < 0 ? uint8_t(200 - 110 * d) : 0;
+            px[0] = g.At(x, y) < 0 ? grey : 240, px[1] = g.At(x, y) < 0 ? grey : 226, px[2] = g.At(x, y) < 0 ? grey : 196;
+        }
+    double px = 0, py = 0;
+    for (const Move& mv : moves) {
+        const double ax = px * g.scale, ay = py * g.scale, bx = mv.x * g.scale, by = mv.y * g.scale;
+        const int steps = int(std::ceil(std::max(std::fabs(bx - ax), std::fabs(by - ay)))) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const int x = int(ax + (bx - ax) * i / steps), y = int(ay + (by - ay) * i / steps);
+            if (x < 0 || y < 0 || x >= g.W || y >= g.H) continue;
+            uint8_t* q = &rgb[(size_t(g.H - 1 - y) * g.W + x) * 3];
+            if (mv.feed) q[0] = 30, q[1] = 70, q[2] = 200;
+            else if ((i / 4) % 2 == 0) q[0] = 220, q[1] = 40, q[2] = 40;
+        }
+        px = mv.x, py = mv.y;
+    }
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << g.W << " " << g.H << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+}
+
 struct Case {
     const char* name;
     const char* args;
+    size_t tilePoints = 0; // 0: the program's own threshold
 };
 
 const Case kCases[] = {
@@ -117,6 +151,14 @@ const Case kCases[] = {
                               "--min-cycle-width 20 --max-cycle-width 30 --trim material --overcut 4"},
     {"tool_wider_than_all", "--mm --panel-width 80 --panel-height 40 --border-x 8 --border-y 8 --groove-sets 3 "
                             "--min-cycle-width 20 --max-cycle-width 30 --tool-diameter 40"},
+    // Large regions are pocketed in overlapping tiles; small ones force it here.
+    {"tiled_mm", "--mm --panel-width 100 --panel-height 60 --border-x 10 --border-y 10 --groove-sets 8 "
+                 "--min-cycle-width 20 --max-cycle-width 40 --tool-diameter 2", 40},
+    {"tiled_inch_stepover_90", "--panel-width 4 --panel-height 3 --border-x 0.5 --border-y 0.5 --groove-sets 6 "
+                               "--min-cycle-width 1 --max-cycle-width 2 --tool-diameter 0.1 --stepover 90", 40},
+    {"tiled_trim_material_overcut", "--mm --panel-width 80 --panel-height 40 --border-x 8 --border-y 8 "
+                                    "--groove-sets 6 --min-cycle-width 20 --max-cycle-width 30 --trim material "
+                                    "--overcut 4 --tool-diameter 2", 40},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -136,6 +178,7 @@ TEST_P(Gcode, InterpreterReadsItAndTheCutStaysInTheRegion)
     const DesignParameters p = WaveGen(d, parse.request.entries, '.');
     FileSetOptions files = parse.request.files;
     files.Machining = MachiningOf(parse.request.entries);
+    if (c.tilePoints > 0) files.Machining.TilePoints = c.tilePoints;
     files.Seed = p.Seed;
     testutil::TempDir dir("grovanta_gcode");
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "G", p.ThreeLayers, files);
@@ -211,6 +254,11 @@ TEST_P(Gcode, InterpreterReadsItAndTheCutStaysInTheRegion)
             }
             px = mv.x, py = mv.y, pz = mv.z;
         }
+
+        // For the documentation: GROVANTA_TOOLPATH_PICTURE=FILE.ppm draws the
+        // first layer of the case "mm_defaults".
+        if (const char* pic = std::getenv("GROVANTA_TOOLPATH_PICTURE"); pic != nullptr && std::string(c.name) == "mm_defaults" && k == 0)
+            WritePicture(pic, g, moves, m.Depth[k]);
 
         long deepPixels = 0, deepCut = 0, strayCut = 0;
         for (int y = 0; y < g.H; ++y)

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 #include <sstream>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -72,25 +74,34 @@ TEST(SaveRobustness, MemoryRunningOutIsReportedNeverAnAbort)
 {
     if (kUnderAsan) GTEST_SKIP() << "address space limits do not mix with the address sanitizer";
     // Limits from below the draw's need to above the save's: every run saves
-    // or says that memory ran out, and leaves no temporary file.
-    int saved = 0, refused = 0;
-    for (int kb : {60000, 120000, 180000, 240000, 300000, 480000}) {
-        TempDir dir("grovanta_oom");
-        const Outcome r = Shell("ulimit -v " + std::to_string(kb) + " && " + Cli() + " " + kLarge +
-                                    " --formats eps,bmp,svg,dxf",
-                                dir.path);
-        EXPECT_TRUE(r.code == 0 || r.code == 1) << kb << " KB: exit " << r.code << "\n" << r.err;
-        EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << kb << " KB\n" << r.err;
-        if (r.code == 1) {
-            ++refused;
-            EXPECT_NE(r.err.find("memory"), std::string::npos) << kb << " KB\n" << r.err;
-        } else {
-            ++saved;
+    // or says that memory ran out, and leaves no temporary file. The tool
+    // paths are made on threads of their own, one per layer.
+    const struct {
+        std::string args;
+        std::vector<int> kb;
+    } cases[] = {
+        {std::string(kLarge) + " --formats eps,bmp,svg,dxf", {60000, 120000, 180000, 240000, 300000, 480000}},
+        {"--mm --panel-width 600 --panel-height 600 --border-x 100 --border-y 100 --groove-sets 40 --formats gcode",
+         {20000, 30000, 40000, 50000, 60000, 120000}},
+    };
+    for (const auto& c : cases) {
+        int saved = 0, refused = 0;
+        for (int kb : c.kb) {
+            TempDir dir("grovanta_oom");
+            const Outcome r = Shell("ulimit -v " + std::to_string(kb) + " && " + Cli() + " " + c.args, dir.path);
+            EXPECT_TRUE(r.code == 0 || r.code == 1) << kb << " KB: exit " << r.code << "\n" << r.err;
+            EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << kb << " KB\n" << r.err;
+            if (r.code == 1) {
+                ++refused;
+                EXPECT_NE(r.err.find("memory"), std::string::npos) << kb << " KB\n" << r.err;
+            } else {
+                ++saved;
+            }
+            EXPECT_TRUE(Temporaries(dir.path).empty()) << kb << " KB";
         }
-        EXPECT_TRUE(Temporaries(dir.path).empty()) << kb << " KB";
+        EXPECT_GT(refused, 0) << c.args;
+        EXPECT_GT(saved, 0) << c.args;
     }
-    EXPECT_GT(refused, 0);
-    EXPECT_GT(saved, 0);
 }
 
 TEST(SaveRobustness, SignalsDuringASaveLeaveNoTemporaryFile)

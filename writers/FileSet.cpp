@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -310,27 +311,54 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
                 return t;
             };
             const int dec = d.Grooves.Millimetres ? 3 : 4;
-            for (size_t i = 0; i < n; ++i) {
-                const int layer = entries[i]->Layer;
-                const std::vector<std::string> comments = {
-                    "Grovanta groove pattern, seed " + std::to_string(options.Seed) + ", layer " +
-                        std::to_string(layer + 1) + " of " + std::to_string(threeLayers ? 3 : 2),
-                    "tool: " + num(m.ToolDiameter, dec) + " " + unit + " end mill, stepover " +
-                        num(m.StepoverPercent, 0) + " %",
-                    "depth " + num(m.Depth[layer], dec) + " " + unit + " in steps of at most " + num(m.StepDown, dec) +
-                        " " + unit + ", Z 0 at the panel top",
-                    "feed " + num(m.Feed, 1) + ", plunge " + num(m.Plunge, 1) + " " + unit + "/min, spindle " +
-                        num(m.Spindle, 0) + " rpm",
-                };
-                const LayerGeometry geometry = BuildLayerGeometry(d.Grooves, layer, options.Geometry);
-                ToolpathSummary summary;
-                const std::string text = LayerGcode(d.Grooves, layer, geometry, m, comments, &summary);
-                estimates.push_back(summary);
-                if (!targets[i]->Write(text.data(), text.size())) {
+            std::vector<ToolpathSummary> summaries(n);
+            std::vector<char> written(n, 0);
+            std::vector<std::exception_ptr> failures(n);
+            auto program = [&](size_t i) {
+                try {
+                    const int layer = entries[i]->Layer;
+                    const std::vector<std::string> comments = {
+                        "Grovanta groove pattern, seed " + std::to_string(options.Seed) + ", layer " +
+                            std::to_string(layer + 1) + " of " + std::to_string(threeLayers ? 3 : 2),
+                        "tool: " + num(m.ToolDiameter, dec) + " " + unit + " end mill, stepover " +
+                            num(m.StepoverPercent, 0) + " %",
+                        "depth " + num(m.Depth[layer], dec) + " " + unit + " in steps of at most " +
+                            num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top",
+                        "feed " + num(m.Feed, 1) + ", plunge " + num(m.Plunge, 1) + " " + unit + "/min, spindle " +
+                            num(m.Spindle, 0) + " rpm",
+                    };
+                    const LayerGeometry geometry = BuildLayerGeometry(d.Grooves, layer, options.Geometry);
+                    SafeFileWriter* const target = targets[i];
+                    written[i] = WriteLayerGcode(
+                        d.Grooves, layer, geometry, m, comments,
+                        [target](const std::string& t) { return target->Write(t.data(), t.size()); },
+                        &summaries[i]);
+                } catch (...) {
+                    failures[i] = std::current_exception(); // passed on below, on this batch's thread
+                }
+            };
+            // The layers' programs are independent: one thread each.
+            {
+                std::vector<std::jthread> layers;
+                for (size_t i = 1; i < n; ++i) {
+                    if (!options.Threads) break;
+                    try {
+                        layers.emplace_back(program, i);
+                    } catch (const std::system_error&) {
+                        break;
+                    }
+                }
+                for (size_t i = layers.size() + 1; i < n; ++i) program(i);
+                if (n > 0) program(0);
+            }
+            for (const std::exception_ptr& e : failures)
+                if (e) std::rethrow_exception(e);
+            estimates = summaries;
+            for (size_t i = 0; i < n; ++i)
+                if (!written[i]) {
                     for (size_t k = i; k < n; ++k) targets[k]->Abandon();
                     return i;
                 }
-            }
             return n;
         });
 

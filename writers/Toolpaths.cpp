@@ -12,6 +12,13 @@ using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
+// A tile is at least this many tools wide, so that the overlap (a little
+// more than the tool's radius all round) stays a small part of it.
+constexpr double kTileTools = 4;
+// About this many outline points in a tile: the smaller the tiles, the
+// faster the offsets, and the more of the region lies in two tiles.
+constexpr double kTilePoints = 200;
+
 double RapidRate(bool mm) { return mm ? 5000 : 200; }
 
 namespace {
@@ -63,6 +70,44 @@ Box BoxOf(const Path& p)
     return b;
 }
 
+// The part of a closed outline inside a box (Sutherland-Hodgman, one side
+// at a time): a single outline whose pieces are joined along the box's
+// sides, which fills the same area with the nonzero rule.
+Path ClipToBox(const Path& in, const Box& b)
+{
+    Path cur = in;
+    for (int side = 0; side < 4 && !cur.empty(); ++side) {
+        auto inside = [&](IntPoint q) {
+            switch (side) {
+            case 0: return q.X >= b.x0;
+            case 1: return q.X <= b.x1;
+            case 2: return q.Y >= b.y0;
+            default: return q.Y <= b.y1;
+            }
+        };
+        auto cross = [&](IntPoint a, IntPoint c) {
+            const bool vertical = side < 2;
+            const cInt at = side == 0 ? b.x0 : side == 1 ? b.x1 : side == 2 ? b.y0 : b.y1;
+            const long double u = vertical ? (long double)(at - a.X) / (c.X - a.X) : (long double)(at - a.Y) / (c.Y - a.Y);
+            return vertical ? IntPoint(at, cInt(std::llround(a.Y + u * (c.Y - a.Y))))
+                            : IntPoint(cInt(std::llround(a.X + u * (c.X - a.X))), at);
+        };
+        Path out;
+        for (size_t i = 0; i < cur.size(); ++i) {
+            const IntPoint a = cur[(i + cur.size() - 1) % cur.size()], c = cur[i];
+            const bool ia = inside(a), ic = inside(c);
+            if (ic) {
+                if (!ia) out.push_back(cross(a, c));
+                out.push_back(c);
+            } else if (ia) {
+                out.push_back(cross(a, c));
+            }
+        }
+        cur = std::move(out);
+    }
+    return cur;
+}
+
 // The area the tool's centre may reach, with each outline's box so that a
 // question about a short move looks only at the outlines near it.
 struct CentreArea {
@@ -97,49 +142,72 @@ struct CentreArea {
 
 class Program {
 public:
-    Program(const Pattern& p, ToolpathSummary& s) : S(s), Decimals(p.Millimetres ? 3 : 4) {}
-
-    void Line(const std::string& l) { Text += l + "\n"; }
-    std::string Num(double v) const
+    Program(const Pattern& p, ToolpathSummary& s, const GcodeSink& out)
+        : S(s), Decimals(p.Millimetres ? 3 : 4), Out(out)
     {
-        std::string t;
-        AppendVectorNumber(t, v, Decimals);
-        return t;
-    }
-    std::string Feed(double f) const
-    {
-        std::string t;
-        AppendVectorNumber(t, f, 1);
-        return t;
     }
 
+    // Hands the text so far to the sink once it is a few megabytes long
+    // (and at the end); false when the sink failed.
+    bool Flush(size_t atLeast = 4 << 20)
+    {
+        if (Failed || Text.size() < atLeast) return !Failed;
+        Failed = !Out(Text);
+        Text.clear();
+        return !Failed;
+    }
+
+    void Line(const std::string& l)
+    {
+        Text += l;
+        Text += '\n';
+    }
+    // Straight into the program's text: a large layer's program is
+    // hundreds of megabytes, made of millions of these lines.
+    void Move(const char* code, double x, double y, double z)
+    {
+        Text += code;
+        if (x != X || y != Y) {
+            Text += " X";
+            AppendVectorNumber(Text, x, Decimals);
+            Text += " Y";
+            AppendVectorNumber(Text, y, Decimals);
+        }
+        if (z != Z) {
+            Text += " Z";
+            AppendVectorNumber(Text, z, Decimals);
+        }
+    }
     void Rapid(double x, double y, double z)
     {
-        std::string l = "G0";
-        if (x != X || y != Y) l += " X" + Num(x) + " Y" + Num(y);
-        if (z != Z) l += " Z" + Num(z);
-        if (l == "G0") return;
+        if (x == X && y == Y && z == Z) return;
+        Move("G0", x, y, z);
+        Text += '\n';
+        Flush();
         if (Z > -1e299) S.RapidLength += std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
         X = x, Y = y, Z = z;
-        Line(l);
     }
     void Cut(double x, double y, double z, double feed)
     {
-        std::string l = "G1";
-        if (x != X || y != Y) l += " X" + Num(x) + " Y" + Num(y);
-        if (z != Z) l += " Z" + Num(z);
-        if (l == "G1") return;
-        if (feed != F) l += " F" + Feed(feed);
+        if (x == X && y == Y && z == Z) return;
+        Move("G1", x, y, z);
+        if (feed != F) {
+            Text += " F";
+            AppendVectorNumber(Text, feed, 1);
+        }
+        Text += '\n';
+        Flush();
         const double d = std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
         S.CutLength += d;
         S.Minutes += d / feed;
         X = x, Y = y, Z = z, F = feed;
-        Line(l);
     }
     double X = 0, Y = 0, Z = 0, F = -1;
     ToolpathSummary& S;
     int Decimals;
     std::string Text;
+    const GcodeSink& Out;
+    bool Failed = false;
 };
 
 size_t Nearest(const Path& p, IntPoint from)
@@ -182,9 +250,17 @@ std::string SummaryLine(const ToolpathSummary& s, bool mm)
 std::string LayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                        const std::vector<std::string>& comments, ToolpathSummary* summary)
 {
+    std::string text;
+    WriteLayerGcode(p, layer, geometry, m, comments, [&](const std::string& t) { return text += t, true; }, summary);
+    return text;
+}
+
+bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                     const std::vector<std::string>& comments, const GcodeSink& out, ToolpathSummary* summary)
+{
     ToolpathSummary s;
     s.Layer = layer;
-    Program g(p, s);
+    Program g(p, s, out);
     const double scale = GeometryScale(p);
     const double radius = m.ToolDiameter / 2, step = m.ToolDiameter * m.StepoverPercent / 100;
     const double depth = m.Depth[layer];
@@ -206,23 +282,15 @@ std::string LayerGcode(const Pattern& p, int layer, const LayerGeometry& geometr
         IntPoint Entry;
     };
     std::vector<Job> jobs;
-    for (const Region& r : geometry.Regions) {
-        ++s.Regions;
-        Paths outline = {ToPath(r.Outer, scale)};
-        for (const Outline& h : r.Holes) outline.push_back(ToPath(h, scale));
+    // The passes of one piece of a region; false when the tool fits nowhere.
+    auto pocket = [&](const Paths& outline) {
         Job j;
         // The tool's centre stays a radius from the outline (within a
         // hundredth of a millimetre on arcs); the passes inside it can be
         // coarser, as nothing there touches the outline.
         const double fine = (p.Millimetres ? 0.01 : 0.0004) * scale, coarse = std::max(fine, step * scale / 20);
         j.Area = Inset(outline, radius * scale, fine);
-        if (j.Area.empty()) {
-            ++s.UncutRegions;
-            double a = std::fabs(OutlineArea(r.Outer));
-            for (const Outline& h : r.Holes) a -= std::fabs(OutlineArea(h));
-            s.UncutArea += a;
-            continue;
-        }
+        if (j.Area.empty()) return false;
         for (Paths pass = j.Area; !pass.empty();) {
             j.Passes.push_back(pass);
             Paths next = Inset(pass, step * scale, coarse);
@@ -258,13 +326,70 @@ std::string LayerGcode(const Pattern& p, int layer, const LayerGeometry& geometr
         j.Entry = j.Passes.front().front().front();
         j.Centre = std::make_unique<CentreArea>(j.Area);
         jobs.push_back(std::move(j));
+        return true;
+    };
+    for (const Region& r : geometry.Regions) {
+        ++s.Regions;
+        Paths outline = {ToPath(r.Outer, scale)};
+        size_t points = outline[0].size();
+        for (const Outline& h : r.Holes) {
+            outline.push_back(ToPath(h, scale));
+            points += h.size();
+        }
+        bool cut = false;
+        if (points <= m.TilePoints) {
+            cut = pocket(outline);
+        } else {
+            // Square tiles of about kTilePoints points each, and at least
+            // kTileTools tools wide. Each tile's piece is the region within
+            // the tile grown by a little more than the tool's radius: a
+            // centre the whole region allows in the tile, the piece allows
+            // too, so the pieces together clear what the region would; and
+            // every cut stays in the region.
+            const Box b = BoxOf(outline[0]);
+            const double w = double(b.x1 - b.x0), h = double(b.y1 - b.y0);
+            const double side = std::max(kTileTools * m.ToolDiameter * scale,
+                                         std::sqrt(w * h * kTilePoints / double(points)));
+            const int nx = std::max(1, int(std::ceil(w / side))), ny = std::max(1, int(std::ceil(h / side)));
+            const double grow = 0.55 * m.ToolDiameter * scale;
+            std::vector<Box> boxes;
+            for (const Path& q : outline) boxes.push_back(BoxOf(q));
+            for (int ty = 0; ty < ny; ++ty)
+                for (int tx = 0; tx < nx; ++tx) {
+                    const Box t{cInt(std::floor(double(b.x0) + w * tx / nx - grow)),
+                                cInt(std::floor(double(b.y0) + h * ty / ny - grow)),
+                                cInt(std::ceil(double(b.x0) + w * (tx + 1) / nx + grow)),
+                                cInt(std::ceil(double(b.y0) + h * (ty + 1) / ny + grow))};
+                    Paths piece;
+                    for (size_t k = 0; k < outline.size(); ++k) {
+                        const Box& o = boxes[k];
+                        if (o.x0 > t.x1 || o.x1 < t.x0 || o.y0 > t.y1 || o.y1 < t.y0) continue;
+                        if (o.x0 >= t.x0 && o.x1 <= t.x1 && o.y0 >= t.y0 && o.y1 <= t.y1) piece.push_back(outline[k]);
+                        else if (Path c = ClipToBox(outline[k], t); c.size() >= 3) piece.push_back(std::move(c));
+                    }
+                    if (piece.empty()) continue;
+                    // Clipping leaves edges doubled along the tile's sides:
+                    // a union gives clean outlines with the same area.
+                    ClipperLib::Clipper c;
+                    c.AddPaths(piece, ClipperLib::ptSubject, true);
+                    Paths clean;
+                    c.Execute(ClipperLib::ctUnion, clean, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+                    if (!clean.empty() && pocket(clean)) cut = true;
+                }
+        }
+        if (!cut) {
+            ++s.UncutRegions;
+            double a = std::fabs(OutlineArea(r.Outer));
+            for (const Outline& h : r.Holes) a -= std::fabs(OutlineArea(h));
+            s.UncutArea += a;
+        }
     }
 
     // Regions in nearest-next order.
     IntPoint at(0, 0);
     std::vector<bool> done(jobs.size(), false);
     const int levels = std::max(1, int(std::ceil(depth / m.StepDown - 1e-9)));
-    for (size_t n = 0; n < jobs.size(); ++n) {
+    for (size_t n = 0; n < jobs.size() && !g.Failed; ++n) {
         size_t next = 0;
         long double best = -1;
         for (size_t k = 0; k < jobs.size(); ++k) {
@@ -308,5 +433,5 @@ std::string LayerGcode(const Pattern& p, int layer, const LayerGeometry& geometr
     g.Line("M30");
     s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
     if (summary != nullptr) *summary = s;
-    return g.Text;
+    return g.Flush(0);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct MachiningSettings {
     double Plunge = 15;       // per minute
     double Spindle = 18000;   // revolutions per minute
     double SafeHeight = 0.2;  // above the panel's top (Z 0)
+    // A region with more outline points than this is pocketed in square
+    // tiles that overlap by a little more than the tool's radius: the
+    // polygon library's offsets grow much faster than linearly with a
+    // region's size.
+    size_t TilePoints = 20000;
 };
 
 // What a layer's program does, for the estimates.
@@ -39,6 +45,13 @@ double RapidRate(bool millimetres);
 // decimals, ASCII comments (`comments`, one per line, without parentheses).
 std::string LayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                        const std::vector<std::string>& comments, ToolpathSummary* summary);
+
+// The same program handed to `out` a few megabytes at a time, so that a
+// large layer's program is never held whole; false as soon as `out`
+// returns false (the rest is not made).
+using GcodeSink = std::function<bool(const std::string& text)>;
+bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                     const std::vector<std::string>& comments, const GcodeSink& out, ToolpathSummary* summary);
 
 // "L1: cutting 1234.5 mm, rapid 456.7 mm, about 12 min 34 s; 2 regions of 0.8 mm2 too narrow for the tool"
 std::string SummaryLine(const ToolpathSummary& s, bool millimetres);

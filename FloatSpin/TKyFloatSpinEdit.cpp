@@ -1,6 +1,7 @@
 #include "TKyFloatSpinEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -147,17 +148,33 @@ void TKyFloatSpinEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
+namespace {
+
+// The focus comes back from the field's own context menu, or with its
+// window: the user did not enter the field (nor leave it, going out).
+bool SameVisit(Qt::FocusReason r) { return r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason; }
+
+} // namespace
+
 void TKyFloatSpinEdit::focusInEvent(QFocusEvent* e)
 {
+    const int caret = cursorPosition();
+    const bool hadSelection = hasSelectedText();
     QLineEdit::focusInEvent(e);
-    if (FAutoSelect && e->reason() != Qt::MouseFocusReason) selectAll();
+    const Qt::FocusReason r = e->reason();
+    if (SameVisit(r)) return; // the selection and the caret stay as they were
+    if (FAutoSelect && r != Qt::MouseFocusReason) {
+        selectAll();
+    } else if (!FAutoSelect && !hadSelection && (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason)) {
+        deselect(); // the line edit's own select-all on Tab
+        setCursorPosition(caret);
+    }
 }
 
 void TKyFloatSpinEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    // A context menu takes the focus only for a moment: no commit then.
-    if (e->reason() != Qt::PopupFocusReason) SetValue(Value());
+    if (!SameVisit(e->reason())) SetValue(Value());
 }
 
 int TKyFloatSpinEdit::MinEditHeight() const
@@ -186,15 +203,36 @@ void TKyFloatSpinEdit::UpdateEditRect()
     if (FButton != nullptr) setTextMargins(0, 0, FButton->width() + 2, 0);
 }
 
+QMenu* TKyFloatSpinEdit::ContextMenu()
+{
+    // Made here rather than taken from the line edit: its actions carry no
+    // names to find them by, and its Paste would bypass the refusal.
+    auto* menu = new QMenu(this);
+    auto add = [&](const QString& text, const QKeySequence& key, const char* name, bool enabled, auto&& act) {
+        const QString shortcut = key.isEmpty() ? QString() : '\t' + key.toString(QKeySequence::NativeText);
+        QAction* a = menu->addAction(text + shortcut);
+        a->setObjectName(name);
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, act);
+    };
+    const bool selected = hasSelectedText(), writable = !isReadOnly(), editing = EditingAllowed();
+    const bool clip = QApplication::clipboard() != nullptr && !QApplication::clipboard()->text().isEmpty();
+    add(tr("&Undo"), QKeySequence(QKeySequence::Undo), "edit-undo", writable && isUndoAvailable(), [this] { undo(); });
+    add(tr("&Redo"), QKeySequence(QKeySequence::Redo), "edit-redo", writable && isRedoAvailable(), [this] { redo(); });
+    menu->addSeparator();
+    add(tr("Cu&t"), QKeySequence(QKeySequence::Cut), "edit-cut", editing && selected, [this] { cut(); });
+    add(tr("&Copy"), QKeySequence(QKeySequence::Copy), "edit-copy", selected, [this] { copy(); });
+    add(tr("&Paste"), QKeySequence(QKeySequence::Paste), "edit-paste", editing && clip, [this] { paste(); });
+    add(tr("Delete"), QKeySequence(), "edit-delete", writable && selected, [this] { del(); });
+    menu->addSeparator();
+    add(tr("Select All"), QKeySequence(QKeySequence::SelectAll), "select-all",
+        !text().isEmpty() && selectedText() != text(), [this] { selectAll(); });
+    return menu;
+}
+
 void TKyFloatSpinEdit::contextMenuEvent(QContextMenuEvent* e)
 {
-    QMenu* menu = createStandardContextMenu();
-    if (!EditingAllowed()) {
-        for (QAction* a : menu->actions()) {
-            const QString n = a->objectName();
-            if (n == "edit-paste" || n == "edit-cut" || n == "edit-delete") a->setEnabled(false);
-        }
-    }
+    QMenu* menu = ContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }

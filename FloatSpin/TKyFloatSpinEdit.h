@@ -3,6 +3,7 @@
 
 #include "FloatEntry.h"
 
+class QMenu;
 class QToolButton;
 
 // The small up/down button at the right end of the entry field. Held down,
@@ -65,6 +66,9 @@ public:
 
     int MinEditHeight() const;
     TSpinButton* SpinButton() const { return FButton; }
+    // The field's context menu, as a right click shows it (the caller owns
+    // it): with the editor disabled, paste and cut are refused.
+    QMenu* ContextMenu();
 
 signals:
     // Once per real change of the text: typing, paste, cut, a step, a write.

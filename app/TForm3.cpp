@@ -1,6 +1,16 @@
 #include "TForm3.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStyleOptionFrame>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,9 +40,13 @@
 #include "TKyFloatSpinEdit.h"
 #include "TLayerView.h"
 #include "TSystem.h"
+#include "Pattern.h"
 #include "Tracer.h"
 
 namespace {
+
+// The status line's height under the pages.
+constexpr int kStatusLine = 26;
 
 // Paints a plain background colour under a widget before the widget paints.
 class BackgroundPainter : public QObject {
@@ -161,21 +175,43 @@ TForm3::TForm3(const QStringList& args, QWidget* parent) : QWidget(parent)
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += ".grovanta";
         return name;
     };
-    Draw = [](Drawing& d, const DesignParameters& p) { DrawLayers(d, p); };
+    Draw = [](Drawing& d, const DesignParameters& p, DrawControl* control) { DrawLayers(d, p, true, control); };
     ReportError = [this](const QString& m) { QMessageBox::critical(this, QApplication::applicationName(), m); };
     ReportNotice = [this](const QString& m) { QMessageBox::warning(this, QApplication::applicationName(), m); };
     BuildControls();
     FormCreate(args);
 }
 
-TForm3::~TForm3() = default;
+// One draw on the worker: its parameters, its report, what came of it.
+struct TForm3::DrawJob {
+    DesignParameters Params;
+    std::vector<std::string> Report;
+    DrawControl Control;
+    std::unique_ptr<Drawing> Result;
+    bool OutOfMemory = false, Cancelled = false;
+    QFutureWatcher<void> Watcher;
+};
+
+TForm3::~TForm3()
+{
+    // Nothing of a draw may outlive the window: stop and wait.
+    FWaiting.reset();
+    if (FRunning) {
+        FRunning->Control.Cancel = true;
+        FRunning->Watcher.waitForFinished();
+    }
+    for (const auto& c : FGalleryControls) c->Cancel = true;
+    FGalleryPool->waitForDone();
+}
 
 char TForm3::Separator() const { return SeedCtl->DecimalSeparator(); }
 
 void TForm3::BuildControls()
 {
     setFont(WindowFont(false));
-    resize(624, 745);
+    // The pages as they always were, and a status line under them.
+    resize(624, 745 + kStatusLine);
+    setMinimumSize(420, 320);
     const Entries start = InitialEntries(LocaleDecimalSeparator());
     const char sep = LocaleDecimalSeparator();
     // Each control from its field: start state, tooltip, binding.
@@ -183,6 +219,15 @@ void TForm3::BuildControls()
         const Field& f = F(key);
         TKyFloatSpinEdit* s = MakeSpin(parent, x, y, w, start.*(f.Entry), colour);
         s->setToolTip(QString::fromStdString(FieldTooltip(f, false, sep)));
+        // Wide enough for every value of its range ("100.000" in a
+        // 57-pixel field showed as "00.000"): grown to the right.
+        int need = 0;
+        for (float v : {s->MinValue(), s->MaxValue()})
+            need = std::max(need, s->fontMetrics().horizontalAdvance(
+                                      QString::fromStdString((start.*(f.Entry)).FormatValue(v))));
+        if (const int room = TextRoom(s); room < need) {
+            s->resize(s->width() + need - room, s->height());
+        }
         FSpins.push_back({&f, s});
         return s;
     };
@@ -209,16 +254,38 @@ void TForm3::BuildControls()
     SaveDesignCtl->setGeometry(431, 1, 100, 25);
     SaveDesignCtl->setToolTip("Keep every field, the unit system, the seed and the output choices in a design "
                               "file (Ctrl+S).");
+    // A draw's progress, shown when it takes longer than a moment, and the
+    // way out of it; below them, what the last save did.
+    // (A line of their own under the pages; resizeEvent places them.)
+    DrawProgress = new QProgressBar(this);
+    DrawProgress->setTextVisible(false);
+    DrawProgress->hide();
+    CancelDrawCtl = new QPushButton("Cancel", this);
+    CancelDrawCtl->setToolTip("Stop the draw; the pattern drawn before stays (Esc).");
+    CancelDrawCtl->hide();
+    StatusLbl = new QLabel(this);
+    StatusLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Controls = new QTabWidget(this);
     Controls->setGeometry(8, 32, 608, 705);
     TabSheet1 = new QWidget;
     TabSheet2 = new QWidget;
     TabSheet3 = new QWidget;
     TabSheet4 = new QWidget;
-    Controls->addTab(TabSheet1, "Controls");
+    // The controls page keeps its layout and scrolls when the window is
+    // smaller than it.
+    TabSheet1->setMinimumSize(596, 470);
+    ControlsScroll = new QScrollArea;
+    ControlsScroll->setWidget(TabSheet1);
+    ControlsScroll->setWidgetResizable(true);
+    ControlsScroll->setFrameShape(QFrame::NoFrame);
+    Controls->addTab(ControlsScroll, "Controls");
     Controls->addTab(TabSheet2, "Layer 1");
     Controls->addTab(TabSheet3, "Layer 2");
     Controls->addTab(TabSheet4, "Layer 3");
+    AllLayersPage = new QWidget;
+    Controls->addTab(AllLayersPage, "All Layers");
+    SeedsPage = new QWidget;
+    Controls->addTab(SeedsPage, "Seeds");
     MachiningPage = new QWidget;
     Controls->addTab(MachiningPage, "Machining");
     TabSheet1->installEventFilter(this); // keeps the notes anchored to the bottom
@@ -373,13 +440,57 @@ void TForm3::BuildControls()
     EstimatesLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     EstimatesLbl->setText("The estimates of the tool paths appear here after a save with G-code.");
 
-    TLayerView** views[3] = {&Image1, &Image2, &Image3};
-    QWidget* pages[3] = {TabSheet2, TabSheet3, TabSheet4};
-    for (int i = 0; i < 3; ++i) {
+    TLayerView** views[4] = {&Image1, &Image2, &Image3, &ImageAll};
+    QWidget* pages[4] = {TabSheet2, TabSheet3, TabSheet4, AllLayersPage};
+    for (int i = 0; i < 4; ++i) {
         auto* layout = new QVBoxLayout(pages[i]);
         layout->setContentsMargins(3, 3, 3, 3);
         *views[i] = new TLayerView(pages[i]);
+        (*views[i])->SetMessage("Press Draw (F5) to draw the pattern.\n\nThen: the mouse wheel zooms, dragging "
+                                "pans, a double click or F fits the page, 1 shows the pixels 1:1.");
+        (*views[i])->setToolTip("Wheel: zoom about the cursor. Drag: pan. Double click: 1:1 or the whole page. "
+                                "Keys: F fit, 1 actual pixels, + and - zoom, arrows pan.");
         layout->addWidget(*views[i]);
+    }
+
+    // Page "Seeds": the design with the seeds after the current one.
+    {
+        auto* layout = new QVBoxLayout(SeedsPage);
+        layout->setContentsMargins(6, 6, 6, 6);
+        auto* bar = new QHBoxLayout;
+        SeedsPreviousCtl = new QPushButton("< Previous", SeedsPage);
+        SeedsNextCtl = new QPushButton("Next >", SeedsPage);
+        SeedsLbl = new QLabel(SeedsPage);
+        bar->addWidget(SeedsPreviousCtl);
+        bar->addWidget(SeedsLbl, 1, Qt::AlignCenter);
+        bar->addWidget(SeedsNextCtl);
+        layout->addLayout(bar);
+        auto* grid = new QGridLayout;
+        grid->setSpacing(4);
+        for (int k = 0; k < kGalleryColumns * kGalleryRows; ++k) {
+            auto* b = new QToolButton(SeedsPage);
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setIconSize(QSize(132, 118));
+            b->setAutoRaise(true);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            b->setToolTip("Make this seed the current one (and draw it).");
+            grid->addWidget(b, k / kGalleryColumns, k % kGalleryColumns);
+            SeedThumbs.push_back(b);
+            connect(b, &QToolButton::clicked, this, [this, b] {
+                bool ok = false;
+                const int seed = b->property("seed").toInt(&ok);
+                if (ok) SeedCtl->SetValue(float(seed)); // the seed's change then draws, as typing it does
+            });
+        }
+        layout->addLayout(grid, 1);
+        connect(SeedsPreviousCtl, &QPushButton::clicked, this, [this] {
+            FGalleryPage = std::max(0, FGalleryPage - 1);
+            RefreshGallery();
+        });
+        connect(SeedsNextCtl, &QPushButton::clicked, this, [this] {
+            ++FGalleryPage;
+            RefreshGallery();
+        });
     }
 
     // Tab order, parent by parent in the order of their places.
@@ -416,6 +527,47 @@ void TForm3::BuildControls()
     key(QKeySequence("Ctrl+S"), [this] { SaveDesignCtlClick(); });
     key(QKeySequence("Ctrl+Shift+S"), [this] { SaveAllCtlClick(); });
     key(QKeySequence(Qt::Key_F5), [this] { WaveGenCtlClick(); });
+    key(QKeySequence(Qt::Key_Escape), [this] { CancelDraw(); });
+    connect(CancelDrawCtl, &QPushButton::clicked, this, [this] { CancelDraw(); });
+
+    FProgressDelay = new QTimer(this);
+    FProgressDelay->setSingleShot(true);
+    FProgressDelay->setInterval(300);
+    connect(FProgressDelay, &QTimer::timeout, this, [this] { ShowProgress(); });
+    FProgressPoll = new QTimer(this);
+    FProgressPoll->setInterval(50);
+    connect(FProgressPoll, &QTimer::timeout, this, [this] {
+        if (FRunning) DrawProgress->setValue(FRunning->Control.SetsDone.load());
+    });
+
+    // The gallery follows every field, a moment after the last change, and
+    // only while its page is shown.
+    FGalleryPool = new QThreadPool(this);
+    FGalleryPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    FGalleryTimer = new QTimer(this);
+    FGalleryTimer->setSingleShot(true);
+    FGalleryTimer->setInterval(0);
+    connect(FGalleryTimer, &QTimer::timeout, this, [this] { RefreshGallery(); });
+    for (const auto& [field, spin] : FSpins)
+        connect(spin, &TKyFloatSpinEdit::OnChange, this, [this] { ScheduleGallery(); });
+    for (const auto& [field, box] : FChecks)
+        connect(box, &QCheckBox::toggled, this, [this] { ScheduleGallery(); });
+    connect(Controls, &QTabWidget::currentChanged, this, [this] {
+        if (Controls->currentWidget() == SeedsPage && FGalleryStale) RefreshGallery();
+    });
+}
+
+int TForm3::TextRoom(const QLineEdit* edit)
+{
+    QStyleOptionFrame panel;
+    panel.initFrom(edit);
+    panel.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit) : 0;
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    panel.features = QStyleOptionFrame::None;
+    const QRect r = edit->style()->subElementRect(QStyle::SE_LineEditContents, &panel, edit);
+    const QMargins m = edit->textMargins();
+    return r.width() - m.left() - m.right() - 4; // the edit keeps 2 pixels clear on each side
 }
 
 TKyFloatSpinEdit* TForm3::SpinOf(FloatEntry Entries::*entry) const
@@ -499,46 +651,221 @@ void TForm3::ShowParameterReport()
     QStringList text;
     for (const std::string& l : lines) text << QString::fromStdString(l);
     TextDisplayCtl->setPlainText(text.join('\n'));
-    if (FDrawing) FDrawing->Report = lines;
 }
 
 void TForm3::WaveGenCtlClick()
 {
-    if (!FDrawing) {
-        try {
-            FDrawing = std::make_unique<Drawing>();
-        } catch (const std::bad_alloc&) {
-            ReportError("There is not enough memory to draw.");
-            return;
-        }
-    }
     ReadParameters();
     ShowParameterReport();
     FDrawOk = false;
-    try {
-        Draw(*FDrawing, FParams);
-    } catch (const std::bad_alloc&) {
-        // A pattern too large for the memory: what the failed draw holds is
-        // given back first, then the window starts over with empty results.
-        for (TLayerView* v : {Image1, Image2, Image3}) v->SetRaster(nullptr);
-        FDrawing.reset();
-        try {
-            FDrawing = std::make_unique<Drawing>();
-        } catch (const std::bad_alloc&) {
-        }
-        ShowRasters();
-        ReportError("There is not enough memory for this pattern. Try fewer groove sets, wider cycles or a "
-                    "smaller page.");
+    std::vector<std::string> report;
+    for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) report.push_back(l.toLatin1().toStdString());
+    StartDraw(FParams, report);
+}
+
+void TForm3::StartDraw(const DesignParameters& p, const std::vector<std::string>& report)
+{
+    auto job = std::make_shared<DrawJob>();
+    job->Params = p;
+    job->Report = report;
+    if (FRunning) {
+        // The latest request wins: the running draw stops at its next
+        // groove set, and this one waits in place of any waiting before it.
+        FRunning->Control.Cancel = true;
+        FWaiting = job;
         return;
     }
+    FRunning = job;
+    setCursor(Qt::BusyCursor);
+    DrawProgress->setRange(0, std::max(1, int(p.GrooveSets)));
+    DrawProgress->setValue(0);
+    if (!FProgressDelay->isActive() && !DrawProgress->isVisible()) FProgressDelay->start();
+    connect(&job->Watcher, &QFutureWatcher<void>::finished, this, [this] { DrawEnded(); });
+    DrawJob* const j = job.get();
+    const auto draw = Draw;
+    // The job is held by the window until the watcher reports its end.
+    job->Watcher.setFuture(QtConcurrent::run([j, draw] {
+        try {
+            j->Result = std::make_unique<Drawing>();
+            draw(*j->Result, j->Params, &j->Control);
+        } catch (const DrawCancelled&) {
+            j->Result.reset();
+            j->Cancelled = true;
+        } catch (const std::bad_alloc&) {
+            j->Result.reset(); // given back before anything else is asked of the memory
+            j->OutOfMemory = true;
+        }
+    }));
+}
+
+void TForm3::DrawEnded()
+{
+    const std::shared_ptr<DrawJob> job = std::move(FRunning);
+    if (!job) return;
+    if (FWaiting) {
+        // A newer request came: its draw replaces this one's result.
+        std::shared_ptr<DrawJob> next = std::move(FWaiting);
+        StartDraw(next->Params, next->Report);
+        return;
+    }
+    FProgressDelay->stop();
+    FProgressPoll->stop();
+    DrawProgress->hide();
+    CancelDrawCtl->hide();
+    PlaceStatusLine();
+    unsetCursor();
+    const bool save = FSaveWaiting;
+    FSaveWaiting = false;
+    if (job->Cancelled) {
+        // The pattern drawn before stays, and so does its report.
+        if (FDrawing && !FDrawing->Report.empty()) {
+            QStringList text;
+            for (const std::string& l : FDrawing->Report) text << QString::fromLatin1(l.c_str());
+            TextDisplayCtl->setPlainText(text.join('\n'));
+        }
+        StatusLbl->setText(save ? "Draw cancelled; nothing was saved." : "Draw cancelled.");
+        emit DrawFinished();
+        return;
+    }
+    if (job->OutOfMemory || !job->Result) {
+        // The failed draw's memory is already given back; what was drawn
+        // before stays on show, but is not this design, so it is not saved.
+        StatusLbl->setText("Not drawn: not enough memory.");
+        ReportError("There is not enough memory for this pattern. Try fewer groove sets, wider cycles or a "
+                    "smaller page.");
+        emit DrawFinished();
+        return;
+    }
+    FDrawing = std::move(job->Result);
+    FDrawing->Report = job->Report;
     FDrawOk = true;
     ++FDrawCount;
     ShowRasters();
+    StatusLbl->clear();
     const QString error = QString::fromStdString(FDrawing->PreviewError);
     if (!error.isEmpty() && error != FLastPreviewError)
         ReportNotice("The previews were skipped: " + error +
                      ".\nThe EPS documents and the report are complete; saving writes them without the BMP files.");
     FLastPreviewError = error;
+    emit DrawFinished();
+    if (save) SaveNow();
+}
+
+void TForm3::ShowProgress()
+{
+    if (!FRunning) return;
+    DrawProgress->show();
+    CancelDrawCtl->show();
+    FProgressPoll->start();
+    PlaceStatusLine();
+}
+
+void TForm3::CancelDraw()
+{
+    FWaiting.reset();
+    if (FRunning) FRunning->Control.Cancel = true;
+}
+
+void TForm3::WaitForDraw()
+{
+    while (FRunning) {
+        FRunning->Watcher.waitForFinished();
+        // The watcher reports the end through the event loop.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+void TForm3::ScheduleGallery()
+{
+    FGalleryStale = true;
+    if (Controls->currentWidget() == SeedsPage) FGalleryTimer->start();
+}
+
+void TForm3::RefreshGallery()
+{
+    FGalleryStale = false;
+    ++FGalleryGeneration;
+    for (const auto& c : FGalleryControls) c->Cancel = true;
+    FGalleryControls.clear();
+
+    const DesignParameters p = ::ReadParameters(CurrentEntries());
+    const int count = kGalleryColumns * kGalleryRows;
+    const int maxSeed = int(SeedCtl->MaxValue());
+    FGalleryPage = std::clamp(FGalleryPage, 0, std::max(0, (maxSeed - p.Seed - 1) / count));
+    FGalleryFirst = p.Seed + 1 + FGalleryPage * count;
+    const int last = std::min(maxSeed, FGalleryFirst + count - 1);
+    SeedsLbl->setText(FGalleryFirst <= maxSeed ? QString("Seeds %1 to %2 of this design").arg(FGalleryFirst).arg(last)
+                                               : QString("No seeds after %1").arg(p.Seed));
+    SeedsPreviousCtl->setEnabled(FGalleryPage > 0);
+    SeedsNextCtl->setEnabled(last < maxSeed);
+
+    // Painted straight at the thumbnail's size, twice over in each
+    // direction and averaged down, so that thin grooves stay visible.
+    Pattern frame;
+    SetPatternFrame(frame, p);
+    const QSize icon = SeedThumbs[0]->iconSize();
+    const long double ppu = std::min(2 * icon.width() / frame.PageWidth(), 2 * icon.height() / frame.PageHeight());
+    const unsigned generation = FGalleryGeneration;
+    for (int k = 0; k < count; ++k) {
+        QToolButton* b = SeedThumbs[size_t(k)];
+        const int seed = FGalleryFirst + k;
+        b->setIcon(QIcon());
+        if (seed > maxSeed) {
+            b->setText(QString());
+            b->setProperty("seed", QVariant());
+            b->setEnabled(false);
+            continue;
+        }
+        b->setEnabled(true);
+        b->setText(QString::number(seed));
+        b->setProperty("seed", seed);
+        auto control = std::make_shared<DrawControl>();
+        FGalleryControls.push_back(control);
+        DesignParameters q = p;
+        q.Seed = seed;
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        ++FGalleryBusy;
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, b, generation] {
+            --FGalleryBusy;
+            const QImage img = watcher->result();
+            watcher->deleteLater();
+            if (generation == FGalleryGeneration && !img.isNull()) b->setIcon(QIcon(QPixmap::fromImage(img)));
+        });
+        watcher->setFuture(QtConcurrent::run(FGalleryPool, [q, ppu, control] {
+            try {
+                Raster layers[3];
+                if (!DrawSmallPreviews(q, ppu, layers, control.get())) return QImage();
+                std::vector<TLayerView::Layer> shown;
+                for (int i = 0; i < (q.ThreeLayers ? 3 : 2); ++i) shown.push_back({&layers[i], TLayerView::LayerColour(i)});
+                const int w = (layers[0].Width() + 1) / 2, h = (layers[0].Height() + 1) / 2;
+                return TLayerView::Compose(shown, 0, 0, 2, w, h);
+            } catch (const DrawCancelled&) {
+            } catch (const std::bad_alloc&) {
+            }
+            return QImage();
+        }));
+    }
+}
+
+void TForm3::WaitForGallery()
+{
+    if (FGalleryTimer->isActive()) {
+        FGalleryTimer->stop();
+        RefreshGallery();
+    }
+    while (FGalleryBusy > 0) {
+        FGalleryPool->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+void TForm3::closeEvent(QCloseEvent* e)
+{
+    CancelDraw();
+    WaitForDraw();
+    QWidget::closeEvent(e);
 }
 
 void TForm3::ShowRasters()
@@ -546,16 +873,22 @@ void TForm3::ShowRasters()
     TLayerView* views[3] = {Image1, Image2, Image3};
     if (!FDrawing) {
         for (TLayerView* v : views) v->SetRaster(nullptr);
+        ImageAll->SetRaster(nullptr);
         return;
     }
-    for (int i = 0; i < 3; ++i) {
-        if (FDrawing->PreviewsSkipped()) {
-            views[i]->SetRaster(nullptr);
-            views[i]->SetMessage("Preview skipped: " + QString::fromStdString(FDrawing->PreviewError));
-        } else {
-            views[i]->SetRaster(&FDrawing->Image[i]);
+    if (FDrawing->PreviewsSkipped()) {
+        const QString why = "Preview skipped: " + QString::fromStdString(FDrawing->PreviewError);
+        for (TLayerView* v : {Image1, Image2, Image3, ImageAll}) {
+            v->SetRaster(nullptr);
+            v->SetMessage(why);
         }
+        return;
     }
+    for (int i = 0; i < 3; ++i) views[i]->SetRaster(&FDrawing->Image[i]);
+    std::vector<TLayerView::Layer> all;
+    for (int i = 0; i < FDrawing->Grooves.LayerCount; ++i)
+        all.push_back({&FDrawing->Image[i], TLayerView::LayerColour(i)});
+    ImageAll->SetLayers(all);
 }
 
 void TForm3::GrooveSetsCtlChange() { ReadParameters(); }
@@ -695,8 +1028,16 @@ void TForm3::SaveAllCtlClick()
                     "\"Select Save Path ...\".");
         return;
     }
+    // The save waits for its own draw; a draw that fails or is cancelled
+    // saves nothing (the draw says why).
     WaveGenCtlClick();
-    if (!FDrawOk || !FDrawing) return; // the draw said why; a failed draw is not saved
+    FSaveWaiting = true;
+    StatusLbl->setText("Drawing, then saving ...");
+}
+
+void TForm3::SaveNow()
+{
+    if (!FDrawOk || !FDrawing) return;
     std::vector<std::string> lines;
     for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) lines.push_back(l.toLatin1().toStdString());
     FileSetOptions files = FileChoices();
@@ -712,9 +1053,11 @@ void TForm3::SaveAllCtlClick()
         r.Error = "There is not enough memory to save this pattern; nothing of the set was changed.";
     }
     if (!r.Ok) {
+        StatusLbl->setText("Not saved.");
         ReportError(QString::fromLocal8Bit(r.Error.c_str()));
         return;
     }
+    StatusLbl->setText(QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath));
     if (!r.Estimates.empty()) {
         QStringList lines;
         for (const ToolpathSummary& s : r.Estimates)
@@ -738,7 +1081,17 @@ void TForm3::SaveAllCtlClick()
 void TForm3::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    Controls->setGeometry(8, 32, std::max(100, width() - 16), std::max(100, height() - 40));
+    Controls->setGeometry(8, 32, std::max(100, width() - 16), std::max(100, height() - 40 - kStatusLine));
+    PlaceStatusLine();
+}
+
+void TForm3::PlaceStatusLine()
+{
+    const int y = height() - kStatusLine - 2;
+    DrawProgress->setGeometry(8, y + 4, 160, 18);
+    CancelDrawCtl->setGeometry(174, y, 70, 25);
+    const int x = DrawProgress->isVisible() ? 252 : 8;
+    StatusLbl->setGeometry(x, y + 4, std::max(10, width() - x - 8), 18);
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* e)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -17,8 +18,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
+class QThreadPool;
+class QTimer;
+class QToolButton;
 class TKyFloatSpinEdit;
 class TLayerView;
 
@@ -49,6 +55,11 @@ public:
     void ShowParameterReport();
 
     Entries CurrentEntries() const;
+    // The fields' controls, in the field table's order of the window.
+    const std::vector<std::pair<const Field*, TKyFloatSpinEdit*>>& FieldSpins() const { return FSpins; }
+    const std::vector<std::pair<const Field*, QCheckBox*>>& FieldChecks() const { return FChecks; }
+    // The width a line edit has for its text (what its painting clips to).
+    static int TextRoom(const QLineEdit* edit);
     const DesignParameters& Parameters() const { return FParams; }
     Drawing& CurrentDrawing() { return *FDrawing; }
     const QString& SavePath() const { return FSavePath; }
@@ -60,8 +71,20 @@ public:
     std::function<QString(const QString& folder)> ChooseDesignToOpen;
     std::function<QString(const QString& initial)> ChooseDesignToSave;
     std::function<void(const QString& message)> ReportError;
-    // The draw itself, replaceable for tests of its failures.
-    std::function<void(Drawing& d, const DesignParameters& p)> Draw;
+    // The draw itself, replaceable for tests of its failures. It runs on a
+    // worker thread and must stop (throw DrawCancelled) when told.
+    std::function<void(Drawing& d, const DesignParameters& p, DrawControl* control)> Draw;
+
+    // Draws run on a worker thread; a newer request replaces a running or
+    // waiting one. These wait until no draw runs or waits (for tests and
+    // tools), and until the seed gallery is complete.
+    void WaitForDraw();
+    bool DrawRunning() const { return FRunning != nullptr; }
+    void CancelDraw();
+    void WaitForGallery();
+    // The seed of the gallery's first thumbnail.
+    int GalleryFirstSeed() const { return FGalleryFirst; }
+    static constexpr int kGalleryColumns = 4, kGalleryRows = 4;
     std::function<void(const QString& message)> ReportNotice;
 
     // Controls.
@@ -96,9 +119,22 @@ public:
     QGroupBox* MachiningGroup;
     QCheckBox* GcodeCtl;
     QLabel* EstimatesLbl;
+    QScrollArea* ControlsScroll; // the controls page scrolls in a small window
+    QProgressBar* DrawProgress;
+    QPushButton* CancelDrawCtl;
+    QLabel* StatusLbl;
+    TLayerView* ImageAll; // the layers together, each in its colour
+    QWidget *AllLayersPage, *SeedsPage;
+    std::vector<QToolButton*> SeedThumbs;
+    QPushButton *SeedsPreviousCtl, *SeedsNextCtl;
+    QLabel* SeedsLbl;
+
+signals:
+    void DrawFinished(); // a draw ended: drawn, cancelled or failed
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -109,6 +145,14 @@ private:
     FileSetOptions FileChoices() const;
     QString DesignFolder() const;
     TKyFloatSpinEdit* SpinOf(FloatEntry Entries::*entry) const;
+    struct DrawJob;
+    void StartDraw(const DesignParameters& p, const std::vector<std::string>& report);
+    void DrawEnded();
+    void SaveNow();
+    void ScheduleGallery();
+    void RefreshGallery();
+    void ShowProgress();
+    void PlaceStatusLine();
 
     std::unique_ptr<Drawing> FDrawing;
     DesignParameters FParams;
@@ -119,4 +163,16 @@ private:
     QString FLastPreviewError;
     int FDrawCount = 0;
     bool FDrawOk = false; // the last draw finished
+    std::shared_ptr<DrawJob> FRunning;
+    std::shared_ptr<DrawJob> FWaiting; // the latest request, started when the running one ends
+    bool FSaveWaiting = false;         // Save All Files waits for its draw
+    QTimer *FProgressDelay, *FProgressPoll;
+    // The seed gallery: thumbnails of one generation of the design; older
+    // generations are cancelled and their results dropped.
+    QThreadPool* FGalleryPool;
+    QTimer* FGalleryTimer;
+    int FGalleryPage = 0, FGalleryFirst = 0, FGalleryBusy = 0;
+    unsigned FGalleryGeneration = 0;
+    bool FGalleryStale = true;
+    std::vector<std::shared_ptr<DrawControl>> FGalleryControls;
 };

@@ -1,21 +1,42 @@
 #include "TLayerView.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "Raster.h"
 
+namespace {
+constexpr double kMinZoom = 1e-4, kMaxZoom = 64;
+}
+
 TLayerView::TLayerView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::OpenHandCursor);
 }
 
 void TLayerView::SetRaster(const Raster* raster)
 {
-    FRaster = raster;
+    if (raster == nullptr) SetLayers({});
+    else SetLayers({{raster, Qt::black}});
+}
+
+void TLayerView::SetLayers(const std::vector<Layer>& layers)
+{
+    const int w = RasterWidth(), h = RasterHeight();
+    FLayers.clear();
+    for (const Layer& l : layers)
+        if (l.Image != nullptr && l.Image->Width() > 0 && l.Image->Height() > 0) FLayers.push_back(l);
     FMessage.clear();
-    Rescale();
-    update();
+    // A new page size starts fitted; the same size keeps the user's view.
+    if (RasterWidth() != w || RasterHeight() != h) FFit = true;
+    if (FFit) FitPage();
+    Changed();
 }
 
 void TLayerView::SetMessage(const QString& text)
@@ -24,27 +45,173 @@ void TLayerView::SetMessage(const QString& text)
     update();
 }
 
-void TLayerView::Rescale()
+int TLayerView::RasterWidth() const { return FLayers.empty() ? 0 : FLayers[0].Image->Width(); }
+int TLayerView::RasterHeight() const { return FLayers.empty() ? 0 : FLayers[0].Image->Height(); }
+
+void TLayerView::Changed()
 {
-    FScaled = QImage();
-    if (FRaster == nullptr || FRaster->Width() == 0 || FRaster->Height() == 0 || width() <= 0 || height() <= 0)
-        return;
-    const double s = std::min(double(width()) / FRaster->Width(), double(height()) / FRaster->Height());
-    const int w = std::max(1, int(std::lround(FRaster->Width() * s)));
-    const int h = std::max(1, int(std::lround(FRaster->Height() * s)));
-    FScaled = QImage(w, h, QImage::Format_Grayscale8);
-    DownsampleGray(*FRaster, w, h, FScaled.bits(), size_t(FScaled.bytesPerLine()));
+    FDirty = true;
+    update();
+}
+
+void TLayerView::FitPage()
+{
+    FFit = true;
+    const int w = RasterWidth(), h = RasterHeight();
+    if (w == 0 || h == 0 || width() <= 0 || height() <= 0) {
+        FZoom = 1;
+        FOrigin = {};
+    } else {
+        FZoom = std::min(double(width()) / w, double(height()) / h);
+        FOrigin = {0, 0}; // at the top-left, as the page always was
+    }
+    Changed();
+}
+
+void TLayerView::ZoomAbout(double factor, QPointF at)
+{
+    const QPointF fixed = RasterAt(at);
+    FZoom = std::clamp(FZoom * factor, kMinZoom, kMaxZoom);
+    FOrigin = fixed - at / FZoom;
+    FFit = false;
+    Changed();
+}
+
+void TLayerView::ActualSize(QPointF at) { ZoomAbout(1 / FZoom, at); }
+
+void TLayerView::PanBy(QPointF delta)
+{
+    FOrigin -= delta / FZoom;
+    FFit = false;
+    Changed();
 }
 
 void TLayerView::resizeEvent(QResizeEvent*)
 {
-    Rescale();
+    if (FFit) FitPage();
+    Changed();
+}
+
+void TLayerView::wheelEvent(QWheelEvent* e)
+{
+    const double steps = e->angleDelta().y() / 120.0;
+    if (steps == 0 || FLayers.empty()) return;
+    ZoomAbout(std::pow(1.25, steps), e->position());
+    e->accept();
+}
+
+void TLayerView::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) return;
+    FDragging = true;
+    FDragFrom = e->position().toPoint();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void TLayerView::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!FDragging) return;
+    const QPoint at = e->position().toPoint();
+    PanBy(at - FDragFrom);
+    FDragFrom = at;
+}
+
+void TLayerView::mouseReleaseEvent(QMouseEvent*)
+{
+    FDragging = false;
+    setCursor(Qt::OpenHandCursor);
+}
+
+void TLayerView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // Fitted: 1:1 about the click; otherwise back to the whole page.
+    if (FFit) ActualSize(e->position());
+    else FitPage();
+}
+
+void TLayerView::keyPressEvent(QKeyEvent* e)
+{
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    switch (e->key()) {
+    case Qt::Key_F:
+    case Qt::Key_0: FitPage(); break;
+    case Qt::Key_1: ActualSize(centre); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: ZoomAbout(1.25, centre); break;
+    case Qt::Key_Minus: ZoomAbout(0.8, centre); break;
+    case Qt::Key_Left: PanBy({width() / 8.0, 0}); break;
+    case Qt::Key_Right: PanBy({-width() / 8.0, 0}); break;
+    case Qt::Key_Up: PanBy({0, height() / 8.0}); break;
+    case Qt::Key_Down: PanBy({0, -height() / 8.0}); break;
+    default: QWidget::keyPressEvent(e); return;
+    }
+    e->accept();
+}
+
+void TLayerView::Render()
+{
+    FDirty = false;
+    FScaled = QImage();
+    const int W = RasterWidth(), H = RasterHeight();
+    if (W == 0 || H == 0 || width() <= 0 || height() <= 0) return;
+    // The widget pixels the page covers, and nothing beyond them.
+    const double step = 1 / FZoom;
+    const int x0 = std::max(0, int(std::floor(-FOrigin.x() * FZoom)));
+    const int y0 = std::max(0, int(std::floor(-FOrigin.y() * FZoom)));
+    const int x1 = std::min(width(), int(std::ceil((W - FOrigin.x()) * FZoom)));
+    const int y1 = std::min(height(), int(std::ceil((H - FOrigin.y()) * FZoom)));
+    if (x1 <= x0 || y1 <= y0) return;
+    const int w = x1 - x0, h = y1 - y0;
+    const double sx = FOrigin.x() + x0 * step, sy = FOrigin.y() + y0 * step;
+    FScaledAt = {x0, y0};
+    if (FLayers.size() == 1 && FLayers[0].Colour == QColor(Qt::black)) {
+        FScaled = QImage(w, h, QImage::Format_Grayscale8);
+        DownsampleGrayRegion(*FLayers[0].Image, sx, sy, step, w, h, FScaled.bits(), size_t(FScaled.bytesPerLine()));
+        return;
+    }
+    FScaled = Compose(FLayers, sx, sy, step, w, h);
+}
+
+QColor TLayerView::LayerColour(int layer)
+{
+    static const QColor colours[3] = {QColor(210, 50, 40), QColor(30, 140, 60), QColor(40, 80, 210)};
+    return colours[std::clamp(layer, 0, 2)];
+}
+
+QImage TLayerView::Compose(const std::vector<Layer>& layers, double sx, double sy, double step, int w, int h)
+{
+    QImage out(w, h, QImage::Format_RGB32);
+    std::vector<double> r(size_t(w) * h, 1), g(r), b(r);
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    for (const Layer& l : layers) {
+        DownsampleGrayRegion(*l.Image, sx, sy, step, w, h, grey.bits(), size_t(grey.bytesPerLine()));
+        const double cr = l.Colour.redF(), cg = l.Colour.greenF(), cb = l.Colour.blueF();
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* line = grey.constScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const double cover = 1 - line[x] / 255.0;
+                const size_t i = size_t(y) * w + x;
+                r[i] *= 1 - cover * (1 - cr);
+                g[i] *= 1 - cover * (1 - cg);
+                b[i] *= 1 - cover * (1 - cb);
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            line[x] = qRgb(int(std::lround(r[i] * 255)), int(std::lround(g[i] * 255)), int(std::lround(b[i] * 255)));
+        }
+    }
+    return out;
 }
 
 void TLayerView::paintEvent(QPaintEvent*)
 {
+    if (FDirty) Render();
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    if (!FScaled.isNull()) p.drawImage(0, 0, FScaled);
+    if (!FScaled.isNull()) p.drawImage(FScaledAt, FScaled);
     if (!FMessage.isEmpty()) p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FMessage);
 }

@@ -1,28 +1,79 @@
 #pragma once
+#include <QColor>
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
 #include <QWidget>
+#include <vector>
 
 class Raster;
 
-// Shows a layer raster scaled to fit, aspect ratio kept, at the top-left.
-// The scaled picture is made once per draw (and on a size change), never
-// in paint.
+// Shows one layer raster, or several in their colours, that the user can
+// look into: the mouse wheel zooms about the cursor, dragging pans, a
+// double click or the key F fits the page, the key 1 shows raster pixels
+// 1:1. Scaled down, each screen pixel averages the raster pixels it covers
+// (grey, no moire); zoomed in, raster pixels show crisp. Only the visible
+// part is computed, once per change of the view, never per repaint.
 class TLayerView : public QWidget {
     Q_OBJECT
 public:
+    struct Layer {
+        const Raster* Image;
+        QColor Colour;
+    };
+
     explicit TLayerView(QWidget* parent = nullptr);
-    // The raster stays owned by the caller and must outlive the view's use.
-    void SetRaster(const Raster* raster);
+    // Each layer's colour where the layers show together.
+    static QColor LayerColour(int layer);
+    // Layers composed as the view shows them: white darkened towards each
+    // layer's colour by how much of the area it covers (see
+    // DownsampleGrayRegion for srcX, srcY and step). Safe on any thread.
+    static QImage Compose(const std::vector<Layer>& layers, double srcX, double srcY, double step, int w, int h);
+    // The rasters stay owned by the caller and must outlive the view's use.
+    void SetRaster(const Raster* raster); // one layer, black on white
+    void SetLayers(const std::vector<Layer>& layers);
     void SetMessage(const QString& text); // shown instead of a picture
-    const QImage& Scaled() const { return FScaled; }
+    // The picture of the visible part as last computed (null when none).
+    const QImage& Scaled()
+    {
+        if (FDirty) Render();
+        return FScaled;
+    }
+
+    // The view: screen pixels per raster pixel, and the raster point at the
+    // widget's top-left corner.
+    double Zoom() const { return FZoom; }
+    QPointF Origin() const { return FOrigin; }
+    QPointF RasterAt(QPointF widgetPos) const { return FOrigin + widgetPos / FZoom; }
+    void FitPage();
+    void ZoomAbout(double factor, QPointF widgetPos); // keeps the raster point under widgetPos
+    void ActualSize(QPointF widgetPos);                // 1:1 about widgetPos
+    void PanBy(QPointF widgetDelta);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void Rescale();
-    const Raster* FRaster = nullptr;
+    int RasterWidth() const;
+    int RasterHeight() const;
+    void Changed(); // the view or the rasters changed: compute anew at the next paint
+    void Render();
+
+    std::vector<Layer> FLayers;
     QImage FScaled;
+    QPoint FScaledAt; // widget position of FScaled's top-left pixel
+    bool FDirty = true;
+    bool FFit = true; // follows the widget's size until the user zooms or pans
+    double FZoom = 1;
+    QPointF FOrigin;
+    QPoint FDragFrom;
+    bool FDragging = false;
     QString FMessage;
 };

@@ -1,5 +1,6 @@
 #include "Draw.h"
 
+#include <algorithm>
 #include <new>
 
 #include "ExtMath.h"
@@ -18,7 +19,8 @@ void SetPatternFrame(Pattern& pattern, const DesignParameters& p)
     pattern.LayerCount = p.ThreeLayers ? 3 : 2;
 }
 
-void TraceLayers(const DesignParameters& p, CycleState& cycles, GrooveSink& sink, DrawMarks* marks)
+void TraceLayers(const DesignParameters& p, CycleState& cycles, GrooveSink& sink, DrawMarks* marks,
+                 DrawControl* control)
 {
     RandomSource rng(static_cast<uint32_t>(p.Seed));
     long double y = 0;
@@ -50,6 +52,10 @@ void TraceLayers(const DesignParameters& p, CycleState& cycles, GrooveSink& sink
     };
 
     for (int32_t i = 1; i <= p.GrooveSets; ++i) {
+        if (control != nullptr) {
+            if (control->Cancel.load(std::memory_order_relaxed)) throw DrawCancelled();
+            control->SetsDone.store(i - 1, std::memory_order_relaxed);
+        }
         renew();
         stepOffset();
         if (i == 1) mark(0);
@@ -94,7 +100,7 @@ private:
     bool Previews;
 };
 
-void DrawPattern(Drawing& d, const DesignParameters& p, bool previews)
+void DrawPattern(Drawing& d, const DesignParameters& p, bool previews, DrawControl* control)
 {
     d.Grooves.Clear();
     SetPatternFrame(d.Grooves, p);
@@ -119,15 +125,25 @@ void DrawPattern(Drawing& d, const DesignParameters& p, bool previews)
     }
 
     DrawingSink sink(d, painting);
-    TraceLayers(p, d.Cycles, sink, &d.Marks);
+    TraceLayers(p, d.Cycles, sink, &d.Marks, control);
 }
+
+// Paints every groove into its layer's raster and keeps nothing else.
+class PaintingSink : public GrooveSink {
+public:
+    explicit PaintingSink(Raster* images) : Images(images) {}
+    void Groove(const TracedGroove& g) override { PaintGroove(Images[g.Layer], g); }
+
+private:
+    Raster* Images;
+};
 
 } // namespace
 
-void DrawLayers(Drawing& d, const DesignParameters& p, bool previews)
+void DrawLayers(Drawing& d, const DesignParameters& p, bool previews, DrawControl* control)
 {
     try {
-        DrawPattern(d, p, previews);
+        DrawPattern(d, p, previews, control);
     } catch (const std::bad_alloc&) {
         // The pattern is the product: give the previews' memory to it and
         // draw again without previews. A second failure goes up.
@@ -138,9 +154,25 @@ void DrawLayers(Drawing& d, const DesignParameters& p, bool previews)
         }
         d.Grooves.Clear();
         if (!hadPreviews) throw;
-        DrawPattern(d, p, false);
+        DrawPattern(d, p, false, control);
         d.PreviewError = "there was not enough memory for both the previews and the documents";
     }
+}
+
+bool DrawSmallPreviews(const DesignParameters& p, long double pixelsPerUnit, Raster out[3], DrawControl* control)
+{
+    DesignParameters small = p;
+    small.PixelsPerUnit = pixelsPerUnit;
+    Pattern frame;
+    SetPatternFrame(frame, small);
+    const int w = ToPixelX(small, static_cast<double>(frame.PageWidth()));
+    const int h = ToPixelX(small, static_cast<double>(frame.PageHeight()));
+    for (int i = 0; i < 3; ++i)
+        if (!out[i].Resize(std::max(1, w), std::max(1, h))) return false;
+    CycleState cycles;
+    PaintingSink sink(out);
+    TraceLayers(small, cycles, sink, nullptr, control);
+    return true;
 }
 
 void ShowMaterial(Drawing& d, const DesignParameters& p)

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,9 +16,19 @@ struct DrawMarks {
     long double FirstX0[3] = {};
 };
 
+// Lets another thread follow a draw and stop it: the draw counts the
+// groove sets it has traced and, once Cancel is set, throws DrawCancelled
+// at the next groove set.
+struct DrawControl {
+    std::atomic<bool> Cancel{false};
+    std::atomic<int> SetsDone{0};
+};
+struct DrawCancelled {};
+
 // Traces the whole pattern for the given parameters and hands every groove,
 // in trace order, to the sink. Reentrant: all state is local or passed in.
-void TraceLayers(const DesignParameters& p, CycleState& cycles, GrooveSink& sink, DrawMarks* marks = nullptr);
+void TraceLayers(const DesignParameters& p, CycleState& cycles, GrooveSink& sink, DrawMarks* marks = nullptr,
+                 DrawControl* control = nullptr);
 
 // The page, material and marks of a pattern, without grooves.
 void SetPatternFrame(Pattern& pattern, const DesignParameters& p);
@@ -39,7 +50,13 @@ struct Drawing {
 // The whole pattern for the given parameters: the recorded grooves and,
 // when asked, the preview rasters anew. When memory runs short the
 // previews are given up first; the pattern is the product.
-void DrawLayers(Drawing& d, const DesignParameters& p, bool previews = true);
+void DrawLayers(Drawing& d, const DesignParameters& p, bool previews = true, DrawControl* control = nullptr);
+
+// The layers' previews alone, painted straight at `pixelsPerUnit` (a
+// thumbnail is a whole draw at a small size, not a full draw scaled down);
+// nothing is recorded. Returns false when a raster cannot be had.
+bool DrawSmallPreviews(const DesignParameters& p, long double pixelsPerUnit, Raster out[3],
+                       DrawControl* control = nullptr);
 
 // Draws the material frame into all three rasters, with a white inside.
 void ShowMaterial(Drawing& d, const DesignParameters& p);

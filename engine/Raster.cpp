@@ -309,3 +309,38 @@ void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t ou
         }
     }
 }
+
+void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step, int outW, int outH, uint8_t* out,
+                          size_t outStride)
+{
+    if (outW <= 0 || outH <= 0) return;
+    const int64_t W = r.Width(), H = r.Height();
+    auto bound = [](double v) { return int64_t(std::floor(std::clamp(v, -4e15, 4e15))); };
+    std::vector<int64_t> xa(outW), xb(outW);
+    for (int ox = 0; ox < outW; ++ox) {
+        xa[ox] = bound(srcX + ox * step);
+        xb[ox] = std::max(xa[ox] + 1, bound(srcX + (ox + 1) * step));
+    }
+    std::vector<uint64_t> black(outW);
+    for (int oy = 0; oy < outH; ++oy) {
+        const int64_t ya = bound(srcY + oy * step), yb = std::max(ya + 1, bound(srcY + (oy + 1) * step));
+        std::fill(black.begin(), black.end(), 0);
+        for (int64_t y = std::max<int64_t>(ya, 0); y < std::min(yb, H); ++y) {
+            const uint8_t* row = r.Row(int(y));
+            for (int ox = 0; ox < outW; ++ox) {
+                const int64_t a = std::max<int64_t>(xa[ox], 0), b = std::min(xb[ox], W);
+                uint64_t n = 0;
+                int64_t x = a;
+                for (; x < b && (x & 7); ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
+                for (; x + 8 <= b; x += 8) n += __builtin_popcount(row[x >> 3]);
+                for (; x < b; ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
+                black[ox] += n;
+            }
+        }
+        uint8_t* o = out + size_t(oy) * outStride;
+        for (int ox = 0; ox < outW; ++ox) {
+            const double total = double(xb[ox] - xa[ox]) * double(yb - ya);
+            o[ox] = uint8_t(255 - std::lround(double(black[ox]) * 255 / total));
+        }
+    }
+}

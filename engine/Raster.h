@@ -62,3 +62,11 @@ private:
 // Box-filtered grey preview (0 black .. 255 white) of outW x outH pixels,
 // for display at a reduced size; rows of out are outStride bytes apart.
 void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t outStride);
+
+// Box-filtered grey of a part of the raster, for a view that zooms: output
+// pixel (ox, oy) averages the raster pixels from srcX + ox * step to
+// srcX + (ox + 1) * step across (at least one) and the same down; raster
+// pixels outside count as white. Below a step of one, each output pixel
+// shows the one raster pixel under it (crisp when zoomed in).
+void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step, int outW, int outH, uint8_t* out,
+                          size_t outStride);

@@ -9,11 +9,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -137,13 +148,16 @@ TEST(Window, EverySeedChangeRedraws)
     TForm3& f = w.form;
     QTest::keyClick(f.SeedCtl, Qt::Key_End);
     QTest::keyClick(f.SeedCtl, Qt::Key_1); // "2001"
+    f.WaitForDraw();
     EXPECT_EQ(f.DrawCount(), 1);
     EXPECT_EQ(f.Parameters().Seed, 2001);
     EXPECT_TRUE(f.TextDisplayCtl->toPlainText().startsWith("Random Seed : 2001"));
     QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    f.WaitForDraw();
     EXPECT_EQ(f.SeedCtl->text(), "2002");
     EXPECT_EQ(f.DrawCount(), 2);
     f.SeedCtl->SpinButton()->UpButton()->click();
+    f.WaitForDraw();
     EXPECT_EQ(f.DrawCount(), 3);
     EXPECT_GT(f.CurrentDrawing().Image[0].CountBlack(), 0u);
     EXPECT_FALSE(f.Image1->Scaled().isNull());
@@ -269,6 +283,7 @@ TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
     f.VariableheightsCtl->setChecked(true);
     f.TextDisplayCtl->setPlainText("typed by the user"); // replaced by the fresh report
     f.SaveAllCtlClick();
+    f.WaitForDraw();
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
 
     const std::string cmd = "cd '" + cli.path.string() + "' && '" GROVANTA_CLI_PATH
@@ -297,6 +312,7 @@ TEST(Window, SaveFailureIsReportedAndTheWindowGoesOn)
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "missing/S"; };
     f.SavePathCtlClick();
     f.SaveAllCtlClick();
+    f.WaitForDraw();
     ASSERT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(w.errors[0].contains(dir.Prefix() + "missing/S.txt")) << w.errors[0].toStdString();
     EXPECT_TRUE(w.errors[0].contains("No such file or directory"));
@@ -308,6 +324,7 @@ TEST(Window, ShowMaterialErasesGroovesInside)
     Window w;
     TForm3& f = w.form;
     f.WaveGenCtlClick();
+    f.WaitForDraw();
     const Raster& r = f.CurrentDrawing().Image[1];
     const uint64_t before = r.CountBlack();
     QTest::mouseClick(f.ShowMaterialCtl, Qt::LeftButton);
@@ -328,14 +345,17 @@ TEST(Window, PreviewsTooLargeAreSkippedWithAMessage)
     f.MinCycleLengthCtl->SetValue(3000);
     f.MaxCycleLengthCtl->SetValue(3000);
     f.WaveGenCtlClick();
+    f.WaitForDraw();
     ASSERT_EQ(w.notices.size(), 1);
     EXPECT_TRUE(w.notices[0].contains("previews were skipped"));
     f.WaveGenCtlClick(); // the same reason is not repeated
+    f.WaitForDraw();
     EXPECT_EQ(w.notices.size(), 1);
     TempDir dir;
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Big"; };
     f.SavePathCtlClick();
     f.SaveAllCtlClick();
+    f.WaitForDraw();
     EXPECT_TRUE(w.errors.isEmpty());
     ASSERT_EQ(w.notices.size(), 2);
     EXPECT_TRUE(w.notices[1].contains("Big_L1.BMP"));
@@ -364,6 +384,7 @@ TEST(Window, CommaLocale)
         EXPECT_EQ(f.MaxGrooveHeightCtl->Value(), 0.1f);
         f.MaxGrooveHeightCtl->setText("0,8");
         f.WaveGenCtlClick();
+        f.WaitForDraw();
         EXPECT_TRUE(f.TextDisplayCtl->toPlainText().contains("Panel Width, Height : 24,000  24,000 "));
         for (const std::string& line : DocLines(f.CurrentDrawing(), 0))
             if (line.empty() || line[0] != '%') {
@@ -388,6 +409,7 @@ TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
     f.TrimCtl->setCurrentIndex(1); // to the material
     f.OvercutCtl->SetValue(3);
     f.SaveAllCtlClick();
+    f.WaitForDraw();
     ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
 
     // The command line with the same choices writes the same bytes (the
@@ -404,6 +426,7 @@ TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
     f.SvgCtl->setChecked(false);
     f.DxfCtl->setChecked(false);
     f.SaveAllCtlClick();
+    f.WaitForDraw();
     EXPECT_FALSE(fs::exists(gui.path / "Panel_L1.svg"));
     EXPECT_FALSE(fs::exists(gui.path / "Panel_All.dxf"));
     ASSERT_EQ(w.notices.size(), 1);
@@ -436,6 +459,7 @@ TEST(Window, DesignsOpenAndSave)
     g.ChooseDesignToOpen = [&](const QString&) { return file; };
     const int draws = g.DrawCount();
     g.OpenDesignCtlClick();
+    g.WaitForDraw();
     ASSERT_TRUE(v.errors.isEmpty()) << v.errors.join('\n').toStdString();
     EXPECT_TRUE(g.UseMMCtl->isChecked());
     EXPECT_EQ(g.PanelXCtl->text(), "321.500");
@@ -444,14 +468,17 @@ TEST(Window, DesignsOpenAndSave)
     EXPECT_EQ(g.BasenameCtl->text(), "Door");
     EXPECT_EQ(g.DrawCount(), draws + 1); // one draw for the whole design
     f.WaveGenCtlClick();
+    f.WaitForDraw();
     EXPECT_EQ(g.TextDisplayCtl->toPlainText(), f.TextDisplayCtl->toPlainText());
 
     // An earlier report opens the same way.
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Door"; };
     f.SavePathCtlClick();
     f.SaveAllCtlClick();
+    f.WaitForDraw();
     Window u;
     ASSERT_TRUE(u.form.OpenDesign(dir.Prefix() + "Door.txt"));
+    u.form.WaitForDraw();
     EXPECT_EQ(u.form.TextDisplayCtl->toPlainText(), f.TextDisplayCtl->toPlainText());
 
     // A bad file: a clear error, and nothing of the window changes.
@@ -481,6 +508,7 @@ TEST(Window, SavePathNamesTheSetAndBadBaseNamesSaveNothing)
         f.BasenameCtl->setText(bad);
         w.errors.clear();
         f.SaveAllCtlClick();
+        f.WaitForDraw();
         ASSERT_EQ(w.errors.size(), 1) << bad;
         EXPECT_TRUE(w.errors[0].startsWith("Nothing was saved")) << w.errors[0].toStdString();
     }
@@ -497,6 +525,7 @@ TEST(Window, KeysForDrawAndSave)
     if (!QTest::qWaitForWindowActive(&f)) GTEST_SKIP() << "no active window on this platform";
     const int draws = f.DrawCount();
     QTest::keyClick(&f, Qt::Key_F5);
+    f.WaitForDraw();
     EXPECT_EQ(f.DrawCount(), draws + 1);
     int asked = 0;
     f.ChooseDesignToOpen = [&](const QString&) { ++asked; return QString(); };
@@ -514,15 +543,18 @@ TEST(Window, ADrawOutOfMemoryIsReportedAndNotSaved)
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "P"; };
     f.SavePathCtlClick();
     f.WaveGenCtlClick();
+    f.WaitForDraw();
     const auto draw = f.Draw;
-    f.Draw = [](Drawing&, const DesignParameters&) { throw std::bad_alloc(); };
+    f.Draw = [](Drawing&, const DesignParameters&, DrawControl*) { throw std::bad_alloc(); };
     f.SaveAllCtlClick();
+    f.WaitForDraw();
     ASSERT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(w.errors[0].contains("not enough memory")) << w.errors[0].toStdString();
     EXPECT_TRUE(fs::is_empty(dir.path)); // the failed draw is not saved
     QTest::mouseClick(f.ShowMaterialCtl, Qt::LeftButton); // the window goes on
     f.Draw = draw;
     f.SaveAllCtlClick();
+    f.WaitForDraw();
     EXPECT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(fs::exists(dir.path / "P_All.EPS"));
 }
@@ -549,4 +581,277 @@ TEST(Window, NotesMemoAndLabelsAsTheToolkitDefaults)
             EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
         }
     }
+}
+
+TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
+{
+    // Entering with Tab, Backtab or a shortcut selects all; a click, the
+    // field's own context menu closing and the window coming back do not
+    // (the caret stays where it was); with AutoSelect off nothing selects.
+    const struct {
+        Qt::FocusReason reason;
+        bool autoSelect, selected;
+    } cases[] = {
+        {Qt::TabFocusReason, true, true},          {Qt::BacktabFocusReason, true, true},
+        {Qt::ShortcutFocusReason, true, true},     {Qt::MouseFocusReason, true, false},
+        {Qt::PopupFocusReason, true, false},       {Qt::ActiveWindowFocusReason, true, false},
+        {Qt::TabFocusReason, false, false},        {Qt::BacktabFocusReason, false, false},
+    };
+    for (const auto& c : cases) {
+        TKyFloatSpinEdit s;
+        s.SetMaxValue(100);
+        s.SetValue(12);
+        s.SetAutoSelect(c.autoSelect);
+        s.setCursorPosition(2);
+        EnterField(&s, c.reason);
+        EXPECT_EQ(s.hasSelectedText(), c.selected) << c.reason << " " << c.autoSelect;
+        if (!c.selected) {
+            EXPECT_EQ(s.cursorPosition(), 2) << c.reason << " " << c.autoSelect;
+        }
+    }
+
+    // Leaving for the context menu or another window is not leaving the
+    // field: the typed text stays until the user really leaves.
+    TKyFloatSpinEdit s;
+    s.SetMaxValue(3000);
+    s.setText("5000");
+    for (Qt::FocusReason r : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, r);
+        QApplication::sendEvent(&s, &out);
+        EXPECT_EQ(s.text(), "5000") << r;
+    }
+    LeaveField(&s);
+    EXPECT_EQ(s.text(), "3000.000");
+}
+
+TEST(SpinEdit, ContextMenuWithTheEditorDisabledRefusesOnlyPasteAndCut)
+{
+    TKyFloatSpinEdit s;
+    s.SetValue(5);
+    s.selectAll(); // cut, copy and delete act on a selection
+    QApplication::clipboard()->setText("9");
+    for (bool editor : {true, false}) {
+        s.SetEditorEnabled(editor);
+        std::unique_ptr<QMenu> menu(s.ContextMenu());
+        std::map<QString, bool> enabled;
+        for (QAction* a : menu->actions())
+            if (!a->objectName().isEmpty()) enabled[a->objectName()] = a->isEnabled();
+        ASSERT_TRUE(enabled.count("edit-paste") && enabled.count("edit-cut") && enabled.count("edit-delete"));
+        EXPECT_EQ(enabled["edit-paste"], editor);
+        EXPECT_EQ(enabled["edit-cut"], editor);
+        EXPECT_TRUE(enabled["edit-delete"]) << editor;
+        EXPECT_TRUE(enabled["edit-copy"]) << editor;
+    }
+}
+
+TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
+{
+    Window w;
+    TForm3& f = w.form;
+    // A draw that takes a while and tells which seeds it finished.
+    std::vector<int> finished;
+    std::mutex m;
+    f.Draw = [&](Drawing& d, const DesignParameters& p, DrawControl* c) {
+        for (int i = 0; i < 200 && !c->Cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        DrawLayers(d, p, true, c);
+        std::lock_guard<std::mutex> hold(m);
+        finished.push_back(p.Seed);
+    };
+    for (int i = 0; i < 6; ++i) QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    EXPECT_TRUE(f.DrawRunning());
+    f.WaitForDraw();
+    EXPECT_EQ(finished, std::vector<int>{206});
+    EXPECT_EQ(f.DrawCount(), 1);
+
+    // The same state as one draw of that seed, in turn.
+    Drawing direct;
+    DrawLayers(direct, f.Parameters());
+    for (int i = 0; i < 3; ++i) {
+        const Raster& a = f.CurrentDrawing().Image[i];
+        ASSERT_EQ(a.Width(), direct.Image[i].Width());
+        for (int y = 0; y < a.Height(); ++y)
+            ASSERT_EQ(0, std::memcmp(a.Row(y), direct.Image[i].Row(y), a.StrideBytes())) << "layer " << i << " row " << y;
+    }
+    EXPECT_EQ(DocLines(f.CurrentDrawing(), 3), DocLines(direct, 3));
+    EXPECT_TRUE(f.TextDisplayCtl->toPlainText().startsWith("Random Seed : 206"));
+    EXPECT_EQ(f.CurrentDrawing().Report.front(), "Random Seed : 206");
+}
+
+TEST(Window, CancelKeepsThePreviousPatternAndTheWindowGoesOn)
+{
+    Window w;
+    TForm3& f = w.form;
+    f.WaveGenCtlClick();
+    f.WaitForDraw();
+    const uint64_t black = f.CurrentDrawing().Image[0].CountBlack();
+    const QString report = f.TextDisplayCtl->toPlainText();
+    const auto draw = f.Draw;
+    // A draw that would never end unless cancelled.
+    f.Draw = [](Drawing&, const DesignParameters&, DrawControl* c) {
+        while (!c->Cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        throw DrawCancelled();
+    };
+    QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    // The progress and its Cancel appear after a moment.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.CancelDrawCtl->isHidden(), 2000);
+    EXPECT_FALSE(f.DrawProgress->isHidden());
+    f.CancelDrawCtl->click();
+    f.WaitForDraw();
+    EXPECT_TRUE(f.CancelDrawCtl->isHidden());
+    EXPECT_EQ(f.DrawCount(), 1);
+    EXPECT_EQ(f.CurrentDrawing().Image[0].CountBlack(), black);
+    EXPECT_EQ(f.TextDisplayCtl->toPlainText(), report);
+    EXPECT_TRUE(f.StatusLbl->text().contains("cancelled"));
+    f.Draw = draw;
+    f.WaveGenCtlClick();
+    f.WaitForDraw();
+    EXPECT_EQ(f.DrawCount(), 2);
+    EXPECT_TRUE(w.errors.isEmpty());
+}
+
+TEST(Window, SaveAllWaitsForItsDrawAndSaysWhatItWrote)
+{
+    Window w;
+    TForm3& f = w.form;
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "S"; };
+    f.SavePathCtlClick();
+    f.SaveAllCtlClick();
+    EXPECT_TRUE(fs::is_empty(dir.path)); // not before its draw
+    f.WaitForDraw();
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path)) files += e.path().filename().string()[0] != '.';
+    EXPECT_EQ(f.StatusLbl->text(), QString("Saved %1 files in %2").arg(files).arg(f.SavePath()));
+}
+
+TEST(Window, LayerViewsZoomAboutTheCursorAndPan)
+{
+    Window w;
+    TForm3& f = w.form;
+    f.resize(700, 800);
+    f.show();
+    f.Controls->setCurrentWidget(f.TabSheet2);
+    TLayerView* v = f.Image1;
+    f.WaveGenCtlClick();
+    f.WaitForDraw();
+    QApplication::processEvents();
+    const Raster& r = f.CurrentDrawing().Image[0];
+    // Fitted: the whole page in the view.
+    EXPECT_NEAR(v->Zoom(), std::min(double(v->width()) / r.Width(), double(v->height()) / r.Height()), 1e-9);
+    const QPointF at(123, 77);
+    const QPointF before = v->RasterAt(at);
+    QWheelEvent in(at, v->mapToGlobal(at), QPoint(), QPoint(0, 120 * 3), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v, &in);
+    EXPECT_GT(v->Zoom(), 1.9 * std::min(double(v->width()) / r.Width(), double(v->height()) / r.Height()));
+    EXPECT_NEAR(v->RasterAt(at).x(), before.x(), 1e-6);
+    EXPECT_NEAR(v->RasterAt(at).y(), before.y(), 1e-6);
+    // Dragging moves the picture with the mouse.
+    QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 180), v->mapToGlobal(QPointF(150, 180)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &move);
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(150, 180));
+    EXPECT_NEAR(v->RasterAt(QPointF(150, 180)).x(), before.x() + (200 - 123) / v->Zoom(), 1e-6);
+    // 1:1 shows raster pixels crisp: each is one raster pixel, black or white.
+    v->ActualSize(at);
+    EXPECT_DOUBLE_EQ(v->Zoom(), 1);
+    const QImage& img = v->Scaled();
+    ASSERT_FALSE(img.isNull());
+    for (int y = 0; y < img.height(); y += 7)
+        for (int x = 0; x < img.width(); x += 5) {
+            const int g = qGray(img.pixel(x, y));
+            ASSERT_TRUE(g == 0 || g == 255) << x << "," << y;
+        }
+    // Scaled down, grey: the pixels a screen pixel covers are averaged.
+    QTest::keyClick(v, Qt::Key_F);
+    bool grey = false;
+    const QImage& fit = v->Scaled();
+    for (int y = 0; y < fit.height() && !grey; ++y)
+        for (int x = 0; x < fit.width() && !grey; ++x) grey = qGray(fit.pixel(x, y)) % 255 != 0;
+    EXPECT_TRUE(grey);
+    EXPECT_LE(fit.width(), v->width()); // only what is visible is computed
+    EXPECT_LE(fit.height(), v->height());
+}
+
+TEST(Window, AllLayersAndThePromptBeforeTheFirstDraw)
+{
+    Window w;
+    TForm3& f = w.form;
+    EXPECT_TRUE(f.ImageAll->Scaled().isNull());
+    f.Image1->resize(300, 300);
+    EXPECT_TRUE(f.Image1->Scaled().isNull()); // nothing drawn yet: the prompt to press Draw
+    f.ImageAll->resize(400, 300);
+    f.WaveGenCtlClick();
+    f.WaitForDraw();
+    const QImage& all = f.ImageAll->Scaled();
+    ASSERT_FALSE(all.isNull());
+    // Each layer's colour appears where only that layer has grooves.
+    std::set<QRgb> colours;
+    for (int y = 0; y < all.height(); ++y)
+        for (int x = 0; x < all.width(); ++x) colours.insert(all.pixel(x, y));
+    for (int i = 0; i < 3; ++i) {
+        const QColor c = TLayerView::LayerColour(i);
+        EXPECT_TRUE(colours.count(c.rgb())) << "layer " << i + 1;
+    }
+}
+
+TEST(Window, SeedGalleryShowsTheNextSeedsAndAClickTakesOne)
+{
+    Window w;
+    TForm3& f = w.form;
+    f.Controls->setCurrentWidget(f.SeedsPage);
+    f.WaitForGallery();
+    ASSERT_EQ(f.SeedThumbs.size(), size_t(TForm3::kGalleryColumns * TForm3::kGalleryRows));
+    EXPECT_EQ(f.GalleryFirstSeed(), 201);
+    for (size_t k = 0; k < f.SeedThumbs.size(); ++k) {
+        EXPECT_EQ(f.SeedThumbs[k]->text(), QString::number(201 + int(k)));
+        EXPECT_FALSE(f.SeedThumbs[k]->icon().isNull()) << k;
+    }
+    // A thumbnail is that seed's pattern, drawn small: seeds differ.
+    const QImage a = f.SeedThumbs[0]->icon().pixmap(132, 118).toImage();
+    const QImage b = f.SeedThumbs[1]->icon().pixmap(132, 118).toImage();
+    EXPECT_NE(a, b);
+    f.SeedsNextCtl->click();
+    f.WaitForGallery();
+    EXPECT_EQ(f.SeedThumbs[0]->text(), "217");
+    f.SeedThumbs[2]->click(); // seed 219
+    EXPECT_EQ(f.SeedCtl->text(), "219");
+    f.WaitForDraw();
+    EXPECT_EQ(f.Parameters().Seed, 219);
+    EXPECT_EQ(f.DrawCount(), 1);
+    f.WaitForGallery();
+    EXPECT_EQ(f.GalleryFirstSeed(), 220 + 16); // the page stays, after the new seed
+    // A field's change brings new thumbnails of the new design.
+    f.SeedsPreviousCtl->click();
+    f.WaitForGallery();
+    const QImage before = f.SeedThumbs[0]->icon().pixmap(132, 118).toImage();
+    f.GrooveSetsCtl->SetValue(5);
+    f.WaitForGallery();
+    EXPECT_NE(f.SeedThumbs[0]->icon().pixmap(132, 118).toImage(), before);
+}
+
+TEST(Window, EveryValueFitsItsFieldAndTheControlsScroll)
+{
+    Window w;
+    TForm3& f = w.form;
+    for (const auto& [field, spin] : f.FieldSpins()) {
+        for (float v : {spin->MinValue(), spin->MaxValue()}) {
+            spin->SetValue(v);
+            const int need = spin->fontMetrics().horizontalAdvance(spin->text());
+            EXPECT_LE(need, TForm3::TextRoom(spin)) << field->Key << ": " << spin->text().toStdString();
+        }
+    }
+    // A window smaller than the layout scrolls the controls page.
+    f.show();
+    f.resize(f.minimumSize());
+    QApplication::processEvents();
+    EXPECT_GE(f.minimumWidth(), 400);
+    EXPECT_GE(f.minimumHeight(), 300);
+    EXPECT_TRUE(f.ControlsScroll->verticalScrollBar()->maximum() > 0);
+    f.ControlsScroll->ensureWidgetVisible(f.SaveAllCtl);
+    QApplication::processEvents();
+    const QRect shown = f.ControlsScroll->viewport()->rect();
+    const QRect button(f.SaveAllCtl->mapTo(f.ControlsScroll->viewport(), QPoint(0, 0)), f.SaveAllCtl->size());
+    EXPECT_TRUE(shown.contains(button));
 }

@@ -52,7 +52,7 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) >/dev/null
 	./tools/run-fuzzers.sh build-fuzz $(FUZZ_TIME)
 
-# A screenshot of the window under Xvfb, into docs/.
+# Screenshots of the window under Xvfb, into docs/.
 screenshot: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD)/grovanta-shots docs
 

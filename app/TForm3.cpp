@@ -188,6 +188,7 @@ struct TForm3::DrawJob {
     std::vector<std::string> Report;
     DrawControl Control;
     std::unique_ptr<Drawing> Result;
+    TLayerView::Overview Overviews[3];
     bool OutOfMemory = false, Cancelled = false;
     QFutureWatcher<void> Watcher;
 };
@@ -676,6 +677,10 @@ void TForm3::StartDraw(const DesignParameters& p, const std::vector<std::string>
         return;
     }
     FRunning = job;
+    // The drawing shown before the last one is drawn over again: rasters
+    // of the same size are reused (allocating them anew costs more than
+    // the draw itself at the defaults).
+    job->Result = std::move(FSpare);
     setCursor(Qt::BusyCursor);
     DrawProgress->setRange(0, std::max(1, int(p.GrooveSets)));
     DrawProgress->setValue(0);
@@ -686,8 +691,9 @@ void TForm3::StartDraw(const DesignParameters& p, const std::vector<std::string>
     // The job is held by the window until the watcher reports its end.
     job->Watcher.setFuture(QtConcurrent::run([j, draw] {
         try {
-            j->Result = std::make_unique<Drawing>();
+            if (!j->Result) j->Result = std::make_unique<Drawing>();
             draw(*j->Result, j->Params, &j->Control);
+            for (int i = 0; i < 3; ++i) j->Overviews[i] = TLayerView::MakeOverview(j->Result->Image[i]);
         } catch (const DrawCancelled&) {
             j->Result.reset();
             j->Cancelled = true;
@@ -717,6 +723,7 @@ void TForm3::DrawEnded()
     const bool save = FSaveWaiting;
     FSaveWaiting = false;
     if (job->Cancelled) {
+        KeepSpare(std::move(job->Result));
         // The pattern drawn before stays, and so does its report.
         if (FDrawing && !FDrawing->Report.empty()) {
             QStringList text;
@@ -728,19 +735,24 @@ void TForm3::DrawEnded()
         return;
     }
     if (job->OutOfMemory || !job->Result) {
-        // The failed draw's memory is already given back; what was drawn
-        // before stays on show, but is not this design, so it is not saved.
+        // The failed draw's memory is already given back, and so is the
+        // spare; what was drawn before stays on show, but is not this
+        // design, so it is not saved.
+        FSpare.reset();
         StatusLbl->setText("Not drawn: not enough memory.");
         ReportError("There is not enough memory for this pattern. Try fewer groove sets, wider cycles or a "
                     "smaller page.");
         emit DrawFinished();
         return;
     }
+    std::unique_ptr<Drawing> shown = std::move(FDrawing);
     FDrawing = std::move(job->Result);
+    for (int i = 0; i < 3; ++i) FOverviews[i] = std::move(job->Overviews[i]);
     FDrawing->Report = job->Report;
     FDrawOk = true;
     ++FDrawCount;
-    ShowRasters();
+    ShowRasters(); // the views leave the old drawing's rasters first
+    KeepSpare(std::move(shown));
     StatusLbl->clear();
     const QString error = QString::fromStdString(FDrawing->PreviewError);
     if (!error.isEmpty() && error != FLastPreviewError)
@@ -749,6 +761,15 @@ void TForm3::DrawEnded()
     FLastPreviewError = error;
     emit DrawFinished();
     if (save) SaveNow();
+}
+
+void TForm3::KeepSpare(std::unique_ptr<Drawing> d)
+{
+    // Only small ones: a large pattern's memory is given back at once.
+    size_t bytes = 0;
+    if (d)
+        for (const Raster& r : d->Image) bytes += r.StrideBytes() * size_t(r.Height());
+    FSpare = bytes <= (size_t(64) << 20) ? std::move(d) : nullptr;
 }
 
 void TForm3::ShowProgress()
@@ -884,10 +905,10 @@ void TForm3::ShowRasters()
         }
         return;
     }
-    for (int i = 0; i < 3; ++i) views[i]->SetRaster(&FDrawing->Image[i]);
+    for (int i = 0; i < 3; ++i) views[i]->SetRaster(&FDrawing->Image[i], &FOverviews[i]);
     std::vector<TLayerView::Layer> all;
     for (int i = 0; i < FDrawing->Grooves.LayerCount; ++i)
-        all.push_back({&FDrawing->Image[i], TLayerView::LayerColour(i)});
+        all.push_back({&FDrawing->Image[i], TLayerView::LayerColour(i), &FOverviews[i]});
     ImageAll->SetLayers(all);
 }
 
@@ -918,6 +939,7 @@ void TForm3::ShowMaterialCtlClick()
 {
     if (!FDrawing) return;
     ShowMaterial(*FDrawing, FParams);
+    for (int i = 0; i < 3; ++i) FOverviews[i] = TLayerView::MakeOverview(FDrawing->Image[i]);
     ShowRasters();
 }
 

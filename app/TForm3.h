@@ -11,6 +11,7 @@
 #include "Design.h"
 #include "Entries.h"
 #include "Fields.h"
+#include "TLayerView.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +27,6 @@ class QThreadPool;
 class QTimer;
 class QToolButton;
 class TKyFloatSpinEdit;
-class TLayerView;
 
 // The main window: maps the controls to the design parameters and calls the
 // engine; every pattern decision lives in the engine.
@@ -153,8 +153,11 @@ private:
     void RefreshGallery();
     void ShowProgress();
     void PlaceStatusLine();
+    void KeepSpare(std::unique_ptr<Drawing> d);
 
     std::unique_ptr<Drawing> FDrawing;
+    std::unique_ptr<Drawing> FSpare; // drawn into by the next draw
+    TLayerView::Overview FOverviews[3]; // of FDrawing's rasters
     DesignParameters FParams;
     // The window's fields, each with its control.
     std::vector<std::pair<const Field*, TKyFloatSpinEdit*>> FSpins;

@@ -20,10 +20,63 @@ TLayerView::TLayerView(QWidget* parent) : QWidget(parent)
     setCursor(Qt::OpenHandCursor);
 }
 
-void TLayerView::SetRaster(const Raster* raster)
+void TLayerView::SetRaster(const Raster* raster, const Overview* small)
 {
     if (raster == nullptr) SetLayers({});
-    else SetLayers({{raster, Qt::black}});
+    else SetLayers({{raster, Qt::black, small}});
+}
+
+TLayerView::Overview TLayerView::MakeOverview(const Raster& r)
+{
+    Overview o;
+    const int longest = std::max(r.Width(), r.Height());
+    if (longest <= 4096) return o; // small enough to read whole
+    o.Factor = (longest + 2047) / 2048;
+    o.W = (r.Width() + o.Factor - 1) / o.Factor;
+    o.H = (r.Height() + o.Factor - 1) / o.Factor;
+    o.Grey.resize(size_t(o.W) * o.H);
+    DownsampleGrayRegion(r, 0, 0, o.Factor, o.W, o.H, o.Grey.data(), size_t(o.W));
+    return o;
+}
+
+namespace {
+
+// The grey of a view from an overview: the mean of the overview pixels
+// each output pixel covers (pixels off the page count as white).
+void OverviewGrey(const TLayerView::Overview& o, double srcX, double srcY, double step, int w, int h, uint8_t* out,
+                  size_t stride)
+{
+    const double f = o.Factor;
+    auto bound = [](double v) { return long(std::floor(std::clamp(v, -4e15, 4e15))); };
+    std::vector<long> xa(w), xb(w);
+    for (int x = 0; x < w; ++x) {
+        xa[x] = bound((srcX + x * step) / f);
+        xb[x] = std::max(xa[x] + 1, bound((srcX + (x + 1) * step) / f));
+    }
+    std::vector<uint64_t> sum(w);
+    for (int y = 0; y < h; ++y) {
+        const long ya = bound((srcY + y * step) / f), yb = std::max(ya + 1, bound((srcY + (y + 1) * step) / f));
+        // Everything starts white; the overview's pixels replace their share.
+        for (int x = 0; x < w; ++x) sum[x] = uint64_t(255) * uint64_t((xb[x] - xa[x]) * (yb - ya));
+        for (long yy = std::max(ya, 0L); yy < std::min(yb, long(o.H)); ++yy) {
+            const uint8_t* row = &o.Grey[size_t(yy) * o.W];
+            for (int x = 0; x < w; ++x)
+                for (long xx = std::max(xa[x], 0L); xx < std::min(xb[x], long(o.W)); ++xx) sum[x] -= 255 - row[xx];
+        }
+        for (int x = 0; x < w; ++x)
+            out[size_t(y) * stride + x] = uint8_t(std::lround(double(sum[x]) / double((xb[x] - xa[x]) * (yb - ya))));
+    }
+}
+
+} // namespace
+
+void TLayerView::LayerGrey(const Layer& l, double srcX, double srcY, double step, int w, int h, uint8_t* out,
+                           size_t stride)
+{
+    if (l.Small != nullptr && l.Small->Factor > 0 && step >= l.Small->Factor)
+        OverviewGrey(*l.Small, srcX, srcY, step, w, h, out, stride);
+    else
+        DownsampleGrayRegion(*l.Image, srcX, srcY, step, w, h, out, stride);
 }
 
 void TLayerView::SetLayers(const std::vector<Layer>& layers)
@@ -166,7 +219,7 @@ void TLayerView::Render()
     FScaledAt = {x0, y0};
     if (FLayers.size() == 1 && FLayers[0].Colour == QColor(Qt::black)) {
         FScaled = QImage(w, h, QImage::Format_Grayscale8);
-        DownsampleGrayRegion(*FLayers[0].Image, sx, sy, step, w, h, FScaled.bits(), size_t(FScaled.bytesPerLine()));
+        LayerGrey(FLayers[0], sx, sy, step, w, h, FScaled.bits(), size_t(FScaled.bytesPerLine()));
         return;
     }
     FScaled = Compose(FLayers, sx, sy, step, w, h);
@@ -174,34 +227,32 @@ void TLayerView::Render()
 
 QColor TLayerView::LayerColour(int layer)
 {
-    static const QColor colours[3] = {QColor(210, 50, 40), QColor(30, 140, 60), QColor(40, 80, 210)};
+    // Light enough that two or three layers over each other stay apart
+    // from each other and from black.
+    static const QColor colours[3] = {QColor(235, 110, 90), QColor(110, 195, 120), QColor(110, 150, 240)};
     return colours[std::clamp(layer, 0, 2)];
 }
 
 QImage TLayerView::Compose(const std::vector<Layer>& layers, double sx, double sy, double step, int w, int h)
 {
+    // Channels in 1/255 steps, multiplied layer by layer: white darkened
+    // towards each layer's colour by the share of the area it covers.
     QImage out(w, h, QImage::Format_RGB32);
-    std::vector<double> r(size_t(w) * h, 1), g(r), b(r);
-    QImage grey(w, h, QImage::Format_Grayscale8);
+    out.fill(Qt::white);
+    std::vector<uint8_t> grey(size_t(w) * h);
     for (const Layer& l : layers) {
-        DownsampleGrayRegion(*l.Image, sx, sy, step, w, h, grey.bits(), size_t(grey.bytesPerLine()));
-        const double cr = l.Colour.redF(), cg = l.Colour.greenF(), cb = l.Colour.blueF();
+        LayerGrey(l, sx, sy, step, w, h, grey.data(), size_t(w));
+        const int c[3] = {l.Colour.red(), l.Colour.green(), l.Colour.blue()};
         for (int y = 0; y < h; ++y) {
-            const uint8_t* line = grey.constScanLine(y);
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            const uint8_t* g = &grey[size_t(y) * w];
             for (int x = 0; x < w; ++x) {
-                const double cover = 1 - line[x] / 255.0;
-                const size_t i = size_t(y) * w + x;
-                r[i] *= 1 - cover * (1 - cr);
-                g[i] *= 1 - cover * (1 - cg);
-                b[i] *= 1 - cover * (1 - cb);
+                if (g[x] == 255) continue;
+                const int cover = 255 - g[x];
+                auto tint = [&](int channel, int colour) { return channel * (255 * 255 - cover * (255 - colour)) / (255 * 255); };
+                const QRgb p = line[x];
+                line[x] = qRgb(tint(qRed(p), c[0]), tint(qGreen(p), c[1]), tint(qBlue(p), c[2]));
             }
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            line[x] = qRgb(int(std::lround(r[i] * 255)), int(std::lround(g[i] * 255)), int(std::lround(b[i] * 255)));
         }
     }
     return out;

@@ -17,9 +17,20 @@ class Raster;
 class TLayerView : public QWidget {
     Q_OBJECT
 public:
+    // A large raster's grey at 1/Factor of its size, made once per draw
+    // (on the draw's worker), so that a view of the whole page needs not
+    // read every raster pixel on the window's thread.
+    struct Overview {
+        int Factor = 0; // 0: none
+        int W = 0, H = 0;
+        std::vector<uint8_t> Grey;
+    };
+    static Overview MakeOverview(const Raster& r);
+
     struct Layer {
         const Raster* Image;
         QColor Colour;
+        const Overview* Small = nullptr;
     };
 
     explicit TLayerView(QWidget* parent = nullptr);
@@ -30,7 +41,7 @@ public:
     // DownsampleGrayRegion for srcX, srcY and step). Safe on any thread.
     static QImage Compose(const std::vector<Layer>& layers, double srcX, double srcY, double step, int w, int h);
     // The rasters stay owned by the caller and must outlive the view's use.
-    void SetRaster(const Raster* raster); // one layer, black on white
+    void SetRaster(const Raster* raster, const Overview* small = nullptr); // one layer, black on white
     void SetLayers(const std::vector<Layer>& layers);
     void SetMessage(const QString& text); // shown instead of a picture
     // The picture of the visible part as last computed (null when none).
@@ -61,6 +72,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    static void LayerGrey(const Layer& l, double srcX, double srcY, double step, int w, int h, uint8_t* out,
+                          size_t stride);
     int RasterWidth() const;
     int RasterHeight() const;
     void Changed(); // the view or the rasters changed: compute anew at the next paint

@@ -1,6 +1,7 @@
 #include "Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -321,20 +322,33 @@ void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step
         xa[ox] = bound(srcX + ox * step);
         xb[ox] = std::max(xa[ox] + 1, bound(srcX + (ox + 1) * step));
     }
+    // Black pixels left of each byte of a row: a span's count is then two
+    // look-ups, whatever its length.
+    // Bits set in each byte value (no popcount instruction is assumed).
+    static constexpr auto kOnes = [] {
+        std::array<uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = uint8_t((v & 1) + ((v >> 1) & 1) + ((v >> 2) & 1) + ((v >> 3) & 1) +
+                                                            ((v >> 4) & 1) + ((v >> 5) & 1) + ((v >> 6) & 1) + (v >> 7));
+        return t;
+    }();
+    std::vector<uint32_t> before(size_t(W / 8) + 2);
     std::vector<uint64_t> black(outW);
     for (int oy = 0; oy < outH; ++oy) {
         const int64_t ya = bound(srcY + oy * step), yb = std::max(ya + 1, bound(srcY + (oy + 1) * step));
         std::fill(black.begin(), black.end(), 0);
         for (int64_t y = std::max<int64_t>(ya, 0); y < std::min(yb, H); ++y) {
             const uint8_t* row = r.Row(int(y));
+            const size_t bytes = size_t((W + 7) / 8);
+            before[0] = 0;
+            for (size_t i = 0; i < bytes; ++i) before[i + 1] = before[i] + kOnes[row[i]];
+            auto left = [&](int64_t x) { // black pixels in [0, x), 0 <= x <= W
+                const size_t i = size_t(x >> 3);
+                const int bit = int(x & 7);
+                return bit == 0 ? before[i] : before[i] + kOnes[row[i] & (0xFFu << (8 - bit)) & 0xFFu];
+            };
             for (int ox = 0; ox < outW; ++ox) {
                 const int64_t a = std::max<int64_t>(xa[ox], 0), b = std::min(xb[ox], W);
-                uint64_t n = 0;
-                int64_t x = a;
-                for (; x < b && (x & 7); ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
-                for (; x + 8 <= b; x += 8) n += __builtin_popcount(row[x >> 3]);
-                for (; x < b; ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
-                black[ox] += n;
+                if (a < b) black[ox] += left(b) - left(a);
             }
         }
         uint8_t* o = out + size_t(oy) * outStride;

@@ -648,6 +648,13 @@ TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
 {
     Window w;
     TForm3& f = w.form;
+    // Two draws first: the burst then draws into a drawing used before.
+    f.MinGrooveHeightCtl->SetValue(0.2f);
+    for (int i = 0; i < 2; ++i) {
+        f.WaveGenCtlClick();
+        f.WaitForDraw();
+    }
+    f.MinGrooveHeightCtl->SetValue(0.1f);
     // A draw that takes a while and tells which seeds it finished.
     std::vector<int> finished;
     std::mutex m;
@@ -661,7 +668,7 @@ TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
     EXPECT_TRUE(f.DrawRunning());
     f.WaitForDraw();
     EXPECT_EQ(finished, std::vector<int>{206});
-    EXPECT_EQ(f.DrawCount(), 1);
+    EXPECT_EQ(f.DrawCount(), 3);
 
     // The same state as one draw of that seed, in turn.
     Drawing direct;
@@ -854,4 +861,38 @@ TEST(Window, EveryValueFitsItsFieldAndTheControlsScroll)
     const QRect shown = f.ControlsScroll->viewport()->rect();
     const QRect button(f.SaveAllCtl->mapTo(f.ControlsScroll->viewport(), QPoint(0, 0)), f.SaveAllCtl->size());
     EXPECT_TRUE(shown.contains(button));
+}
+
+TEST(LayerView, AWholeLargePageIsShownFromItsOverview)
+{
+    // A raster too large to read on every change of the view: fitted, the
+    // view shows its overview, within a few grey steps of the exact mean.
+    Raster r;
+    ASSERT_TRUE(r.Resize(9000, 450));
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) r.SetPixel(x, y, (x / 40 + y / 30) % 3 == 0 || (x * 7 + y * 3) % 11 == 0);
+    const TLayerView::Overview o = TLayerView::MakeOverview(r);
+    ASSERT_GT(o.Factor, 1);
+    TLayerView v;
+    v.resize(600, 60);
+    v.SetRaster(&r, &o);
+    const QImage& shown = v.Scaled();
+    ASSERT_FALSE(shown.isNull());
+    const double step = 1 / v.Zoom();
+    ASSERT_GE(step, o.Factor);
+    std::vector<uint8_t> exact(size_t(shown.width()) * shown.height());
+    DownsampleGrayRegion(r, 0, 0, step, shown.width(), shown.height(), exact.data(), size_t(shown.width()));
+    int worst = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            worst = std::max(worst, std::abs(qGray(shown.pixel(x, y)) - exact[size_t(y) * shown.width() + x]));
+    EXPECT_LE(worst, 40); // the spans differ by less than one overview pixel at their ends
+    // Zoomed in far enough, the raster itself: exact.
+    v.ZoomAbout(2.0 / o.Factor / v.Zoom(), QPointF(300, 30)); // a step of half an overview pixel
+    const QImage& close = v.Scaled();
+    std::vector<uint8_t> near(size_t(close.width()) * close.height());
+    DownsampleGrayRegion(r, v.Origin().x(), v.Origin().y(), 1 / v.Zoom(), close.width(), close.height(), near.data(),
+                         size_t(close.width()));
+    for (int y = 0; y < close.height(); y += 3)
+        for (int x = 0; x < close.width(); x += 3) ASSERT_EQ(qGray(close.pixel(x, y)), near[size_t(y) * close.width() + x]);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,4 +162,38 @@ TEST(Raster, DownsampledGrey)
     EXPECT_EQ(padded[2], 7);
     EXPECT_EQ(padded[4], 255);
     EXPECT_EQ(padded[7], 7);
+}
+
+TEST(Raster, GreyOfAnyPartAtAnyStep)
+{
+    // Against counting pixel by pixel: views zoomed out and in, origins off
+    // the raster, spans that start and end inside bytes.
+    Raster r;
+    ASSERT_TRUE(r.Resize(77, 41));
+    uint32_t s = 12345;
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) {
+            s = s * 1103515245u + 12345u;
+            r.SetPixel(x, y, (s >> 16) % 3 == 0);
+        }
+    const struct {
+        double x, y, step;
+        int w, h;
+    } views[] = {{0, 0, 1, 77, 41}, {0, 0, 3.7, 21, 12}, {-5.5, -3.25, 2.5, 40, 20},
+                 {10.3, 7.9, 0.25, 50, 30}, {70, 35, 1.5, 10, 10}, {0, 0, 13, 7, 4}};
+    for (const auto& v : views) {
+        std::vector<uint8_t> got(size_t(v.w) * v.h);
+        DownsampleGrayRegion(r, v.x, v.y, v.step, v.w, v.h, got.data(), size_t(v.w));
+        for (int oy = 0; oy < v.h; ++oy)
+            for (int ox = 0; ox < v.w; ++ox) {
+                const long x0 = long(std::floor(v.x + ox * v.step)), y0 = long(std::floor(v.y + oy * v.step));
+                const long x1 = std::max(x0 + 1, long(std::floor(v.x + (ox + 1) * v.step)));
+                const long y1 = std::max(y0 + 1, long(std::floor(v.y + (oy + 1) * v.step)));
+                long black = 0;
+                for (long y = y0; y < y1; ++y)
+                    for (long x = x0; x < x1; ++x) black += r.Pixel(int(x), int(y));
+                const int want = 255 - int(std::lround(black * 255.0 / double((x1 - x0) * (y1 - y0))));
+                ASSERT_EQ(got[size_t(oy) * v.w + ox], want) << v.step << " at " << ox << "," << oy;
+            }
+    }
 }

@@ -708,6 +708,8 @@ void TForm3::DrawEnded()
 {
     const std::shared_ptr<DrawJob> job = std::move(FRunning);
     if (!job) return;
+    // Kept until the next draw ends: its watcher is still reporting this end.
+    FEnded = job;
     if (FWaiting) {
         // A newer request came: its draw replaces this one's result.
         std::shared_ptr<DrawJob> next = std::move(FWaiting);

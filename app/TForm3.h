@@ -168,6 +168,7 @@ private:
     bool FDrawOk = false; // the last draw finished
     std::shared_ptr<DrawJob> FRunning;
     std::shared_ptr<DrawJob> FWaiting; // the latest request, started when the running one ends
+    std::shared_ptr<DrawJob> FEnded;   // the last one that ended
     bool FSaveWaiting = false;         // Save All Files waits for its draw
     QTimer *FProgressDelay, *FProgressPoll;
     // The seed gallery: thumbnails of one generation of the design; older

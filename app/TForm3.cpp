@@ -695,8 +695,7 @@ void TForm3::StartDraw(const DesignParameters& p, const std::vector<std::string>
             draw(*j->Result, j->Params, &j->Control);
             for (int i = 0; i < 3; ++i) j->Overviews[i] = TLayerView::MakeOverview(j->Result->Image[i]);
         } catch (const DrawCancelled&) {
-            j->Result.reset();
-            j->Cancelled = true;
+            j->Cancelled = true; // the drawing is drawn over by the next draw
         } catch (const std::bad_alloc&) {
             j->Result.reset(); // given back before anything else is asked of the memory
             j->OutOfMemory = true;
@@ -711,7 +710,9 @@ void TForm3::DrawEnded()
     // Kept until the next draw ends: its watcher is still reporting this end.
     FEnded = job;
     if (FWaiting) {
-        // A newer request came: its draw replaces this one's result.
+        // A newer request came: its draw replaces this one's result, in
+        // the same drawing.
+        KeepSpare(std::move(job->Result));
         std::shared_ptr<DrawJob> next = std::move(FWaiting);
         StartDraw(next->Params, next->Report);
         return;

@@ -655,12 +655,15 @@ TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
         f.WaitForDraw();
     }
     f.MinGrooveHeightCtl->SetValue(0.1f);
-    // A draw that takes a while and tells which seeds it finished.
+    // A draw that takes a while and tells which seeds it finished. A
+    // cancelled one leaves a whole pattern of its seed in the drawing, which
+    // the next draw then draws over.
     std::vector<int> finished;
     std::mutex m;
     f.Draw = [&](Drawing& d, const DesignParameters& p, DrawControl* c) {
+        DrawLayers(d, p);
         for (int i = 0; i < 200 && !c->Cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        DrawLayers(d, p, true, c);
+        if (c->Cancel) throw DrawCancelled();
         std::lock_guard<std::mutex> hold(m);
         finished.push_back(p.Seed);
     };

@@ -195,7 +195,8 @@ struct TForm3::DrawJob {
 
 TForm3::~TForm3()
 {
-    // Nothing of a draw may outlive the window: stop and wait.
+    // Nothing of a draw or a save may outlive the window: stop and wait.
+    if (FSaving) FSaving->waitForFinished();
     FWaiting.reset();
     if (FRunning) {
         FRunning->Control.Cancel = true;
@@ -669,10 +670,11 @@ void TForm3::StartDraw(const DesignParameters& p, const std::vector<std::string>
     auto job = std::make_shared<DrawJob>();
     job->Params = p;
     job->Report = report;
-    if (FRunning) {
+    if (FRunning || FSaving) {
         // The latest request wins: the running draw stops at its next
-        // groove set, and this one waits in place of any waiting before it.
-        FRunning->Control.Cancel = true;
+        // groove set, and this one waits in place of any waiting before it
+        // (a save in progress is never stopped; the draw starts after it).
+        if (FRunning) FRunning->Control.Cancel = true;
         FWaiting = job;
         return;
     }
@@ -792,9 +794,10 @@ void TForm3::CancelDraw()
 
 void TForm3::WaitForDraw()
 {
-    while (FRunning) {
-        FRunning->Watcher.waitForFinished();
-        // The watcher reports the end through the event loop.
+    while (FRunning || FSaving) {
+        if (FRunning) FRunning->Watcher.waitForFinished();
+        else FSaving->waitForFinished();
+        // The watchers report the end through the event loop.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -887,6 +890,7 @@ void TForm3::WaitForGallery()
 
 void TForm3::closeEvent(QCloseEvent* e)
 {
+    // A running save is finished, never cut off; a draw is stopped.
     CancelDraw();
     WaitForDraw();
     QWidget::closeEvent(e);
@@ -940,6 +944,7 @@ void TForm3::UseMMCtlClick()
 
 void TForm3::ShowMaterialCtlClick()
 {
+    if (FSaving) FSaving->waitForFinished(); // the save reads the rasters
     if (!FDrawing) return;
     ShowMaterial(*FDrawing, FParams);
     for (int i = 0; i < 3; ++i) FOverviews[i] = TLayerView::MakeOverview(FDrawing->Image[i]);
@@ -1068,14 +1073,49 @@ void TForm3::SaveNow()
     FileSetOptions files = FileChoices();
     files.Machining = MachiningOf(CurrentEntries());
     files.Seed = FParams.Seed;
-    FileSetResult r;
+    const bool threeLayers = FParams.ThreeLayers, mm = FParams.UnitName == "mm";
+    const std::string folder = QFile::encodeName(FSavePath).toStdString();
+    const std::string base = QFile::encodeName(BasenameCtl->text()).toStdString();
     try {
         if (files.Svg || files.Dxf) files.Description = DesignDescription(CurrentEntries(), lines, files);
-        r = SaveFileSet(*FDrawing, lines, QFile::encodeName(FSavePath).toStdString(),
-                        QFile::encodeName(BasenameCtl->text()).toStdString(), FParams.ThreeLayers, files);
     } catch (const std::bad_alloc&) {
-        r.Ok = false;
-        r.Error = "There is not enough memory to save this pattern; nothing of the set was changed.";
+        ReportError("There is not enough memory to save this pattern; nothing of the set was changed.");
+        return;
+    }
+    // On a worker, like the draw: the drawing stays as it is until the save
+    // ends (draws asked for meanwhile start after it).
+    FSaving = std::make_unique<QFutureWatcher<FileSetResult>>();
+    SaveAllCtl->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    StatusLbl->setText("Saving ...");
+    DrawProgress->setRange(0, 0); // busy, no fraction to show
+    DrawProgress->show();
+    PlaceStatusLine();
+    const Drawing* const drawing = FDrawing.get();
+    connect(FSaving.get(), &QFutureWatcher<FileSetResult>::finished, this, [this, mm] { SaveEnded(mm); });
+    FSaving->setFuture(QtConcurrent::run([drawing, lines, folder, base, threeLayers, files] {
+        FileSetResult r;
+        try {
+            r = SaveFileSet(*drawing, lines, folder, base, threeLayers, files);
+        } catch (const std::bad_alloc&) {
+            r.Ok = false;
+            r.Error = "There is not enough memory to save this pattern; nothing of the set was changed.";
+        }
+        return r;
+    }));
+}
+
+void TForm3::SaveEnded(bool mm)
+{
+    const FileSetResult r = FSaving->result();
+    FSavingEnded = std::move(FSaving); // its watcher is still reporting this end
+    SaveAllCtl->setEnabled(true);
+    DrawProgress->hide();
+    PlaceStatusLine();
+    unsetCursor();
+    if (FWaiting) {
+        std::shared_ptr<DrawJob> next = std::move(FWaiting);
+        StartDraw(next->Params, next->Report);
     }
     if (!r.Ok) {
         StatusLbl->setText("Not saved.");
@@ -1085,8 +1125,7 @@ void TForm3::SaveNow()
     StatusLbl->setText(QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath));
     if (!r.Estimates.empty()) {
         QStringList lines;
-        for (const ToolpathSummary& s : r.Estimates)
-            lines << QString::fromStdString(SummaryLine(s, FParams.UnitName == "mm"));
+        for (const ToolpathSummary& s : r.Estimates) lines << QString::fromStdString(SummaryLine(s, mm));
         EstimatesLbl->setText("G-code of the last save:\n" + lines.join('\n'));
     }
     if (!r.Removed.empty()) {
@@ -1099,7 +1138,8 @@ void TForm3::SaveNow()
         QStringList names;
         for (const std::string& n : r.Skipped) names << QString::fromLocal8Bit(n.c_str());
         ReportNotice("Saved the report and the EPS documents. These previews were not written, because " +
-                     QString::fromStdString(FDrawing->PreviewError) + ":\n" + names.join('\n'));
+                     QString::fromStdString(FDrawing ? FDrawing->PreviewError : std::string()) + ":\n" +
+                     names.join('\n'));
     }
 }
 

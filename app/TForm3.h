@@ -1,4 +1,5 @@
 #pragma once
+#include <QFutureWatcher>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -75,11 +76,12 @@ public:
     // worker thread and must stop (throw DrawCancelled) when told.
     std::function<void(Drawing& d, const DesignParameters& p, DrawControl* control)> Draw;
 
-    // Draws run on a worker thread; a newer request replaces a running or
-    // waiting one. These wait until no draw runs or waits (for tests and
-    // tools), and until the seed gallery is complete.
+    // Draws and saves run on worker threads; a newer draw request replaces
+    // a running or waiting one. These wait until no draw or save runs or
+    // waits (for tests and tools), and until the seed gallery is complete.
     void WaitForDraw();
     bool DrawRunning() const { return FRunning != nullptr; }
+    bool SaveRunning() const { return FSaving != nullptr; }
     void CancelDraw();
     void WaitForGallery();
     // The seed of the gallery's first thumbnail.
@@ -149,6 +151,7 @@ private:
     void StartDraw(const DesignParameters& p, const std::vector<std::string>& report);
     void DrawEnded();
     void SaveNow();
+    void SaveEnded(bool millimetres);
     void ScheduleGallery();
     void RefreshGallery();
     void ShowProgress();
@@ -170,6 +173,7 @@ private:
     std::shared_ptr<DrawJob> FWaiting; // the latest request, started when the running one ends
     std::shared_ptr<DrawJob> FEnded;   // the last one that ended
     bool FSaveWaiting = false;         // Save All Files waits for its draw
+    std::unique_ptr<QFutureWatcher<FileSetResult>> FSaving, FSavingEnded;
     QTimer *FProgressDelay, *FProgressPoll;
     // The seed gallery: thumbnails of one generation of the design; older
     // generations are cancelled and their results dropped.

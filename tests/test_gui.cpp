@@ -899,3 +899,25 @@ TEST(LayerView, AWholeLargePageIsShownFromItsOverview)
     for (int y = 0; y < close.height(); y += 3)
         for (int x = 0; x < close.width(); x += 3) ASSERT_EQ(qGray(close.pixel(x, y)), near[size_t(y) * close.width() + x]);
 }
+
+TEST(Window, ADrawAskedForDuringASaveStartsAfterIt)
+{
+    Window w;
+    TForm3& f = w.form;
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "D"; };
+    f.SavePathCtlClick();
+    f.GcodeCtl->setChecked(true); // a save that takes a while
+    f.SaveAllCtlClick();
+    QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 5000);
+    EXPECT_FALSE(f.SaveAllCtl->isEnabled());
+    QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    EXPECT_FALSE(f.DrawRunning()); // waits for the save: the drawing is being written
+    f.WaitForDraw();
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    EXPECT_TRUE(ReadFile(dir.path / "D.txt").rfind("Random Seed : 200", 0) == 0);
+    EXPECT_EQ(f.Parameters().Seed, 201);
+    EXPECT_EQ(f.DrawCount(), 2);
+    EXPECT_EQ(f.CurrentDrawing().Report.front(), "Random Seed : 201");
+    EXPECT_TRUE(f.SaveAllCtl->isEnabled());
+}

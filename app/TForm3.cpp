@@ -177,6 +177,10 @@ TForm3::TForm3(const QStringList& args, QWidget* parent) : QWidget(parent)
     };
     Draw = [](Drawing& d, const DesignParameters& p, DrawControl* control) { DrawLayers(d, p, true, control); };
     ReportError = [this](const QString& m) { QMessageBox::critical(this, QApplication::applicationName(), m); };
+    ConfirmQuitAfterSave = [this] {
+        return QMessageBox::question(this, QApplication::applicationName(),
+                                     "Files are being saved. Quit when the save has finished?") == QMessageBox::Yes;
+    };
     ReportNotice = [this](const QString& m) { QMessageBox::warning(this, QApplication::applicationName(), m); };
     BuildControls();
     FormCreate(args);
@@ -890,7 +894,12 @@ void TForm3::WaitForGallery()
 
 void TForm3::closeEvent(QCloseEvent* e)
 {
-    // A running save is finished, never cut off; a draw is stopped.
+    // A running save is never cut off: the user may stay, or quit once it
+    // has finished. A draw is simply stopped.
+    if (FSaving && !ConfirmQuitAfterSave()) {
+        e->ignore();
+        return;
+    }
     CancelDraw();
     WaitForDraw();
     QWidget::closeEvent(e);

@@ -88,6 +88,9 @@ public:
     int GalleryFirstSeed() const { return FGalleryFirst; }
     static constexpr int kGalleryColumns = 4, kGalleryRows = 4;
     std::function<void(const QString& message)> ReportNotice;
+    // Asked when the window is closed during a save: true quits once the
+    // save has finished, false keeps the window open.
+    std::function<bool()> ConfirmQuitAfterSave;
 
     // Controls.
     QPushButton* WaveGenCtl;

@@ -921,3 +921,31 @@ TEST(Window, ADrawAskedForDuringASaveStartsAfterIt)
     EXPECT_EQ(f.CurrentDrawing().Report.front(), "Random Seed : 201");
     EXPECT_TRUE(f.SaveAllCtl->isEnabled());
 }
+
+TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
+{
+    Window w;
+    TForm3& f = w.form;
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Q"; };
+    f.SavePathCtlClick();
+    f.GcodeCtl->setChecked(true);
+    f.show();
+    for (bool quit : {false, true}) {
+        int asked = 0;
+        f.ConfirmQuitAfterSave = [&] { return ++asked, quit; };
+        f.SaveAllCtlClick();
+        QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 5000);
+        EXPECT_EQ(f.close(), quit);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(f.isVisible(), !quit);
+        if (quit) {
+            EXPECT_FALSE(f.SaveRunning()); // quitting waited for the save
+        }
+        f.WaitForDraw();
+        EXPECT_TRUE(fs::exists(dir.path / "Q_L1.nc")) << quit;
+        for (const auto& e : fs::directory_iterator(dir.path))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+    }
+    EXPECT_TRUE(w.errors.isEmpty());
+}

@@ -651,21 +651,20 @@ void TForm3::ReadParameters()
     SpacingLbl->adjustSize();
 }
 
-void TForm3::ShowParameterReport()
+std::vector<std::string> TForm3::ShowParameterReport()
 {
-    const std::vector<std::string> lines = ParameterReport(FParams, Separator());
+    std::vector<std::string> lines = ParameterReport(FParams, Separator());
     QStringList text;
     for (const std::string& l : lines) text << QString::fromStdString(l);
     TextDisplayCtl->setPlainText(text.join('\n'));
+    return lines;
 }
 
 void TForm3::WaveGenCtlClick()
 {
     ReadParameters();
-    ShowParameterReport();
+    const std::vector<std::string> report = ShowParameterReport();
     FDrawOk = false;
-    std::vector<std::string> report;
-    for (const QString& l : TextDisplayCtl->toPlainText().split('\n')) report.push_back(l.toLatin1().toStdString());
     StartDraw(FParams, report);
 }
 
@@ -719,16 +718,10 @@ void TForm3::DrawEnded()
         // A newer request came: its draw replaces this one's result, in
         // the same drawing.
         KeepSpare(std::move(job->Result));
-        std::shared_ptr<DrawJob> next = std::move(FWaiting);
-        StartDraw(next->Params, next->Report);
+        StartWaiting();
         return;
     }
-    FProgressDelay->stop();
-    FProgressPoll->stop();
-    DrawProgress->hide();
-    CancelDrawCtl->hide();
-    PlaceStatusLine();
-    unsetCursor();
+    ShowIdle();
     const bool save = FSaveWaiting;
     FSaveWaiting = false;
     if (job->Cancelled) {
@@ -770,6 +763,23 @@ void TForm3::DrawEnded()
     FLastPreviewError = error;
     emit DrawFinished();
     if (save) SaveNow();
+}
+
+void TForm3::StartWaiting()
+{
+    if (!FWaiting) return;
+    const std::shared_ptr<DrawJob> next = std::move(FWaiting);
+    StartDraw(next->Params, next->Report);
+}
+
+void TForm3::ShowIdle()
+{
+    FProgressDelay->stop();
+    FProgressPoll->stop();
+    DrawProgress->hide();
+    CancelDrawCtl->hide();
+    PlaceStatusLine();
+    unsetCursor();
 }
 
 void TForm3::KeepSpare(std::unique_ptr<Drawing> d)
@@ -1119,13 +1129,8 @@ void TForm3::SaveEnded(bool mm)
     const FileSetResult r = FSaving->result();
     FSavingEnded = std::move(FSaving); // its watcher is still reporting this end
     SaveAllCtl->setEnabled(true);
-    DrawProgress->hide();
-    PlaceStatusLine();
-    unsetCursor();
-    if (FWaiting) {
-        std::shared_ptr<DrawJob> next = std::move(FWaiting);
-        StartDraw(next->Params, next->Report);
-    }
+    ShowIdle();
+    StartWaiting();
     if (!r.Ok) {
         StatusLbl->setText("Not saved.");
         ReportError(QString::fromLocal8Bit(r.Error.c_str()));

@@ -53,7 +53,8 @@ public:
     bool OpenDesign(const QString& path);
     void ApplyDesign(const Design& d);
     Design CurrentDesign() const;
-    void ShowParameterReport();
+    // Shows the report of the current parameters in the notes; its lines.
+    std::vector<std::string> ShowParameterReport();
 
     Entries CurrentEntries() const;
     // The fields' controls, in the field table's order of the window.
@@ -160,6 +161,8 @@ private:
     void ShowProgress();
     void PlaceStatusLine();
     void KeepSpare(std::unique_ptr<Drawing> d);
+    void StartWaiting(); // the draw asked for last, if one waits
+    void ShowIdle();     // no busy cursor, progress or Cancel
 
     std::unique_ptr<Drawing> FDrawing;
     std::unique_ptr<Drawing> FSpare; // drawn into by the next draw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -271,59 +272,15 @@ void Raster::Rectangle(int x1, int y1, int x2, int y2)
     }
 }
 
-void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t outStride)
-{
-    if (outW <= 0 || outH <= 0) return;
-    const int W = r.Width(), H = r.Height();
-    if (W == 0 || H == 0) {
-        for (int oy = 0; oy < outH; ++oy) std::memset(out + size_t(oy) * outStride, 255, size_t(outW));
-        return;
-    }
-    // Column ranges of each output pixel; rows are summed per output row.
-    std::vector<int> x0(outW + 1);
-    for (int i = 0; i <= outW; ++i) x0[i] = int(int64_t(i) * W / outW);
-    std::vector<uint32_t> black(outW), area(outW);
-    for (int oy = 0; oy < outH; ++oy) {
-        const int ya = int(int64_t(oy) * H / outH);
-        int yb = int(int64_t(oy + 1) * H / outH);
-        if (yb <= ya) yb = ya + 1;
-        std::fill(black.begin(), black.end(), 0);
-        for (int y = ya; y < yb && y < H; ++y) {
-            const uint8_t* row = r.Row(y);
-            for (int ox = 0; ox < outW; ++ox) {
-                int a = x0[ox], b = std::max(x0[ox + 1], a + 1);
-                if (a >= W) a = W - 1;
-                if (b > W) b = W;
-                uint32_t n = 0;
-                int x = a;
-                for (; x < b && (x & 7); ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
-                for (; x + 8 <= b; x += 8) n += __builtin_popcount(row[x >> 3]);
-                for (; x < b; ++x) n += (row[x >> 3] >> (7 - (x & 7))) & 1;
-                black[ox] += n;
-                if (y == ya) area[ox] = uint32_t(b - a);
-            }
-        }
-        const uint32_t rows = uint32_t(std::min(yb, H) - ya);
-        for (int ox = 0; ox < outW; ++ox) {
-            const uint32_t total = area[ox] * rows;
-            out[size_t(oy) * outStride + ox] = uint8_t(255 - (uint64_t(black[ox]) * 255 + total / 2) / total);
-        }
-    }
-}
+namespace {
 
-void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step, int outW, int outH, uint8_t* out,
-                          size_t outStride)
+// The grey of each output pixel from the raster pixels in its columns
+// [xa, xb) and rows rows(oy) = [ya, yb); pixels outside the raster count
+// as white.
+template <class RowSpan>
+void GreyOfSpans(const Raster& r, const std::vector<int64_t>& xa, const std::vector<int64_t>& xb, RowSpan rows,
+                 int outH, uint8_t* out, size_t outStride)
 {
-    if (outW <= 0 || outH <= 0) return;
-    const int64_t W = r.Width(), H = r.Height();
-    auto bound = [](double v) { return int64_t(std::floor(std::clamp(v, -4e15, 4e15))); };
-    std::vector<int64_t> xa(outW), xb(outW);
-    for (int ox = 0; ox < outW; ++ox) {
-        xa[ox] = bound(srcX + ox * step);
-        xb[ox] = std::max(xa[ox] + 1, bound(srcX + (ox + 1) * step));
-    }
-    // Black pixels left of each byte of a row: a span's count is then two
-    // look-ups, whatever its length.
     // Bits set in each byte value (no popcount instruction is assumed).
     static constexpr auto kOnes = [] {
         std::array<uint8_t, 256> t{};
@@ -331,12 +288,16 @@ void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step
                                                             ((v >> 4) & 1) + ((v >> 5) & 1) + ((v >> 6) & 1) + (v >> 7));
         return t;
     }();
+    const int64_t W = r.Width(), H = r.Height();
+    const size_t outW = xa.size();
+    // Black pixels left of each byte of a row: a span's count is then two
+    // look-ups, whatever its length.
     std::vector<uint32_t> before(size_t(W / 8) + 2);
     std::vector<uint64_t> black(outW);
     for (int oy = 0; oy < outH; ++oy) {
-        const int64_t ya = bound(srcY + oy * step), yb = std::max(ya + 1, bound(srcY + (oy + 1) * step));
+        const auto [ya, yb] = rows(oy);
         std::fill(black.begin(), black.end(), 0);
-        for (int64_t y = std::max<int64_t>(ya, 0); y < std::min(yb, H); ++y) {
+        for (int64_t y = std::max<int64_t>(ya, 0); y < std::min<int64_t>(yb, H); ++y) {
             const uint8_t* row = r.Row(int(y));
             const size_t bytes = size_t((W + 7) / 8);
             before[0] = 0;
@@ -346,15 +307,55 @@ void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step
                 const int bit = int(x & 7);
                 return bit == 0 ? before[i] : before[i] + kOnes[row[i] & (0xFFu << (8 - bit)) & 0xFFu];
             };
-            for (int ox = 0; ox < outW; ++ox) {
+            for (size_t ox = 0; ox < outW; ++ox) {
                 const int64_t a = std::max<int64_t>(xa[ox], 0), b = std::min(xb[ox], W);
                 if (a < b) black[ox] += left(b) - left(a);
             }
         }
         uint8_t* o = out + size_t(oy) * outStride;
-        for (int ox = 0; ox < outW; ++ox) {
+        for (size_t ox = 0; ox < outW; ++ox) {
             const double total = double(xb[ox] - xa[ox]) * double(yb - ya);
             o[ox] = uint8_t(255 - std::lround(double(black[ox]) * 255 / total));
         }
     }
+}
+
+} // namespace
+
+void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t outStride)
+{
+    if (outW <= 0 || outH <= 0) return;
+    const int64_t W = r.Width(), H = r.Height();
+    // The raster split into outW x outH spans as evenly as whole pixels allow.
+    std::vector<int64_t> xa(outW), xb(outW);
+    for (int i = 0; i < outW; ++i) {
+        xa[i] = i * W / outW;
+        xb[i] = std::max(xa[i] + 1, (i + 1) * W / outW);
+    }
+    GreyOfSpans(
+        r, xa, xb,
+        [&](int oy) {
+            const int64_t ya = oy * H / outH;
+            return std::pair<int64_t, int64_t>(ya, std::max(ya + 1, (oy + 1) * H / outH));
+        },
+        outH, out, outStride);
+}
+
+void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step, int outW, int outH, uint8_t* out,
+                          size_t outStride)
+{
+    if (outW <= 0 || outH <= 0) return;
+    auto bound = [](double v) { return int64_t(std::floor(std::clamp(v, -4e15, 4e15))); };
+    std::vector<int64_t> xa(outW), xb(outW);
+    for (int ox = 0; ox < outW; ++ox) {
+        xa[ox] = bound(srcX + ox * step);
+        xb[ox] = std::max(xa[ox] + 1, bound(srcX + (ox + 1) * step));
+    }
+    GreyOfSpans(
+        r, xa, xb,
+        [&](int oy) {
+            const int64_t ya = bound(srcY + oy * step);
+            return std::pair<int64_t, int64_t>(ya, std::max(ya + 1, bound(srcY + (oy + 1) * step)));
+        },
+        outH, out, outStride);
 }

@@ -5,17 +5,14 @@
 #include <cmath>
 #include <numeric>
 
+#include "IntegerBox.h"
+
 namespace {
 
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
-
-struct Box {
-    cInt x0, y0, x1, y1;
-    bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-};
 
 struct Groups {
     std::vector<size_t> parent;
@@ -120,7 +117,7 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
     // nonzero rule, parts of a self-crossing outline then add up instead
     // of cancelling.
     Paths paths;
-    std::vector<Box> boxes;
+    std::vector<IntegerBox> boxes;
     paths.reserve(l.Grooves.size());
     for (const GrooveSpan& g : l.Grooves) {
         Path path;
@@ -133,15 +130,8 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
         while (path.size() > 1 && path.back() == path.front()) path.pop_back();
         if (path.size() < 3) continue;
         if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
-        Box b{path[0].X, path[0].Y, path[0].X, path[0].Y};
-        for (const IntPoint& q : path) {
-            b.x0 = std::min(b.x0, q.X);
-            b.x1 = std::max(b.x1, q.X);
-            b.y0 = std::min(b.y0, q.Y);
-            b.y1 = std::max(b.y1, q.Y);
-        }
+        boxes.push_back(BoxOf(path));
         paths.push_back(std::move(path));
-        boxes.push_back(b);
     }
 
     // Grooves that may overlap, found by their boxes: a sweep along Y, so

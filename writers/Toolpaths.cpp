@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "IntegerBox.h"
 #include "VectorWriters.h"
 
 using ClipperLib::cInt;
@@ -54,26 +55,10 @@ bool Cross(IntPoint a, IntPoint b, IntPoint c, IntPoint d)
     return side(a, b, c) * side(a, b, d) <= 0 && side(c, d, a) * side(c, d, b) <= 0;
 }
 
-struct Box {
-    cInt x0, y0, x1, y1;
-};
-
-Box BoxOf(const Path& p)
-{
-    Box b{p[0].X, p[0].Y, p[0].X, p[0].Y};
-    for (const IntPoint& q : p) {
-        b.x0 = std::min(b.x0, q.X);
-        b.x1 = std::max(b.x1, q.X);
-        b.y0 = std::min(b.y0, q.Y);
-        b.y1 = std::max(b.y1, q.Y);
-    }
-    return b;
-}
-
 // The part of a closed outline inside a box (Sutherland-Hodgman, one side
 // at a time): a single outline whose pieces are joined along the box's
 // sides, which fills the same area with the nonzero rule.
-Path ClipToBox(const Path& in, const Box& b)
+Path ClipToBox(const Path& in, const IntegerBox& b)
 {
     Path cur = in;
     for (int side = 0; side < 4 && !cur.empty(); ++side) {
@@ -112,7 +97,7 @@ Path ClipToBox(const Path& in, const Box& b)
 // question about a short move looks only at the outlines near it.
 struct CentreArea {
     Paths Outlines;
-    std::vector<Box> Boxes;
+    std::vector<IntegerBox> Boxes;
     std::vector<bool> Outer;
     explicit CentreArea(const Paths& p) : Outlines(p)
     {
@@ -125,12 +110,12 @@ struct CentreArea {
     // outline crossed on the way.
     bool Allows(IntPoint a, IntPoint b) const
     {
-        const Box s{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+        const IntegerBox s{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
         int inside = 0;
         for (size_t k = 0; k < Outlines.size(); ++k) {
-            const Box& o = Boxes[k];
-            if (o.x0 > s.x1 || o.x1 < s.x0 || o.y0 > s.y1 || o.y1 < s.y0) continue;
-            if (a.X >= o.x0 && a.X <= o.x1 && a.Y >= o.y0 && a.Y <= o.y1 && ClipperLib::PointInPolygon(a, Outlines[k]) != 0)
+            const IntegerBox& o = Boxes[k];
+            if (!o.Meets(s)) continue;
+            if (o.Holds(a) && ClipperLib::PointInPolygon(a, Outlines[k]) != 0)
                 inside += Outer[k] ? 1 : -1;
             const Path& p = Outlines[k];
             for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
@@ -346,25 +331,25 @@ bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry,
             // centre the whole region allows in the tile, the piece allows
             // too, so the pieces together clear what the region would; and
             // every cut stays in the region.
-            const Box b = BoxOf(outline[0]);
+            const IntegerBox b = BoxOf(outline[0]);
             const double w = double(b.x1 - b.x0), h = double(b.y1 - b.y0);
             const double side = std::max(kTileTools * m.ToolDiameter * scale,
                                          std::sqrt(w * h * kTilePoints / double(points)));
             const int nx = std::max(1, int(std::ceil(w / side))), ny = std::max(1, int(std::ceil(h / side)));
             const double grow = 0.55 * m.ToolDiameter * scale;
-            std::vector<Box> boxes;
+            std::vector<IntegerBox> boxes;
             for (const Path& q : outline) boxes.push_back(BoxOf(q));
             for (int ty = 0; ty < ny; ++ty)
                 for (int tx = 0; tx < nx; ++tx) {
-                    const Box t{cInt(std::floor(double(b.x0) + w * tx / nx - grow)),
+                    const IntegerBox t{cInt(std::floor(double(b.x0) + w * tx / nx - grow)),
                                 cInt(std::floor(double(b.y0) + h * ty / ny - grow)),
                                 cInt(std::ceil(double(b.x0) + w * (tx + 1) / nx + grow)),
                                 cInt(std::ceil(double(b.y0) + h * (ty + 1) / ny + grow))};
                     Paths piece;
                     for (size_t k = 0; k < outline.size(); ++k) {
-                        const Box& o = boxes[k];
-                        if (o.x0 > t.x1 || o.x1 < t.x0 || o.y0 > t.y1 || o.y1 < t.y0) continue;
-                        if (o.x0 >= t.x0 && o.x1 <= t.x1 && o.y0 >= t.y0 && o.y1 <= t.y1) piece.push_back(outline[k]);
+                        const IntegerBox& o = boxes[k];
+                        if (!o.Meets(t)) continue;
+                        if (t.Holds(o)) piece.push_back(outline[k]);
                         else if (Path c = ClipToBox(outline[k], t); c.size() >= 3) piece.push_back(std::move(c));
                     }
                     if (piece.empty()) continue;

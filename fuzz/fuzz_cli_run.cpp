@@ -4,6 +4,7 @@
 // the options committed.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,26 +38,43 @@ std::map<std::string, std::string> Files(const fs::path& dir)
     return m;
 }
 
+// How the runs ended, appended to a file at exit for the long runs' notes: how many
+// were refused, how many drew and compared two sets, how many were skipped.
+struct Outcomes {
+    long Skipped = 0, Refused = 0, Failed = 0, Compared = 0;
+    ~Outcomes()
+    {
+        // A file, not stderr: long runs close the target's stderr.
+        const char* path = std::getenv("GROVANTA_FUZZ_OUTCOMES");
+        if (std::FILE* f = path ? std::fopen(path, "a") : nullptr) {
+            std::fprintf(f, "skipped %ld refused %ld failed %ld compared %ld\n", Skipped, Refused, Failed, Compared);
+            std::fclose(f);
+        }
+    }
+} gOutcomes;
+
+int Skip() { return ++gOutcomes.Skipped, 0; }
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1) return 0;
+    if (size < 1) return Skip();
     char sep;
     const std::vector<std::string> args = FuzzArgs(data, size, sep);
-    if (args.size() > 24) return 0;
+    if (args.size() > 24) return Skip();
     // Options that reach outside the run's own folder, or run many sets.
     for (const std::string& a : args)
         for (const char* far : {"--out", "--save-design", "--design", "--seeds", "-j", "--jobs"})
-            if (a.rfind(far, 0) == 0) return 0;
+            if (a.rfind(far, 0) == 0) return Skip();
     const CliParse parse = ParseCli(args, sep);
     if (parse.ok) {
         // Pages that take long to draw are left to the other targets.
         const DesignParameters p = ReadParameters(parse.request.entries);
         const double w = double(p.BorderX * 2 + p.PanelWidth) * double(p.PixelsPerUnit);
         const double h = double(p.BorderY * 2 + p.PanelHeight) * double(p.PixelsPerUnit);
-        if (w * h > 4e6) return 0;
-        if (p.GrooveSets > 40 || parse.request.files.Gcode || parse.request.help || parse.request.version) return 0;
+        if (w * h > 4e6) return Skip();
+        if (p.GrooveSets > 40 || parse.request.files.Gcode || parse.request.help || parse.request.version) return Skip();
     }
 
     static const fs::path base = fs::temp_directory_path() / ("grovanta_fuzz_run_" + std::to_string(::getpid()));
@@ -69,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int code = RunCli(run, sep);
     if (!parse.ok) {
         if (code != 2 || !Files(a).empty()) std::abort();
-        return 0;
+        return ++gOutcomes.Refused, 0;
     }
     if (code != 0 && code != 1) std::abort();
-    if (code != 0) return 0; // a file could not be written: the message says which
+    if (code != 0) return ++gOutcomes.Failed, 0; // a file could not be written: the message says which
 
     // The same set drawn and saved directly from the committed entries.
     const CliRequest& q = parse.request;
@@ -85,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fs::create_directories(b);
     if (!SaveFileSet(d, d.Report, b.string() + "/", q.baseName, p.ThreeLayers, files).Ok) std::abort();
     if (Files(a) != Files(b)) std::abort();
+    ++gOutcomes.Compared;
     return 0;
 }

@@ -35,6 +35,23 @@ void SeedUp(TForm3& form)
     QApplication::sendEvent(form.SeedCtl, &up);
 }
 
+// Milliseconds from a seed step to `painted` repainted once `wait` returns;
+// each step starts from a finished draw.
+template <class Wait> std::vector<double> TimeSeedSteps(TForm3& form, int steps, Wait wait, QWidget* painted)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < steps; ++i) {
+        QElapsedTimer t;
+        t.start();
+        SeedUp(form);
+        wait();
+        painted->repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        form.WaitForDraw();
+    }
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,35 +69,18 @@ int main(int argc, char** argv)
         const QString only = args.value(args.indexOf("--timing") + 1); // seed, gallery or large; all when none
         // A seed step: the key press, the draw on its worker, the preview painted.
         if (only.isEmpty() || only == "seed") {
-        form.Controls->setCurrentIndex(1);
-        form.SeedCtl->setFocus();
-        QApplication::processEvents();
-        std::vector<double> step;
-        for (int i = 0; i < 60; ++i) {
-            QElapsedTimer t;
-            t.start();
-            SeedUp(form);
-            form.WaitForDraw();
-            form.Image1->repaint();
-            step.push_back(t.nsecsElapsed() / 1e6);
+            form.Controls->setCurrentIndex(1);
+            form.SeedCtl->setFocus();
+            QApplication::processEvents();
+            const auto step = TimeSeedSteps(form, 60, [&] { form.WaitForDraw(); }, form.Image1);
+            out << "seed step to painted preview (defaults, 3 layers): " << Stats(step) << " steps\n";
         }
-        out << "seed step to painted preview (defaults, 3 layers): " << Stats(step) << " steps\n";
-        }
-        if (only.isEmpty() || only == "gallery") {
         // The gallery: 16 thumbnails after a seed change, painted.
-        form.Controls->setCurrentWidget(form.SeedsPage);
-        form.WaitForGallery();
-        std::vector<double> gallery;
-        for (int i = 0; i < 20; ++i) {
-            QElapsedTimer t;
-            t.start();
-            SeedUp(form);
+        if (only.isEmpty() || only == "gallery") {
+            form.Controls->setCurrentWidget(form.SeedsPage);
             form.WaitForGallery();
-            form.SeedsPage->repaint();
-            gallery.push_back(t.nsecsElapsed() / 1e6);
-            form.WaitForDraw();
-        }
-        out << "16 gallery thumbnails after a seed step, painted: " << Stats(gallery) << " steps\n";
+            const auto gallery = TimeSeedSteps(form, 20, [&] { form.WaitForGallery(); }, form.SeedsPage);
+            out << "16 gallery thumbnails after a seed step, painted: " << Stats(gallery) << " steps\n";
         }
         if (!only.isEmpty() && only != "large") return 0;
         // During a large draw: how long a tab switch waits for the window.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SafeFile.h"
+#include "Version.h"
 #include "TForm3.h"
 
 namespace {

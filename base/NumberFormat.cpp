@@ -1,5 +1,7 @@
 #include "NumberFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -393,4 +395,32 @@ RealFormat ParseRealFormat(const std::string& format)
 std::string ApplyRealFormat(const RealFormat& format, long double value, char separator)
 {
     return format.prefix + FormatFixed(value, format.decimals, format.width, separator) + format.suffix;
+}
+
+void AppendDecimal(std::string& out, double v, int decimals)
+{
+    // The usual magnitudes: the value in units of the last decimal, rounded
+    // half away from zero as every number the program writes, then digits.
+    static const long double kScale[] = {1, 10, 100, 1000, 1e4L, 1e5L, 1e6L};
+    if (std::isfinite(v) && std::fabs(v) < 1e12 && decimals >= 0 && decimals <= 6) {
+        const long long q = std::llround(static_cast<long double>(v) * kScale[decimals]);
+        unsigned long long u = q < 0 ? 0ULL - static_cast<unsigned long long>(q) : static_cast<unsigned long long>(q);
+        char buf[40];
+        char* const end = buf + sizeof buf;
+        char* p = end;
+        for (int i = 0; i < decimals; ++i, u /= 10) *--p = char('0' + u % 10);
+        if (decimals > 0) *--p = '.';
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (q < 0) *--p = '-';
+        out.append(p, size_t(end - p));
+        return;
+    }
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    const char* begin = buf;
+    if (buf[0] == '-' && std::all_of(buf + 1, r.ptr, [](char c) { return c == '0' || c == '.'; })) ++begin;
+    out.append(begin, size_t(r.ptr - begin));
 }

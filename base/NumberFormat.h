@@ -29,3 +29,8 @@ struct RealFormat {
 };
 RealFormat ParseRealFormat(const std::string& format);
 std::string ApplyRealFormat(const RealFormat& format, long double value, char separator);
+
+// A coordinate of the vector documents and the G-code: fixed notation with
+// a point and the given decimals, correctly rounded (half away from zero),
+// never an exponent, never "-0".
+void AppendDecimal(std::string& out, double v, int decimals);

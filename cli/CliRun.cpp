@@ -13,6 +13,7 @@
 #include "Design.h"
 #include "Draw.h"
 #include "FileSet.h"
+#include "Version.h"
 
 namespace {
 

@@ -15,21 +15,22 @@
 #include "CliOptions.h"
 #include "Draw.h"
 #include "FileSet.h"
-#include "MachiningGeometry.h"
+#include "Regions.h"
 #include "TestUtil.h"
-#include "Toolpaths.h"
+#include "GcodeWriter.h"
+#include "Toolpath.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Move {
+struct InterpretedMove {
     bool feed;
     double x, y, z;
 };
 
 // Runs rs274 on the program; the moves as the interpreter reads them.
-std::vector<Move> Interpret(const fs::path& program, double toolDiameter, bool mm, std::string* failure)
+std::vector<InterpretedMove> Interpret(const fs::path& program, double toolDiameter, bool mm, std::string* failure)
 {
     const fs::path table = program.parent_path() / "tool.tbl";
     char line[128];
@@ -44,7 +45,7 @@ std::vector<Move> Interpret(const fs::path& program, double toolDiameter, bool m
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
     const int status = pclose(f);
-    std::vector<Move> moves;
+    std::vector<InterpretedMove> moves;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         *failure = "rs274 failed on " + program.string() + ":\n" + out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
         return moves;
@@ -57,7 +58,7 @@ std::vector<Move> Interpret(const fs::path& program, double toolDiameter, bool m
         for (auto [name, feed] : {std::pair{"STRAIGHT_TRAVERSE(", false}, {"STRAIGHT_FEED(", true}}) {
             const size_t at = l.find(name);
             if (at == std::string::npos) continue;
-            Move m{feed, 0, 0, 0};
+            InterpretedMove m{feed, 0, 0, 0};
             std::sscanf(l.c_str() + at + std::strlen(name), "%lf, %lf, %lf", &m.x, &m.y, &m.z);
             moves.push_back(m);
         }
@@ -98,7 +99,7 @@ void Fill(const ClipperLib::Paths& paths, double unitsPerDesign, Grid& g, std::v
 // The simulated cut as a picture (binary PPM, top row first): uncut
 // material light, the cut the darker the deeper, the tool centre's feed
 // moves in blue and its rapid moves in red.
-void WritePicture(const fs::path& file, Grid& g, const std::vector<Move>& moves, double depth)
+void WritePicture(const fs::path& file, Grid& g, const std::vector<InterpretedMove>& moves, double depth)
 {
     std::vector<uint8_t> rgb(size_t(g.W) * g.H * 3);
     for (int y = 0; y < g.H; ++y)
@@ -109,7 +110,7 @@ void WritePicture(const fs::path& file, Grid& g, const std::vector<Move>& moves,
             px[0] = g.At(x, y) < 0 ? grey : 240, px[1] = g.At(x, y) < 0 ? grey : 226, px[2] = g.At(x, y) < 0 ? grey : 196;
         }
     double px = 0, py = 0;
-    for (const Move& mv : moves) {
+    for (const InterpretedMove& mv : moves) {
         const double ax = px * g.scale, ay = py * g.scale, bx = mv.x * g.scale, by = mv.y * g.scale;
         const int steps = int(std::ceil(std::max(std::fabs(bx - ax), std::fabs(by - ay)))) + 1;
         for (int i = 0; i <= steps; ++i) {
@@ -203,7 +204,7 @@ TEST_P(Gcode, InterpreterReadsItAndTheCutStaysInTheRegion)
         EXPECT_NE(text.find("seed " + std::to_string(p.Seed)), std::string::npos) << what;
         EXPECT_NE(text.find("M5\nM30\n"), std::string::npos) << what;
         std::string failure;
-        const std::vector<Move> moves = Interpret(program, m.ToolDiameter, mm, &failure);
+        const std::vector<InterpretedMove> moves = Interpret(program, m.ToolDiameter, mm, &failure);
         ASSERT_TRUE(failure.empty()) << failure;
 
         // The region, and the region less the tool radius, as our geometry has them.
@@ -237,7 +238,7 @@ TEST_P(Gcode, InterpreterReadsItAndTheCutStaysInTheRegion)
         // Sweep the disc along every feed move below the top.
         const double rpx = m.ToolDiameter / 2 * g.scale;
         double deepest = 0, px = 0, py = 0, pz = 0;
-        for (const Move& mv : moves) {
+        for (const InterpretedMove& mv : moves) {
             if (mv.feed && (mv.z < 0 || pz < 0)) {
                 const double z = std::max(mv.z, pz) < 0 ? std::max(mv.z, pz) : std::min(mv.z, pz);
                 // The capsule the disc sweeps from (ax, ay) to (bx, by), in pixels.
@@ -297,14 +298,15 @@ TEST(GcodeProgram, AnEmptyLayerIsAValidProgram)
     Pattern p;
     p.Millimetres = true;
     const LayerGeometry empty;
-    ToolpathSummary s;
-    const std::string text = LayerGcode(p, 0, empty, MachiningSettings{}, {"empty (layer)"}, &s);
+    const LayerToolpath program = MakeLayerToolpath(p, 0, empty, MachiningSettings{}, {"empty (layer)"});
+    const ToolpathSummary& s = program.Summary;
+    const std::string text = GcodeText(program);
     testutil::TempDir dir("grovanta_gcode");
     testutil::WriteFile(dir.path / "e.nc", text);
     std::string failure;
     const auto moves = Interpret(dir.path / "e.nc", 6, true, &failure);
     EXPECT_TRUE(failure.empty()) << failure;
-    for (const Move& mv : moves) EXPECT_FALSE(mv.feed);
+    for (const InterpretedMove& mv : moves) EXPECT_FALSE(mv.feed);
     EXPECT_EQ(s.Regions, 0);
     EXPECT_EQ(s.CutLength, 0);
     EXPECT_NE(text.find("(empty  layer )"), std::string::npos) << "parentheses in comments are replaced";

@@ -15,7 +15,7 @@
 #include "CliOptions.h"
 #include "Draw.h"
 #include "FileSet.h"
-#include "MachiningGeometry.h"
+#include "Regions.h"
 #include "TestUtil.h"
 #include "VectorWriters.h"
 

@@ -1,36 +1,40 @@
 #!/bin/sh
 # Checks the layering of the sources and that the libraries a draw runs in
 # hold no mutable global state.
-#   tools/check-layers.sh SOURCE_DIR BUILD_DIR
-# Layers, lowest first; a file may include headers of its own layer and of
-# lower ones only. The window and the command line are separate fronts.
+#   tools/check-layers.sh SOURCE_DIR BUILD_DIR "DRAW_LIBRARIES" LAYER...
+# The layers come lowest first, as CMakeLists.txt lists them; folders of one
+# layer are joined by commas and may not include each other. A file may
+# include headers of its own folder and of lower layers only.
 set -e
 src=$1
 build=$2
+drawlibs=$(echo "$3" | tr ';' ' ')
+shift 3
 status=0
 
-layer_of() {
-    case "$1" in
-    base) echo 0 ;;
-    engine) echo 1 ;;
-    writers) echo 2 ;;
-    model) echo 3 ;;
-    FloatSpin) echo 4 ;;
-    app|cli) echo 5 ;;
-    *) echo "" ;;
-    esac
-}
+# "folder level" lines, one per folder.
+levels=""
+level=0
+for layer in "$@"; do
+    for folder in $(echo "$layer" | tr ',' ' '); do
+        levels="$levels$folder $level
+"
+    done
+    level=$((level + 1))
+done
+level_of() { printf '%s' "$levels" | awk -v f="$1" '$1 == f { print $2 }'; }
+folders=$(printf '%s' "$levels" | awk '{ print $1 }')
 
-for dir in base engine writers model FloatSpin app cli; do
-    mine=$(layer_of "$dir")
+for dir in $folders; do
+    mine=$(level_of "$dir")
     for file in "$src/$dir"/*.h "$src/$dir"/*.cpp; do
         [ -e "$file" ] || continue
         for header in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file"); do
             [ -e "$src/$dir/$header" ] && continue
-            for other in base engine writers model FloatSpin app cli; do
+            for other in $folders; do
                 [ -e "$src/$other/$header" ] || continue
-                theirs=$(layer_of "$other")
-                if [ "$theirs" -gt "$mine" ] || { [ "$theirs" -eq "$mine" ] && [ "$other" != "$dir" ]; }; then
+                theirs=$(level_of "$other")
+                if [ "$theirs" -ge "$mine" ]; then
                     echo "upward include: $dir/$(basename "$file") includes $other/$header"
                     status=1
                 fi
@@ -44,8 +48,8 @@ done
 # list of live temporary files a signal handler removes (atomic slots, as
 # signals are process-wide by nature); and the sanitizers' own bookkeeping
 # in a sanitizer build.
-for lib in base/libbase.a engine/libengine.a writers/libwriters.a; do
-    objdump -t -C "$build/$lib" | awk '$0 ~ /[ \t]\.(data|bss)[ \t]/ && $3 == "O"' |
+for lib in $drawlibs; do
+    objdump -t -C "$build/$lib/lib$lib.a" | awk '$0 ~ /[ \t]\.(data|bss)[ \t]/ && $3 == "O"' |
         grep -v -e 'SharedEasingTables()::tables' -e '(anonymous namespace)::gLive' -e '(anonymous namespace)::gCreating' -e '(anonymous namespace)::gEnding' -e '__odr_asan' -e '__asan_' -e '__ubsan_' > "$build/writable.txt" || true
     if [ -s "$build/writable.txt" ]; then
         echo "mutable global state in $lib:"

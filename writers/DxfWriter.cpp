@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ExtMath.h"
+#include "NumberFormat.h"
 #include "VectorWriters.h"
 
 std::string DxfLayerName(int layer) { return "GROOVES_L" + std::to_string(layer + 1); }
@@ -25,7 +26,7 @@ void Pair(std::string& out, int code, const std::string& value)
 void Number(std::string& out, int code, double v, int decimals)
 {
     out += code == 10 ? "10\n" : code == 20 ? "20\n" : std::to_string(code) + "\n";
-    AppendVectorNumber(out, v, decimals);
+    AppendDecimal(out, v, decimals);
     out += '\n';
 }
 

@@ -18,7 +18,8 @@
 
 #include "BmpWriter.h"
 #include "EpsWriter.h"
-#include "Toolpaths.h"
+#include "GcodeWriter.h"
+#include "Toolpath.h"
 #include "VectorWriters.h"
 #include "SafeFile.h"
 
@@ -304,29 +305,13 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         set, [](FileKind k) { return k == FileKind::Gcode; },
         [&](const std::vector<const FileSetEntry*>& entries, SafeFileWriter* const* targets, size_t n) {
             const MachiningSettings& m = options.Machining;
-            const char* unit = d.Grooves.Millimetres ? "mm" : "in";
-            auto num = [](double v, int decimals) {
-                std::string t;
-                AppendVectorNumber(t, v, decimals);
-                return t;
-            };
-            const int dec = d.Grooves.Millimetres ? 3 : 4;
             std::vector<ToolpathSummary> summaries(n);
             std::vector<char> written(n, 0);
             std::vector<std::exception_ptr> failures(n);
             auto program = [&](size_t i) {
                 try {
                     const int layer = entries[i]->Layer;
-                    const std::vector<std::string> comments = {
-                        "Grovanta groove pattern, seed " + std::to_string(options.Seed) + ", layer " +
-                            std::to_string(layer + 1) + " of " + std::to_string(threeLayers ? 3 : 2),
-                        "tool: " + num(m.ToolDiameter, dec) + " " + unit + " end mill, stepover " +
-                            num(m.StepoverPercent, 0) + " %",
-                        "depth " + num(m.Depth[layer], dec) + " " + unit + " in steps of at most " +
-                            num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top",
-                        "feed " + num(m.Feed, 1) + ", plunge " + num(m.Plunge, 1) + " " + unit + "/min, spindle " +
-                            num(m.Spindle, 0) + " rpm",
-                    };
+                    const std::vector<std::string> comments = LayerProgramComments(d.Grooves, m, options.Seed, layer);
                     const LayerGeometry geometry = BuildLayerGeometry(d.Grooves, layer, options.Geometry);
                     SafeFileWriter* const target = targets[i];
                     written[i] = WriteLayerGcode(

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Draw.h"
-#include "MachiningGeometry.h"
-#include "Toolpaths.h"
+#include "Regions.h"
+#include "Toolpath.h"
 
 // What a file of the set holds.
 enum class FileKind { Report, Preview, Document, Svg, Dxf, Gcode };

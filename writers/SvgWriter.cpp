@@ -1,5 +1,6 @@
 #include "SvgWriter.h"
 
+#include "NumberFormat.h"
 #include "VectorWriters.h"
 
 namespace {
@@ -31,9 +32,9 @@ void AppendOutline(std::string& out, const Outline& o, int decimals)
 {
     for (size_t i = 0; i < o.size(); ++i) {
         out += i ? " L " : "M ";
-        AppendVectorNumber(out, o[i].x, decimals);
+        AppendDecimal(out, o[i].x, decimals);
         out += ' ';
-        AppendVectorNumber(out, o[i].y, decimals);
+        AppendDecimal(out, o[i].y, decimals);
     }
     out += " Z";
 }
@@ -44,8 +45,8 @@ std::string SvgHead(const Pattern& p, const std::vector<std::string>& descriptio
 {
     const std::string unit = p.Millimetres ? "mm" : "in";
     std::string w, h;
-    AppendVectorNumber(w, double(p.PageWidth()), Decimals(p));
-    AppendVectorNumber(h, double(p.PageHeight()), Decimals(p));
+    AppendDecimal(w, double(p.PageWidth()), Decimals(p));
+    AppendDecimal(h, double(p.PageHeight()), Decimals(p));
     std::string s;
     s += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
@@ -87,7 +88,7 @@ std::string SvgTail(const Pattern& p)
     const int d = Decimals(p);
     auto num = [&](long double v) {
         std::string t;
-        AppendVectorNumber(t, double(v), d);
+        AppendDecimal(t, double(v), d);
         return t;
     };
     const std::string x0 = num(p.BorderX), y0 = num(p.BorderY);

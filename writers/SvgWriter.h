@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MachiningGeometry.h"
+#include "Regions.h"
 #include "Pattern.h"
 
 std::string SvgHead(const Pattern& p, const std::vector<std::string>& description);

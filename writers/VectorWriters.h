@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MachiningGeometry.h"
+#include "Regions.h"
 #include "Pattern.h"
 #include "SafeFile.h"
 
@@ -48,10 +48,6 @@ std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
 // the first failed target, or n.
 size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, const VectorDocumentInfo* infos,
                             SafeFileWriter* const* targets, size_t n);
-
-// A coordinate of the vector documents: fixed notation with a point and the
-// given decimals, correctly rounded, never an exponent, never "-0".
-void AppendVectorNumber(std::string& out, double v, int decimals);
 
 // DXF layer names of the machining layers.
 std::string DxfLayerName(int layer);

@@ -1,4 +1,4 @@
-#include "MachiningGeometry.h"
+#include "Regions.h"
 
 #include <algorithm>
 #include <clipper.hpp>

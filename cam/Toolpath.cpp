@@ -1,4 +1,4 @@
-#include "Toolpaths.h"
+#include "Toolpath.h"
 
 #include <algorithm>
 #include <clipper.hpp>
@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "IntegerBox.h"
-#include "VectorWriters.h"
+#include "NumberFormat.h"
 
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
@@ -125,74 +125,51 @@ struct CentreArea {
     }
 };
 
-class Program {
+// Turns the plan into moves: no move that goes nowhere, lengths and times
+// counted as they are made, the moves handed on a batch at a time.
+class Planner {
 public:
-    Program(const Pattern& p, ToolpathSummary& s, const GcodeSink& out)
-        : S(s), Decimals(p.Millimetres ? 3 : 4), Out(out)
-    {
-    }
+    Planner(ToolpathSummary& s, const MoveSink& out) : S(s), Out(out) { Batch.reserve(kBatch); }
 
-    // Hands the text so far to the sink once it is a few megabytes long
-    // (and at the end); false when the sink failed.
-    bool Flush(size_t atLeast = 4 << 20)
-    {
-        if (Failed || Text.size() < atLeast) return !Failed;
-        Failed = !Out(Text);
-        Text.clear();
-        return !Failed;
-    }
-
-    void Line(const std::string& l)
-    {
-        Text += l;
-        Text += '\n';
-    }
-    // Straight into the program's text: a large layer's program is
-    // hundreds of megabytes, made of millions of these lines.
-    void Move(const char* code, double x, double y, double z)
-    {
-        Text += code;
-        if (x != X || y != Y) {
-            Text += " X";
-            AppendVectorNumber(Text, x, Decimals);
-            Text += " Y";
-            AppendVectorNumber(Text, y, Decimals);
-        }
-        if (z != Z) {
-            Text += " Z";
-            AppendVectorNumber(Text, z, Decimals);
-        }
-    }
     void Rapid(double x, double y, double z)
     {
         if (x == X && y == Y && z == Z) return;
-        Move("G0", x, y, z);
-        Text += '\n';
-        Flush();
+        Emit({MoveKind::Rapid, x, y, z, 0});
         if (Z > -1e299) S.RapidLength += std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
         X = x, Y = y, Z = z;
     }
     void Cut(double x, double y, double z, double feed)
     {
         if (x == X && y == Y && z == Z) return;
-        Move("G1", x, y, z);
-        if (feed != F) {
-            Text += " F";
-            AppendVectorNumber(Text, feed, 1);
-        }
-        Text += '\n';
-        Flush();
+        Emit({MoveKind::Feed, x, y, z, feed});
         const double d = std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
         S.CutLength += d;
         S.Minutes += d / feed;
-        X = x, Y = y, Z = z, F = feed;
+        X = x, Y = y, Z = z;
     }
-    double X = 0, Y = 0, Z = 0, F = -1;
-    ToolpathSummary& S;
-    int Decimals;
-    std::string Text;
-    const GcodeSink& Out;
+    void Spindle(MoveKind kind, double rpm) { Emit({kind, X, Y, Z, rpm}); }
+
+    // Hands on what is left; false when the sink failed, now or before.
+    bool Flush()
+    {
+        if (!Failed && !Batch.empty()) Failed = !Out(Batch.data(), Batch.size());
+        Batch.clear();
+        return !Failed;
+    }
+
+    double X = 0, Y = 0, Z = -1e300; // Z unknown: the first move states it
     bool Failed = false;
+
+private:
+    static constexpr size_t kBatch = size_t(1) << 16;
+    void Emit(const Move& m)
+    {
+        Batch.push_back(m);
+        if (Batch.size() >= kBatch) Flush();
+    }
+    ToolpathSummary& S;
+    const MoveSink& Out;
+    std::vector<Move> Batch;
 };
 
 size_t Nearest(const Path& p, IntPoint from)
@@ -206,13 +183,6 @@ size_t Nearest(const Path& p, IntPoint from)
     return best;
 }
 
-std::string Ascii(const std::string& s)
-{
-    std::string out;
-    for (unsigned char c : s) out += (c >= 0x20 && c < 0x7f && c != '(' && c != ')') ? char(c) : ' ';
-    return out;
-}
-
 } // namespace
 
 std::string SummaryLine(const ToolpathSummary& s, bool mm)
@@ -220,9 +190,9 @@ std::string SummaryLine(const ToolpathSummary& s, bool mm)
     const char* unit = mm ? "mm" : "in";
     std::string line = "L" + std::to_string(s.Layer + 1) + ": ";
     std::string cut, rapid, area;
-    AppendVectorNumber(cut, s.CutLength, 1);
-    AppendVectorNumber(rapid, s.RapidLength, 1);
-    AppendVectorNumber(area, s.UncutArea, mm ? 1 : 3);
+    AppendDecimal(cut, s.CutLength, 1);
+    AppendDecimal(rapid, s.RapidLength, 1);
+    AppendDecimal(area, s.UncutArea, mm ? 1 : 3);
     const long seconds = std::lround(s.Minutes * 60);
     line += std::to_string(s.Regions) + " regions, cutting " + cut + " " + unit + ", rapid " + rapid + " " + unit +
             ", about " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
@@ -232,32 +202,56 @@ std::string SummaryLine(const ToolpathSummary& s, bool mm)
     return line;
 }
 
-std::string LayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                       const std::vector<std::string>& comments, ToolpathSummary* summary)
+LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                                std::vector<std::string> comments)
 {
-    std::string text;
-    WriteLayerGcode(p, layer, geometry, m, comments, [&](const std::string& t) { return text += t, true; }, summary);
-    return text;
+    LayerToolpath t;
+    t.Comments = std::move(comments);
+    t.Millimetres = p.Millimetres;
+    PlanLayerToolpath(
+        p, layer, geometry, m,
+        [&](const Move* moves, size_t n) {
+            t.Moves.insert(t.Moves.end(), moves, moves + n);
+            return true;
+        },
+        &t.Summary);
+    return t;
 }
 
-bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                     const std::vector<std::string>& comments, const GcodeSink& out, ToolpathSummary* summary)
+std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningSettings& m, int seed, int layer)
+{
+    const char* unit = p.Millimetres ? "mm" : "in";
+    const int dec = p.Millimetres ? 3 : 4;
+    auto num = [](double v, int decimals) {
+        std::string t;
+        AppendDecimal(t, v, decimals);
+        return t;
+    };
+    return {
+        "Grovanta groove pattern, seed " + std::to_string(seed) + ", layer " + std::to_string(layer + 1) + " of " +
+            std::to_string(p.LayerCount),
+        "tool: " + num(m.ToolDiameter, dec) + " " + unit + " end mill, stepover " + num(m.StepoverPercent, 0) + " %",
+        "depth " + num(m.Depth[layer], dec) + " " + unit + " in steps of at most " + num(m.StepDown, dec) + " " + unit +
+            ", Z 0 at the panel top",
+        "feed " + num(m.Feed, 1) + ", plunge " + num(m.Plunge, 1) + " " + unit + "/min, spindle " + num(m.Spindle, 0) +
+            " rpm",
+    };
+}
+
+bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                       const MoveSink& out, ToolpathSummary* summary)
 {
     ToolpathSummary s;
     s.Layer = layer;
-    Program g(p, s, out);
+    Planner g(s, out);
     const double scale = GeometryScale(p);
     const double radius = m.ToolDiameter / 2, step = m.ToolDiameter * m.StepoverPercent / 100;
     const double depth = m.Depth[layer];
     const double clear = p.Millimetres ? 0.5 : 0.02; // above a floor already cut, before a plunge
     const double safe = m.SafeHeight;
 
-    for (const std::string& c : comments) g.Line("(" + Ascii(c) + ")");
-    g.Line(p.Millimetres ? "G21" : "G20");
-    g.Line("G90 G94 G17");
-    g.Z = -1e300; // unknown: the first move states it
     g.Rapid(0, 0, safe);
-    g.Line("S" + std::to_string(std::lround(m.Spindle)) + " M3");
+    g.Spindle(MoveKind::SpindleOn, m.Spindle);
 
     // The passes of every region, innermost first.
     struct Job {
@@ -414,9 +408,8 @@ bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry,
         g.Rapid(g.X, g.Y, safe);
     }
     g.Rapid(g.X, g.Y, safe);
-    g.Line("M5");
-    g.Line("M30");
+    g.Spindle(MoveKind::SpindleOff, 0);
     s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
     if (summary != nullptr) *summary = s;
-    return g.Flush(0);
+    return g.Flush();
 }

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Pattern.h"
+#include "Regions.h"
+
+// How the grooves are cut: one end mill, in the design's unit.
+struct MachiningSettings {
+    double ToolDiameter = 0.25;
+    double StepoverPercent = 40; // of the diameter
+    double Depth[Pattern::kLayers] = {0.125, 0.125, 0.125};
+    double StepDown = 0.0625; // deepest cut of one pass
+    double Feed = 40;         // per minute
+    double Plunge = 15;       // per minute
+    double Spindle = 18000;   // revolutions per minute
+    double SafeHeight = 0.2;  // above the panel's top (Z 0)
+    // A region with more outline points than this is pocketed in square
+    // tiles that overlap by a little more than the tool's radius: the
+    // polygon library's offsets grow much faster than linearly with a
+    // region's size.
+    size_t TilePoints = 20000;
+};
+
+// One step of a tool-path program. Positions are the tool tip's, in the
+// design unit, Z 0 at the panel's top.
+enum class MoveKind : unsigned char {
+    Rapid,      // straight at the machine's rapid rate
+    Feed,       // straight at Feed per minute, cutting
+    SpindleOn,  // the spindle starts at Feed revolutions per minute
+    SpindleOff,
+};
+struct Move {
+    MoveKind Kind = MoveKind::Rapid;
+    double X = 0, Y = 0, Z = 0;
+    double Feed = 0;
+};
+
+// What a layer's program does, for the estimates.
+struct ToolpathSummary {
+    int Layer = 0;
+    int Regions = 0;
+    int UncutRegions = 0;     // narrower than the tool: not cut at all
+    double UncutArea = 0;     // square units
+    double CutLength = 0;     // feed moves, plunges included
+    double RapidLength = 0;   // rapid moves
+    double Minutes = 0;       // at the feeds given, rapids at RapidRate
+};
+
+// Rapid moves are counted at this speed (per minute, inch: 200, mm: 5000)
+// in the estimates; machines differ.
+double RapidRate(bool millimetres);
+
+// The comments a layer's program starts with: what made it, the tool, the
+// depths and the feeds.
+std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningSettings& m, int seed, int layer);
+
+// Receives a program's moves a batch at a time; false stops the planning.
+using MoveSink = std::function<bool(const Move* moves, size_t count)>;
+
+// The pocketing program of one layer: contour-parallel passes from the
+// tool radius inwards by the stepover, cut from the innermost out, in
+// step-downs to the layer's depth; regions in nearest-next order, with a
+// retract to the safe height between them. It starts at the safe height
+// above the page origin with the spindle started and ends there with it
+// stopped. The moves go to `out` in batches, so that a large layer's
+// program is never held whole; false as soon as `out` returns false.
+bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                       const MoveSink& out, ToolpathSummary* summary);
+
+// A whole program as a value: for the window's estimates, previews and
+// tests of small layers.
+struct LayerToolpath {
+    std::vector<std::string> Comments;
+    bool Millimetres = false;
+    std::vector<Move> Moves;
+    ToolpathSummary Summary;
+};
+LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                                std::vector<std::string> comments);
+
+// "L1: 3 regions, cutting 1234.5 mm, rapid 456.7 mm, about 12 min 34 s; 2 regions (0.8 mm2) narrower than the tool, not cut"
+std::string SummaryLine(const ToolpathSummary& s, bool millimetres);

@@ -1,0 +1,94 @@
+#include "GcodeWriter.h"
+
+#include <cmath>
+
+#include "NumberFormat.h"
+
+namespace {
+
+std::string Ascii(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) out += (c >= 0x20 && c < 0x7f && c != '(' && c != ')') ? char(c) : ' ';
+    return out;
+}
+
+} // namespace
+
+GcodePrinter::GcodePrinter(bool mm, const std::vector<std::string>& comments, TextSink out)
+    : FDecimals(mm ? 3 : 4), FOut(std::move(out))
+{
+    for (const std::string& c : comments) FText += "(" + Ascii(c) + ")\n";
+    FText += mm ? "G21\n" : "G20\n";
+    FText += "G90 G94 G17\n";
+}
+
+void GcodePrinter::Word(char letter, double v, int decimals)
+{
+    FText += ' ';
+    FText += letter;
+    AppendDecimal(FText, v, decimals);
+}
+
+bool GcodePrinter::Print(const Move* moves, size_t count)
+{
+    for (size_t i = 0; i < count && !FFailed; ++i) {
+        const Move& m = moves[i];
+        switch (m.Kind) {
+        case MoveKind::SpindleOn:
+            FText += "S" + std::to_string(std::lround(m.Feed)) + " M3\n";
+            continue;
+        case MoveKind::SpindleOff:
+            FText += "M5\n";
+            continue;
+        case MoveKind::Rapid:
+        case MoveKind::Feed: break;
+        }
+        FText += m.Kind == MoveKind::Rapid ? "G0" : "G1";
+        if (m.X != FX || m.Y != FY) {
+            Word('X', m.X, FDecimals);
+            Word('Y', m.Y, FDecimals);
+        }
+        if (m.Z != FZ) Word('Z', m.Z, FDecimals);
+        if (m.Kind == MoveKind::Feed && m.Feed != FF) {
+            Word('F', m.Feed, 1);
+            FF = m.Feed;
+        }
+        FText += '\n';
+        FX = m.X, FY = m.Y, FZ = m.Z;
+        Flush(4 << 20);
+    }
+    return !FFailed;
+}
+
+bool GcodePrinter::Flush(size_t atLeast)
+{
+    if (FFailed || FText.size() < atLeast) return !FFailed;
+    FFailed = !FOut(FText);
+    FText.clear();
+    return !FFailed;
+}
+
+bool GcodePrinter::Finish()
+{
+    if (!FFailed) FText += "M30\n";
+    return Flush(0);
+}
+
+std::string GcodeText(const LayerToolpath& program)
+{
+    std::string text;
+    GcodePrinter out(program.Millimetres, program.Comments, [&](const std::string& t) { return text += t, true; });
+    out.Print(program.Moves.data(), program.Moves.size());
+    out.Finish();
+    return text;
+}
+
+bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                     const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary)
+{
+    GcodePrinter printer(p.Millimetres, comments, out);
+    const bool planned = PlanLayerToolpath(
+        p, layer, geometry, m, [&](const Move* moves, size_t n) { return printer.Print(moves, n); }, summary);
+    return planned && printer.Finish();
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Pattern.h"
+#include "Toolpath.h"
+
+// A tool-path program as G-code: the comments, G20/G21 from the unit,
+// absolute positions in the XY plane, then every move (G0, G1 with its
+// feed, spindle S... M3 and M5) and M30. Only words that change are
+// written; fixed decimals (4 in inches, 3 in mm), ASCII comments.
+using TextSink = std::function<bool(const std::string& text)>;
+
+class GcodePrinter {
+public:
+    // Hands the text to `out` a few megabytes at a time.
+    GcodePrinter(bool millimetres, const std::vector<std::string>& comments, TextSink out);
+    bool Print(const Move* moves, size_t count); // false once `out` failed
+    bool Finish();                               // M30, and the rest handed on
+
+private:
+    bool Flush(size_t atLeast);
+    void Word(char letter, double v, int decimals);
+    int FDecimals;
+    TextSink FOut;
+    std::string FText;
+    double FX = 0, FY = 0, FZ = -1e300, FF = -1; // Z unknown until the first move
+    bool FFailed = false;
+};
+
+// A whole program as text.
+std::string GcodeText(const LayerToolpath& program);
+
+// Plans a layer's program and prints it straight to `out`, never holding
+// the whole of either.
+bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                     const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary);

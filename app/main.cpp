@@ -7,7 +7,7 @@
 
 #include "SafeFile.h"
 #include "Version.h"
-#include "TForm3.h"
+#include "MainWindow.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName("Grovanta");
     QApplication::setApplicationVersion(GROVANTA_VERSION);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    TForm3 form(args);
+    MainWindow form(args);
     form.show();
     return app.exec();
 }

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Raster.h"
-#include "TForm3.h"
-#include "TKyFloatSpinEdit.h"
-#include "TLayerView.h"
+#include "MainWindow.h"
+#include "NumberField.h"
+#include "LayerView.h"
 
 namespace {
 
@@ -29,15 +29,15 @@ QString Stats(std::vector<double> ms)
     return QString("median %1 ms, max %2 ms over %3").arg(ms[ms.size() / 2], 0, 'f', 1).arg(ms.back(), 0, 'f', 1).arg(ms.size());
 }
 
-void SeedUp(TForm3& form)
+void SeedUp(MainWindow& form)
 {
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-    QApplication::sendEvent(form.SeedCtl, &up);
+    QApplication::sendEvent(form.findChild<NumberField*>("seed"), &up);
 }
 
 // Milliseconds from a seed step to `painted` repainted once `wait` returns;
 // each step starts from a finished draw.
-template <class Wait> std::vector<double> TimeSeedSteps(TForm3& form, int steps, Wait wait, QWidget* painted)
+template <class Wait> std::vector<double> TimeSeedSteps(MainWindow& form, int steps, Wait wait, QWidget* painted)
 {
     std::vector<double> ms;
     for (int i = 0; i < steps; ++i) {
@@ -52,6 +52,8 @@ template <class Wait> std::vector<double> TimeSeedSteps(TForm3& form, int steps,
     return ms;
 }
 
+template <class T = QWidget> T* Named(MainWindow& form, const char* name) { return form.findChild<T*>(name); }
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Grovanta");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     const QStringList args = QApplication::arguments();
-    TForm3 form(QStringList{args.value(0)});
+    MainWindow form(QStringList{args.value(0)});
     form.show();
     QApplication::processEvents();
     QTextStream out(stdout);
@@ -69,37 +71,37 @@ int main(int argc, char** argv)
         const QString only = args.value(args.indexOf("--timing") + 1); // seed, gallery or large; all when none
         // A seed step: the key press, the draw on its worker, the preview painted.
         if (only.isEmpty() || only == "seed") {
-            form.Controls->setCurrentIndex(1);
-            form.SeedCtl->setFocus();
+            Named<QTabWidget>(form, "pages")->setCurrentIndex(1);
+            Named<NumberField>(form, "seed")->setFocus();
             QApplication::processEvents();
-            const auto step = TimeSeedSteps(form, 60, [&] { form.WaitForDraw(); }, form.Image1);
+            const auto step = TimeSeedSteps(form, 60, [&] { form.WaitForDraw(); }, Named<LayerView>(form, "view-layer-1"));
             out << "seed step to painted preview (defaults, 3 layers): " << Stats(step) << " steps\n";
         }
         // The gallery: 16 thumbnails after a seed change, painted.
         if (only.isEmpty() || only == "gallery") {
-            form.Controls->setCurrentWidget(form.SeedsPage);
+            Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "seeds"));
             form.WaitForGallery();
-            const auto gallery = TimeSeedSteps(form, 20, [&] { form.WaitForGallery(); }, form.SeedsPage);
+            const auto gallery = TimeSeedSteps(form, 20, [&] { form.WaitForGallery(); }, Named(form, "seeds"));
             out << "16 gallery thumbnails after a seed step, painted: " << Stats(gallery) << " steps\n";
         }
         if (!only.isEmpty() && only != "large") return 0;
         // During a large draw: how long a tab switch waits for the window.
-        form.Controls->setCurrentIndex(0);
-        form.UseMMCtl->setChecked(true);
-        form.PanelXCtl->SetValue(3000);
-        form.PanelYCtl->SetValue(3000);
-        form.LR_BorderCtl->SetValue(1000);
-        form.TB_BorderCtl->SetValue(1000);
-        form.GrooveSetsCtl->SetValue(200);
+        Named<QTabWidget>(form, "pages")->setCurrentIndex(0);
+        Named<QCheckBox>(form, "mm")->setChecked(true);
+        Named<NumberField>(form, "panel-width")->SetValue(3000);
+        Named<NumberField>(form, "panel-height")->SetValue(3000);
+        Named<NumberField>(form, "border-x")->SetValue(1000);
+        Named<NumberField>(form, "border-y")->SetValue(1000);
+        Named<NumberField>(form, "groove-sets")->SetValue(200);
         QElapsedTimer whole;
         whole.start();
-        form.WaveGenCtlClick();
+        form.Redraw();
         std::vector<double> answer;
         for (int i = 0; form.DrawRunning() && i < 400; ++i) {
             QThread::msleep(20);
             QElapsedTimer t;
             t.start();
-            form.Controls->setCurrentIndex(1 + i % 4);
+            Named<QTabWidget>(form, "pages")->setCurrentIndex(1 + i % 4);
             QApplication::processEvents();
             answer.push_back(t.nsecsElapsed() / 1e6);
         }
@@ -114,32 +116,32 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         form.grab().save(dir + "/" + name);
     };
-    form.Controls->setCurrentIndex(0);
-    form.WaveGenCtlClick();
+    Named<QTabWidget>(form, "pages")->setCurrentIndex(0);
+    form.Redraw();
     form.WaitForDraw();
     shot("window-controls.png");
-    form.Controls->setCurrentIndex(1);
+    Named<QTabWidget>(form, "pages")->setCurrentIndex(1);
     shot("window-layer1.png");
     // Zoomed in to 4 screen pixels a raster pixel on a groove's edge in the
     // middle of the first layer: crisp pixels.
     {
-        const Raster& r = form.CurrentDrawing().Image[0];
+        const Raster& r = form.ShownDrawing()->Image[0];
         const int x = r.Width() / 2;
         int y = r.Height() / 3;
         while (y + 1 < r.Height() && r.Pixel(x, y) == r.Pixel(x, y + 1)) ++y;
-        TLayerView* v = form.Image1;
+        LayerView* v = Named<LayerView>(form, "view-layer-1");
         const QPointF at((x - v->Origin().x()) * v->Zoom(), (y - v->Origin().y()) * v->Zoom());
         v->ZoomAbout(4 / v->Zoom(), at);
         v->PanBy(QPointF(v->width() / 2.0, v->height() / 2.0) - at);
     }
     shot("window-zoomed.png");
-    form.Image1->FitPage();
-    form.Controls->setCurrentWidget(form.AllLayersPage);
+    Named<LayerView>(form, "view-layer-1")->FitPage();
+    Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "all-layers"));
     shot("window-all-layers.png");
-    form.Controls->setCurrentWidget(form.SeedsPage);
+    Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "seeds"));
     form.WaitForGallery();
     shot("window-seeds.png");
-    form.Controls->setCurrentWidget(form.MachiningPage);
+    Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "machining"));
     shot("window-machining.png");
     out << "wrote " << dir << "/window-controls.png, window-layer1.png, window-zoomed.png, window-all-layers.png, "
         << "window-seeds.png and window-machining.png\n";

@@ -53,3 +53,13 @@ inline long double ExtCos(long double x)
 }
 
 inline long double ExtSqrt(long double x) { return std::sqrt(x); }
+
+// Value limited to the range between the two bounds, whichever is smaller.
+inline long double ClampOrdered(long double value, long double bound1, long double bound2)
+{
+    const long double lower = bound2 > bound1 ? bound1 : bound2;
+    const long double upper = bound2 >= bound1 ? bound2 : bound1;
+    if (value < lower) return lower;
+    if (value > upper) return upper;
+    return value;
+}

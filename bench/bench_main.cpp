@@ -48,7 +48,7 @@ void BM_DefaultDraw(benchmark::State& state)
     const Entries e = InitialEntries();
     Drawing& d = SharedDrawing();
     for (auto _ : state) {
-        WaveGen(d, e, '.');
+        DrawDesign(d, e, '.');
         benchmark::DoNotOptimize(d.Grooves.GrooveCount());
     }
 }
@@ -60,7 +60,7 @@ void BM_DefaultDrawAndSave(benchmark::State& state)
     const std::string dir = ScratchDir();
     Drawing& d = SharedDrawing();
     for (auto _ : state) {
-        const DesignParameters p = WaveGen(d, e, '.');
+        const DesignParameters p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, "Bench", p.ThreeLayers);
         if (!r.Ok) state.SkipWithError(r.Error.c_str());
     }
@@ -75,7 +75,7 @@ void BM_LargeDrawAndSave(benchmark::State& state)
     Drawing& d = SharedDrawing();
     uint64_t model = 0;
     for (auto _ : state) {
-        const DesignParameters p = WaveGen(d, e, '.');
+        const DesignParameters p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, "Large", p.ThreeLayers);
         if (!r.Ok) state.SkipWithError(r.Error.c_str());
         model = 0;
@@ -98,9 +98,10 @@ void DrawAndSaveVectors(benchmark::State& state, const Entries& e, const char* b
     const std::string dir = ScratchDir();
     Drawing& d = SharedDrawing();
     FileSetOptions files;
-    files.Svg = files.Dxf = true;
+    files.Formats.Set("svg", true);
+    files.Formats.Set("dxf", true);
     for (auto _ : state) {
-        const DesignParameters p = WaveGen(d, e, '.');
+        const DesignParameters p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
         if (!r.Ok) state.SkipWithError(r.Error.c_str());
     }
@@ -120,10 +121,10 @@ void Toolpaths(benchmark::State& state, const Entries& e, const char* base)
 {
     const std::string dir = ScratchDir();
     Drawing& d = SharedDrawing();
-    const DesignParameters p = WaveGen(d, e, '.');
+    const DesignParameters p = DrawDesign(d, e, '.');
     FileSetOptions files;
-    files.Eps = files.Bmp = false;
-    files.Gcode = true;
+    files.Formats = FormatSet::None();
+    files.Formats.Set("gcode", true);
     files.Machining = MachiningOf(e);
     for (auto _ : state) {
         const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
@@ -146,7 +147,7 @@ void SaveUnsynced(benchmark::State& state, const Entries& e, const char* base)
     FileSetOptions files;
     files.Sync = false;
     for (auto _ : state) {
-        const DesignParameters p = WaveGen(d, e, '.');
+        const DesignParameters p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
         if (!r.Ok) state.SkipWithError(r.Error.c_str());
     }

@@ -10,28 +10,13 @@
 
 namespace {
 
-bool ParseBool(std::string v, bool& out)
-{
-    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (v == "true" || v == "yes" || v == "on" || v == "1") {
-        out = true;
-        return true;
-    }
-    if (v == "false" || v == "no" || v == "off" || v == "0") {
-        out = false;
-        return true;
-    }
-    return false;
-}
-
 void PadTo(std::string& line, size_t column)
 {
     line.resize(std::max(line.size() + 1, column), ' ');
 }
 
 // Options of the program itself (the fields' options come from the table).
-const char* const kValueOptions[] = {"--out",     "--basename", "--formats", "--merge", "--trim", "--overcut",
-                                     "--design", "--save-design", "--seeds", "--jobs",  "-j"};
+const char* const kValueOptions[] = {"--out", "--formats", "--design", "--save-design", "--seeds", "--jobs", "-j"};
 const char* const kFlagOptions[] = {"--mm", "--report", "--help", "-h", "--version"};
 
 bool TakesValue(const std::string& name)
@@ -47,22 +32,19 @@ bool IsFlag(const std::string& name)
     return std::find(std::begin(kFlagOptions), std::end(kFlagOptions), name) != std::end(kFlagOptions);
 }
 
-bool ParseFormats(const std::string& v, FileSetOptions& f, std::string* error)
+bool ParseFormats(const std::string& v, FormatSet& formats, std::string* error)
 {
-    f.Eps = f.Bmp = f.Svg = f.Dxf = f.Gcode = false;
+    formats = FormatSet::None();
     size_t start = 0;
     while (start <= v.size()) {
         const size_t comma = std::min(v.find(',', start), v.size());
         const std::string one = v.substr(start, comma - start);
-        if (one == "eps") f.Eps = true;
-        else if (one == "bmp") f.Bmp = true;
-        else if (one == "svg") f.Svg = true;
-        else if (one == "dxf") f.Dxf = true;
-        else if (one == "gcode") f.Gcode = true;
-        else {
-            *error = "--formats: \"" + Printable(one) + "\" is not one of eps, bmp, svg, dxf, gcode";
+        const OutputFormat* f = FindFormat(one);
+        if (f == nullptr || !f->Choosable) {
+            *error = "--formats: \"" + Printable(one) + "\" is not one of " + ChoosableFormatKeys(", ");
             return false;
         }
+        formats.Set(one, true);
         start = comma + 1;
     }
     return true;
@@ -75,6 +57,59 @@ bool ParseInt(const std::string& s, long& out)
         if (c < '0' || c > '9') return false;
     out = std::stol(s);
     return true;
+}
+
+// One field's option: as typed into the field (numbers clamped and rounded
+// with a warning, strict ones refused outside their range), switches as
+// yes/no words, choices by their keys, texts as they are.
+bool TakeField(const Field& f, const std::string& option, const std::string& v, CliRequest& q, char sep,
+               std::string* error)
+{
+    switch (f.Kind) {
+    case FieldKind::Number: {
+        FloatEntry& e = q.entries.*(f.Entry);
+        if (f.Strict) {
+            FloatEntry probe = e;
+            probe.MinValue = -1e9f;
+            probe.MaxValue = 1e9f;
+            if (!EnterNumber(probe, v).Ok || probe.Value() < f.Min || probe.Value() > f.Max) {
+                *error = option + ": \"" + Printable(v) + "\" is not a " + (f.Length ? "length" : "number") + " from " +
+                         ShortNumber(f.Min, sep) + " to " + ShortNumber(f.Max, sep);
+                return false;
+            }
+        }
+        const EnteredNumber n = EnterNumber(e, v);
+        if (!n.Ok) {
+            *error = option + ": \"" + Printable(v) + "\" is not a number (decimal separator '" + std::string(1, sep) +
+                     "'" + (sep != '.' ? " or '.'" : "") + ")";
+            return false;
+        }
+        if (n.Clamped)
+            q.warnings.push_back(option + ": " + Printable(v) + " is outside " + ShortNumber(e.MinValue, sep) + " to " +
+                                 ShortNumber(e.MaxValue, sep) + "; using " + e.Text);
+        else if (n.Rounded)
+            q.warnings.push_back(option + ": " + Printable(v) + " was rounded by the field; using " + e.Text);
+        return true;
+    }
+    case FieldKind::Switch:
+        if (ParseSwitch(v, q.entries.*(f.Flag))) return true;
+        *error = option + ": \"" + Printable(v) + "\" is not true/false, yes/no, on/off or 1/0";
+        return false;
+    case FieldKind::Choice: {
+        const int i = f.ChoiceIndex(v);
+        if (i >= 0) {
+            q.entries.*(f.Choice) = i;
+            return true;
+        }
+        std::string keys;
+        for (int k = 0; k < f.ChoiceCount; ++k) keys += std::string(k ? ", " : "") + f.Choices[k];
+        *error = option + ": \"" + Printable(v) + "\" is not one of " + keys;
+        return false;
+    }
+    case FieldKind::Text: q.entries.*(f.Text) = v; return true;
+    case FieldKind::Units: break;
+    }
+    return false;
 }
 
 } // namespace
@@ -102,7 +137,7 @@ std::string SavePathOf(const std::string& dir)
 
 bool ParseSeeds(const std::string& text, std::vector<int>& seeds, std::string* error)
 {
-    const FloatEntry seedField = InitialEntries().SeedCtl;
+    const FloatEntry seedField = InitialEntries().Seed;
     const long lo = long(seedField.MinValue), hi = long(seedField.MaxValue);
     seeds.clear();
     std::set<int> seen;
@@ -206,8 +241,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         DesignLoad d = LoadDesign(design->value, sep);
         if (!d.Ok) return fail("--design: " + Printable(d.Error));
         q.entries = d.Result.Fields;
-        q.files = d.Result.Files;
-        q.baseName = d.Result.BaseName;
+        q.formats = d.Result.Formats;
         for (const std::string& w : d.Warnings) q.warnings.push_back("--design: " + Printable(w));
     }
     if (mm) ApplyMetricStartup(q.entries);
@@ -221,28 +255,12 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         }
         const std::string& v = a.value;
         std::string error;
+        const Field* field = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
         if (a.name == "--formats") {
-            if (!ParseFormats(v, q.files, &error)) return fail(error);
-        } else if (a.name == "--merge") {
-            if (!ParseBool(v, q.files.Geometry.Merge))
-                return fail("--merge: \"" + Printable(v) + "\" is not true/false, yes/no, on/off or 1/0");
-        } else if (a.name == "--trim") {
-            if (!ParseTrimMode(v, q.files.Geometry.Trim))
-                return fail("--trim: \"" + Printable(v) + "\" is not one of page, material, none");
-        } else if (a.name == "--overcut") {
-            FloatEntry length;
-            length.SetFormatStr("%.3f");
-            length.DecimalSeparator = sep;
-            length.MinValue = -1e9f;
-            length.MaxValue = 1e9f;
-            if (!EnterNumber(length, v).Ok || length.Value() < 0 || length.Value() > 1000)
-                return fail("--overcut: \"" + Printable(v) + "\" is not a length from 0 to 1000");
-            q.files.Geometry.Overcut = length.Value();
+            if (!ParseFormats(v, q.formats, &error)) return fail(error);
         } else if (a.name == "--out") {
             if (v.empty()) return fail("--out needs a folder");
             q.outDir = v;
-        } else if (a.name == "--basename") {
-            q.baseName = v;
         } else if (a.name == "--save-design") {
             if (v.empty()) return fail("--save-design needs a file name");
             q.saveDesign = v;
@@ -252,29 +270,17 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             long n;
             if (!ParseInt(v, n) || n < 1 || n > 256) return fail(a.name + ": \"" + Printable(v) + "\" is not a count from 1 to 256");
             q.jobs = int(n);
-        } else if (const Field* field = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
-                   field != nullptr && field->Kind == FieldKind::Number) {
-            FloatEntry& e = q.entries.*(field->Entry);
-            const EnteredNumber n = EnterNumber(e, v);
-            if (!n.Ok)
-                return fail(a.name + ": \"" + Printable(v) + "\" is not a number (decimal separator '" +
-                            std::string(1, sep) + "'" + (sep != '.' ? " or '.'" : "") + ")");
-            if (n.Clamped)
-                q.warnings.push_back(a.name + ": " + Printable(v) + " is outside " + ShortNumber(e.MinValue, sep) + " to " +
-                                     ShortNumber(e.MaxValue, sep) + "; using " + e.Text);
-            else if (n.Rounded)
-                q.warnings.push_back(a.name + ": " + Printable(v) + " was rounded by the field; using " + e.Text);
-        } else if (field != nullptr && field->Kind == FieldKind::Switch) {
-            bool b;
-            if (!ParseBool(v, b))
-                return fail(a.name + ": \"" + Printable(v) + "\" is not true/false, yes/no, on/off or 1/0");
-            q.entries.*(field->Flag) = b;
-        } else {
+        } else if (field == nullptr || field->Kind == FieldKind::Units) {
             return fail("unknown option \"" + Printable(a.name) + "\" (see --help)");
+        } else if (!TakeField(*field, a.name, v, q, sep, &error)) {
+            return fail(error);
         }
     }
-    const std::string problem = BaseNameProblem(q.baseName);
-    if (!problem.empty()) return fail("--basename: " + problem);
+    for (const Field& f : kFields)
+        if (f.Kind == FieldKind::Text && f.TextProblem != nullptr) {
+            const std::string problem = f.TextProblem(q.entries.*f.Text);
+            if (!problem.empty()) return fail("--" + std::string(f.Key) + ": " + problem);
+        }
     r.ok = true;
     return r;
 }
@@ -305,13 +311,34 @@ std::string CliHelp(char sep)
          "                              of an earlier save; the other options override it\n"
          "  --save-design FILE          keep the design (fields, unit system, output choices)\n"
          "  --out DIR                   folder to write into, made if missing (default: current folder)\n"
-         "  --basename NAME             base of the file names (default: SaveFile)\n"
          "  --report                    also print the parameter report\n"
-         "  --formats LIST              files besides the report, from eps,bmp,svg,dxf,gcode (default: eps,bmp)\n"
-         "  --merge B                   SVG/DXF: merge overlapping grooves of a layer (default: true)\n"
-         "  --trim page|material|none   SVG/DXF: trim to the page, the panel or not at all (default: page)\n"
-         "  --overcut LENGTH            SVG/DXF: grow the panel by this much for --trim material (default: 0)\n"
-         "                              (G-code pockets the same merged, trimmed regions)\n"
+         "  --formats LIST              files besides the report, from " + ChoosableFormatKeys(",") +
+         " (default: " + FormatKeys(FormatSet()) + ")\n";
+    for (const Field& f : kFields) {
+        if (!f.Output) continue;
+        std::string line = "  --" + std::string(f.Key);
+        switch (f.Kind) {
+        case FieldKind::Switch: line += " B"; break;
+        case FieldKind::Choice:
+            line += " ";
+            for (int k = 0; k < f.ChoiceCount; ++k) line += std::string(k ? "|" : "") + f.Choices[k];
+            break;
+        case FieldKind::Number: line += f.Length ? " LENGTH" : " V"; break;
+        case FieldKind::Text: line += " NAME"; break;
+        case FieldKind::Units: break;
+        }
+        PadTo(line, 30);
+        line += std::string(f.Summary) + " (default: ";
+        switch (f.Kind) {
+        case FieldKind::Switch: line += inch.*f.Flag ? "true" : "false"; break;
+        case FieldKind::Choice: line += f.Choices[inch.*f.Choice]; break;
+        case FieldKind::Number: line += ShortNumber(f.StartInch, sep); break;
+        case FieldKind::Text: line += inch.*f.Text; break;
+        case FieldKind::Units: break;
+        }
+        h += line + ")\n";
+    }
+    h += "                              (G-code pockets the same merged, trimmed regions)\n"
          "  --seeds LIST                one set per seed, named NAME_S0042...: 100-199 or 7,42,300\n"
          "  -j N, --jobs N              sets drawn at once with --seeds (default: one per core)\n"
          "  --help, --version\n"
@@ -319,7 +346,7 @@ std::string CliHelp(char sep)
          "\n"
          "Numeric options: range, default (inch; with --mm), unit\n";
     for (const Field& f : kFields) {
-        if (f.Kind != FieldKind::Number) continue;
+        if (f.Kind != FieldKind::Number || f.Output) continue;
         const FloatEntry& a = inch.*(f.Entry);
         const FloatEntry& b = metric.*(f.Entry);
         std::string line = "  --" + std::string(f.Key) + " V";
@@ -336,7 +363,7 @@ std::string CliHelp(char sep)
     h += "\nMachining settings for --formats gcode are numeric options above (--tool-diameter ...).\n";
     h += "\nSwitches: true/false, yes/no, on/off or 1/0\n";
     for (const Field& f : kFields) {
-        if (f.Kind != FieldKind::Switch) continue;
+        if (f.Kind != FieldKind::Switch || f.Output) continue;
         std::string line = "  --" + std::string(f.Key) + " B";
         PadTo(line, 32);
         line += std::string(f.Summary) + ", default " + (inch.*(f.Flag) ? "true" : "false");

@@ -8,11 +8,10 @@
 
 // What one run of the command-line program is asked to do.
 struct CliRequest {
-    Entries entries;
+    Entries entries; // every setting, the base name of the files included
     std::string outDir = ".";
-    std::string baseName = "SaveFile";
     bool printReport = false;
-    FileSetOptions files; // formats and machining geometry
+    FormatSet formats;
     std::string saveDesign;  // --save-design: where to keep the design
     std::vector<int> seeds;  // --seeds: one set per seed; empty: one set
     int jobs = 0;            // -j: sets drawn at once (0: one per core)

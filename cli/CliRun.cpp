@@ -27,12 +27,13 @@ void Say(const std::string& text)
 }
 
 // Draws and saves one set; returns its exit code (0 or 1).
-int MakeSet(const CliRequest& q, const Entries& entries, const std::string& baseName, char sep, bool printReport)
+int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printReport, bool threads)
 {
+    const std::string& baseName = entries.BaseName;
     const auto drawing = std::make_unique<Drawing>();
     DesignParameters p;
     try {
-        p = WaveGen(*drawing, entries, sep);
+        p = DrawDesign(*drawing, entries, sep);
     } catch (const std::bad_alloc&) {
         Say(Printable(baseName) + ": not enough memory for this pattern; nothing written");
         return 1;
@@ -44,10 +45,9 @@ int MakeSet(const CliRequest& q, const Entries& entries, const std::string& base
             Say("warning:" + line); // the report's own words, which begin with a space
     if (drawing->PreviewsSkipped()) Say("warning: previews skipped: " + drawing->PreviewError);
 
-    FileSetOptions files = q.files;
-    if (files.Svg || files.Dxf) files.Description = DesignDescription(entries, drawing->Report, files);
-    files.Machining = MachiningOf(entries);
-    files.Seed = p.Seed;
+    FileSetOptions files = SaveOptionsOf(entries, q.formats);
+    files.Description = DesignDescription(entries, drawing->Report, q.formats);
+    files.Threads = threads;
     FileSetResult r;
     try {
         r = SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
@@ -98,8 +98,7 @@ int RunCli(const std::vector<std::string>& args, char sep)
     if (!q.saveDesign.empty()) {
         Design d;
         d.Fields = q.entries;
-        d.Files = q.files;
-        d.BaseName = q.baseName;
+        d.Formats = q.formats;
         std::string error;
         if (!SaveDesign(d, q.saveDesign, &error)) {
             Say(Printable(error));
@@ -107,7 +106,7 @@ int RunCli(const std::vector<std::string>& args, char sep)
         }
     }
 
-    if (q.seeds.empty()) return MakeSet(q, q.entries, q.baseName, sep, q.printReport);
+    if (q.seeds.empty()) return MakeSet(q, q.entries, sep, q.printReport, true);
 
     // A batch: one set per seed, on all cores.
     const size_t jobs = std::min<size_t>(q.seeds.size(), q.jobs > 0 ? size_t(q.jobs)
@@ -115,12 +114,13 @@ int RunCli(const std::vector<std::string>& args, char sep)
     std::atomic<size_t> next{0}, done{0}, failed{0};
     const bool progress = ::isatty(STDERR_FILENO) != 0;
     // The sets themselves are the parallel work: each saves in turn.
-    q.files.Threads = jobs == 1;
+    const bool threads = jobs == 1;
     auto work = [&] {
         for (size_t i; (i = next++) < q.seeds.size();) {
             Entries e = q.entries;
-            EnterNumber(e.SeedCtl, std::to_string(q.seeds[i]));
-            const int code = MakeSet(q, e, SeedBaseName(q.baseName, q.seeds[i]), sep, false);
+            EnterNumber(e.Seed, std::to_string(q.seeds[i]));
+            e.BaseName = SeedBaseName(q.entries.BaseName, q.seeds[i]);
+            const int code = MakeSet(q, e, sep, false, threads);
             if (code != 0) ++failed;
             const size_t n = ++done;
             if (progress) {

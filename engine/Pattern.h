@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Which layers a document or file holds: one layer (0, 1, 2) or all.
+constexpr int kAllLayers = -1;
+
 // A point of a groove outline in page units, as the documents write it.
 struct PatternPoint {
     long double x = 0, y = 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "ExtMath.h"
-#include "TSystem.h"
 
 namespace {
 

@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Entries& e = p.request.entries;
     for (FloatEntry Entries::*m :
-         {&Entries::PanelXCtl, &Entries::PanelYCtl, &Entries::LR_BorderCtl, &Entries::TB_BorderCtl,
-          &Entries::GrooveSetsCtl, &Entries::MinCycleLengthCtl, &Entries::MaxCycleLengthCtl,
-          &Entries::MinGrooveHeightCtl, &Entries::MaxGrooveHeightCtl, &Entries::WobblesPerLineCtl,
-          &Entries::WobbleAmpCtl, &Entries::CycleWidthFactorCtl, &Entries::CycleAmpFactorCtl,
-          &Entries::GrooveOffsetFactorCtl, &Entries::SeedCtl}) {
+         {&Entries::PanelWidth, &Entries::PanelHeight, &Entries::BorderX, &Entries::BorderY,
+          &Entries::GrooveSets, &Entries::MinCycleWidth, &Entries::MaxCycleWidth,
+          &Entries::MinHeight, &Entries::MaxHeight, &Entries::WobblesPerLine,
+          &Entries::WobbleAmplitude, &Entries::CycleWidth, &Entries::CycleHeight,
+          &Entries::GrooveXOffset, &Entries::Seed}) {
         FloatEntry& f = e.*m;
         const float v = f.Value();
         if (!(v >= f.MinValue && v <= f.MaxValue)) std::abort();

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double w = double(p.BorderX * 2 + p.PanelWidth) * double(p.PixelsPerUnit);
         const double h = double(p.BorderY * 2 + p.PanelHeight) * double(p.PixelsPerUnit);
         if (w * h > 4e6) return Skip();
-        if (p.GrooveSets > 40 || parse.request.files.Gcode || parse.request.help || parse.request.version) return Skip();
+        if (p.GrooveSets > 40 || parse.request.formats.Has("gcode") || parse.request.help || parse.request.version) return Skip();
     }
 
     static const fs::path base = fs::temp_directory_path() / ("grovanta_fuzz_run_" + std::to_string(::getpid()));
@@ -95,13 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same set drawn and saved directly from the committed entries.
     const CliRequest& q = parse.request;
     Drawing d;
-    const DesignParameters p = WaveGen(d, q.entries, sep);
-    FileSetOptions files = q.files;
-    if (files.Svg || files.Dxf) files.Description = DesignDescription(q.entries, d.Report, files);
-    files.Machining = MachiningOf(q.entries);
-    files.Seed = p.Seed;
+    const DesignParameters p = DrawDesign(d, q.entries, sep);
+    FileSetOptions files = SaveOptionsOf(q.entries, q.formats);
+    files.Description = DesignDescription(q.entries, d.Report, q.formats);
     fs::create_directories(b);
-    if (!SaveFileSet(d, d.Report, b.string() + "/", q.baseName, p.ThreeLayers, files).Ok) std::abort();
+    if (!SaveFileSet(d, d.Report, b.string() + "/", q.entries.BaseName, p.ThreeLayers, files).Ok) std::abort();
     if (Files(a) != Files(b)) std::abort();
     ++gOutcomes.Compared;
     return 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TSystem.h"
+#include "CommandLineValue.h"
 
 namespace {
 std::string Upper(std::string s)

@@ -58,19 +58,19 @@ struct Fixture {
     Fixture()
     {
         Entries e = InitialEntries();
-        e.PanelXCtl.SetValue(3);
-        e.PanelYCtl.SetValue(3);
-        e.GrooveSetsCtl.SetValue(3);
-        OldP = WaveGen(Old, e, '.');
-        e.SeedCtl.SetValue(4711);
-        NewP = WaveGen(New, e, '.');
+        e.PanelWidth.SetValue(3);
+        e.PanelHeight.SetValue(3);
+        e.GrooveSets.SetValue(3);
+        OldP = DrawDesign(Old, e, '.');
+        e.Seed.SetValue(4711);
+        NewP = DrawDesign(New, e, '.');
         const fs::path base = fs::temp_directory_path() / ("grovanta_fuzz_save_" + std::to_string(::getpid()));
         Dir = base / "set";
         RefOld = base / "old";
         RefNew = base / "new";
         for (const fs::path& p : {Dir, RefOld, RefNew}) fs::create_directories(p);
         FileSetOptions all;
-        all.Svg = all.Dxf = all.Gcode = true;
+        for (const char* key : {"svg", "dxf", "gcode"}) all.Formats.Set(key, true);
         SaveFileSet(Old, Old.Report, RefOld.string() + "/", "S", true, all);
         SaveFileSet(New, New.Report, RefNew.string() + "/", "S", true, all);
         OldFiles = Snapshot(RefOld);
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fs::create_directories(f.Dir);
     for (const auto& [name, bytes] : f.OldFiles) std::ofstream(f.Dir / name, std::ios::binary) << bytes;
     FileSetOptions all;
-    all.Svg = all.Dxf = all.Gcode = true;
+    for (const char* key : {"svg", "dxf", "gcode"}) all.Formats.Set(key, true);
     all.Threads = (data[2] & 1) != 0;
     gKind = data[0] % 4;
     all.Sync = gKind == 1; // syncing only where its failure is the point: it is slow

@@ -22,19 +22,6 @@ std::string WithPoint(std::string text, char sep)
     return text;
 }
 
-const char* FormatName(FileKind k)
-{
-    switch (k) {
-    case FileKind::Preview: return "bmp";
-    case FileKind::Document: return "eps";
-    case FileKind::Svg: return "svg";
-    case FileKind::Dxf: return "dxf";
-    case FileKind::Report: return "txt";
-    case FileKind::Gcode: return "gcode";
-    }
-    return "";
-}
-
 DesignLoad Fail(std::string why)
 {
     DesignLoad r;
@@ -76,26 +63,84 @@ EnteredNumber EnterNumber(FloatEntry& field, const std::string& text)
 std::string DesignFileText(const Design& d)
 {
     const Entries& e = d.Fields;
-    json fields = json::object();
+    json fields = json::object(), output = json::object();
     for (const Field& f : kFields) {
-        if (f.Kind == FieldKind::Number) fields[f.Key] = WithPoint((e.*f.Entry).Text, (e.*f.Entry).DecimalSeparator);
-        if (f.Kind == FieldKind::Switch) fields[f.Key] = e.*f.Flag;
+        json& section = f.Output ? output : fields;
+        switch (f.Kind) {
+        case FieldKind::Number: section[f.Key] = WithPoint((e.*f.Entry).Text, (e.*f.Entry).DecimalSeparator); break;
+        case FieldKind::Switch: section[f.Key] = e.*f.Flag; break;
+        case FieldKind::Choice: section[f.Key] = f.Choices[e.*f.Choice]; break;
+        case FieldKind::Text: section[f.Key] = e.*f.Text; break;
+        case FieldKind::Units: break;
+        }
     }
     json formats = json::array();
-    for (FileKind k : {FileKind::Document, FileKind::Preview, FileKind::Svg, FileKind::Dxf, FileKind::Gcode})
-        if (d.Files.Writes(k)) formats.push_back(FormatName(k));
+    for (const OutputFormat& f : OutputFormats())
+        if (f.Choosable && d.Formats.Has(f)) formats.push_back(f.Key);
+    output["formats"] = formats;
     json out = json::object();
     out["format"] = kFormatName;
     out["version"] = kFormatVersion;
-    out["units"] = e.UseMMCtl ? "mm" : "inch";
+    out["units"] = e.Millimetres ? "mm" : "inch";
     out["fields"] = fields;
-    out["output"] = {{"formats", formats},
-                     {"merge", d.Files.Geometry.Merge},
-                     {"trim", TrimModeName(d.Files.Geometry.Trim)},
-                     {"overcut", WithPoint(FormatFixed(d.Files.Geometry.Overcut, 3, 0, '.'), '.')},
-                     {"basename", d.BaseName}};
+    out["output"] = output;
     return out.dump(2) + "\n";
 }
+
+namespace {
+
+// Takes one field's value from a design file; an empty text or the reason
+// it cannot be taken. `where` names the value in messages.
+std::string TakeField(const Field& f, const json& value, const std::string& where, Entries& e,
+                      std::vector<std::string>& warnings)
+{
+    switch (f.Kind) {
+    case FieldKind::Switch:
+        if (!value.is_boolean()) return where + " must be true or false, not " + value.dump();
+        e.*f.Flag = value.get<bool>();
+        return "";
+    case FieldKind::Choice: {
+        const int i = value.is_string() ? f.ChoiceIndex(value.get<std::string>()) : -1;
+        if (i < 0) {
+            std::string keys;
+            for (int k = 0; k < f.ChoiceCount; ++k)
+                keys += std::string(k == 0 ? "" : k + 1 == f.ChoiceCount ? " or " : ", ") + "\"" + f.Choices[k] + "\"";
+            return where + " must be " + keys + ", not " + value.dump();
+        }
+        e.*f.Choice = i;
+        return "";
+    }
+    case FieldKind::Text: {
+        if (!value.is_string()) return where + " must be a text";
+        const std::string t = value.get<std::string>();
+        const std::string problem = f.TextProblem != nullptr ? f.TextProblem(t) : "";
+        if (!problem.empty()) return where + ": " + problem;
+        e.*f.Text = t;
+        return "";
+    }
+    case FieldKind::Number: {
+        if (!value.is_string()) return where + " must be a text such as \"1.5\", not " + value.dump();
+        const std::string t = value.get<std::string>();
+        FloatEntry& entry = e.*f.Entry;
+        if (f.Strict) {
+            const auto c = FloatEntry::Convert(t, '.');
+            if (!c || *c < f.Min || *c > f.Max)
+                return where + " must be a text with a " + (f.Length ? "length" : "number") + " from " +
+                       ShortNumber(f.Min, '.') + " to " + ShortNumber(f.Max, '.') + ", not " + value.dump();
+        }
+        const EnteredNumber n = EnterNumber(entry, t);
+        if (!n.Ok) return where + ": \"" + t + "\" is not a number";
+        if (n.Clamped || n.Rounded)
+            warnings.push_back(where + ": " + t + (n.Clamped ? " is outside its range" : " was rounded") + "; using " +
+                               entry.Text);
+        return "";
+    }
+    case FieldKind::Units: break;
+    }
+    return "";
+}
+
+} // namespace
 
 DesignLoad ParseDesignFile(const std::string& text, char sep)
 {
@@ -133,60 +178,36 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
         if (!fields.is_object()) return Fail("\"fields\" is not an object");
         for (const auto& [key, value] : fields.items()) {
             const Field* f = FindField(key);
-            if (f == nullptr || f->Kind == FieldKind::Units) {
+            if (f == nullptr || f->Kind == FieldKind::Units || f->Output) {
                 r.Warnings.push_back("unknown field \"" + key + "\" ignored");
                 continue;
             }
-            if (f->Kind == FieldKind::Switch) {
-                if (!value.is_boolean()) return Fail("field \"" + key + "\" must be true or false, not " + value.dump());
-                e.*f->Flag = value.get<bool>();
-                continue;
-            }
-            if (!value.is_string()) return Fail("field \"" + key + "\" must be a text such as \"1.5\", not " + value.dump());
-            const std::string t = value.get<std::string>();
-            const EnteredNumber n = EnterNumber(e.*f->Entry, t);
-            if (!n.Ok) return Fail("field \"" + key + "\": \"" + t + "\" is not a number");
-            if (n.Clamped || n.Rounded)
-                r.Warnings.push_back("field \"" + key + "\": " + t + (n.Clamped ? " is outside its range" : " was rounded") +
-                                     "; using " + (e.*f->Entry).Text);
+            const std::string problem = TakeField(*f, value, "field \"" + key + "\"", e, r.Warnings);
+            if (!problem.empty()) return Fail(problem);
         }
     }
     if (doc.contains("output")) {
         const json& o = doc["output"];
         if (!o.is_object()) return Fail("\"output\" is not an object");
-        FileSetOptions& files = r.Result.Files;
         for (const auto& [key, value] : o.items()) {
             if (key == "formats") {
                 if (!value.is_array()) return Fail("\"output\".\"formats\" is not a list");
-                files.Eps = files.Bmp = files.Svg = files.Dxf = files.Gcode = false;
+                r.Result.Formats = FormatSet::None();
                 for (const json& v : value) {
-                    if (v == "eps") files.Eps = true;
-                    else if (v == "bmp") files.Bmp = true;
-                    else if (v == "svg") files.Svg = true;
-                    else if (v == "dxf") files.Dxf = true;
-                    else if (v == "gcode") files.Gcode = true;
-                    else return Fail("\"output\".\"formats\": " + v.dump() + " is not one of eps, bmp, svg, dxf, gcode");
+                    const OutputFormat* f = v.is_string() ? FindFormat(v.get<std::string>()) : nullptr;
+                    if (f == nullptr || !f->Choosable)
+                        return Fail("\"output\".\"formats\": " + v.dump() + " is not one of " + ChoosableFormatKeys(", "));
+                    r.Result.Formats.Set(f->Key, true);
                 }
-            } else if (key == "merge") {
-                if (!value.is_boolean()) return Fail("\"output\".\"merge\" must be true or false");
-                files.Geometry.Merge = value.get<bool>();
-            } else if (key == "trim") {
-                if (!value.is_string() || !ParseTrimMode(value.get<std::string>(), files.Geometry.Trim))
-                    return Fail("\"output\".\"trim\" must be \"page\", \"material\" or \"none\", not " + value.dump());
-            } else if (key == "overcut") {
-                const auto c = value.is_string() ? FloatEntry::Convert(value.get<std::string>(), '.') : std::nullopt;
-                if (!c || *c < 0 || *c > 1000)
-                    return Fail("\"output\".\"overcut\" must be a text with a length from 0 to 1000, not " + value.dump());
-                files.Geometry.Overcut = *c;
-            } else if (key == "basename") {
-                if (!value.is_string()) return Fail("\"output\".\"basename\" must be a text");
-                const std::string b = value.get<std::string>();
-                const std::string problem = BaseNameProblem(b);
-                if (!problem.empty()) return Fail("\"output\".\"basename\": " + problem);
-                r.Result.BaseName = b;
-            } else {
-                r.Warnings.push_back("unknown key \"output\".\"" + key + "\" ignored");
+                continue;
             }
+            const Field* f = FindField(key);
+            if (f == nullptr || !f->Output) {
+                r.Warnings.push_back("unknown key \"output\".\"" + key + "\" ignored");
+                continue;
+            }
+            const std::string problem = TakeField(*f, value, "\"output\".\"" + key + "\"", e, r.Warnings);
+            if (!problem.empty()) return Fail(problem);
         }
     }
     r.Ok = true;
@@ -260,14 +281,14 @@ DesignLoad ParseReport(const std::string& text, char sep)
         const char* what;
     };
     const Pair pairs[] = {
-        {"   Panel Width, Height : ", &Entries::PanelXCtl, &Entries::PanelYCtl, "panel size"},
-        {"   L/R and T/B Borders : ", &Entries::LR_BorderCtl, &Entries::TB_BorderCtl, "borders"},
-        {"   Minimum & Maximum Groove Height : ", &Entries::MinGrooveHeightCtl, &Entries::MaxGrooveHeightCtl,
+        {"   Panel Width, Height : ", &Entries::PanelWidth, &Entries::PanelHeight, "panel size"},
+        {"   L/R and T/B Borders : ", &Entries::BorderX, &Entries::BorderY, "borders"},
+        {"   Minimum & Maximum Groove Height : ", &Entries::MinHeight, &Entries::MaxHeight,
          "groove heights"},
-        {"   Minimum & Maximum Cycle Widths : ", &Entries::MinCycleLengthCtl, &Entries::MaxCycleLengthCtl,
+        {"   Minimum & Maximum Cycle Widths : ", &Entries::MinCycleWidth, &Entries::MaxCycleWidth,
          "cycle widths"},
     };
-    if (!number(&Entries::SeedCtl, seed, "seed")) return Fail(r.Error);
+    if (!number(&Entries::Seed, seed, "seed")) return Fail(r.Error);
     for (const Pair& p : pairs) {
         if (!LineAfter(lines, p.prefix, rest)) return Fail(std::string("the report has no line for the ") + p.what);
         const std::vector<std::string> w = Words(rest);
@@ -280,12 +301,12 @@ DesignLoad ParseReport(const std::string& text, char sep)
         const char* what;
     };
     const Single singles[] = {
-        {"   Groove Sets : ", &Entries::GrooveSetsCtl, "groove sets"},
-        {"   Wobble Amplitude : ", &Entries::WobbleAmpCtl, "wobble amplitude"},
-        {"   Wobbles per Line : ", &Entries::WobblesPerLineCtl, "wobbles per line"},
-        {"   Cycle Width : ", &Entries::CycleWidthFactorCtl, "cycle width"},
-        {"   Cycle Height : ", &Entries::CycleAmpFactorCtl, "cycle height"},
-        {"   Groove X Offset : ", &Entries::GrooveOffsetFactorCtl, "groove X offset"},
+        {"   Groove Sets : ", &Entries::GrooveSets, "groove sets"},
+        {"   Wobble Amplitude : ", &Entries::WobbleAmplitude, "wobble amplitude"},
+        {"   Wobbles per Line : ", &Entries::WobblesPerLine, "wobbles per line"},
+        {"   Cycle Width : ", &Entries::CycleWidth, "cycle width"},
+        {"   Cycle Height : ", &Entries::CycleHeight, "cycle height"},
+        {"   Groove X Offset : ", &Entries::GrooveXOffset, "groove X offset"},
     };
     for (const Single& s : singles) {
         if (!LineAfter(lines, s.prefix, rest)) return Fail(std::string("the report has no line for the ") + s.what);
@@ -298,12 +319,12 @@ DesignLoad ParseReport(const std::string& text, char sep)
         const char* what;
     };
     const Switch switches[] = {
-        {"   Three Layers is ", &Entries::Use3layersCtl, "three layers"},
-        {"   Progressive Wobble Shift is ", &Entries::LinearWobbleShiftCtl, "progressive wobble shift"},
-        {"   Left / Right Symmetric is ", &Entries::LR_SymmetricCtl, "left/right symmetry"},
-        {"   Top Bottom Symmetric is ", &Entries::TB_SymmetricCtl, "top/bottom symmetry"},
-        {"   Variable Heights is ", &Entries::VariableheightsCtl, "variable heights"},
-        {"   Evolutionary is ", &Entries::EvolutionCtl, "evolutionary pattern"},
+        {"   Three Layers is ", &Entries::ThreeLayers, "three layers"},
+        {"   Progressive Wobble Shift is ", &Entries::ProgressiveWobbleShift, "progressive wobble shift"},
+        {"   Left / Right Symmetric is ", &Entries::SymmetricLeftRight, "left/right symmetry"},
+        {"   Top Bottom Symmetric is ", &Entries::SymmetricTopBottom, "top/bottom symmetry"},
+        {"   Variable Heights is ", &Entries::VariableHeights, "variable heights"},
+        {"   Evolutionary is ", &Entries::Evolutionary, "evolutionary pattern"},
     };
     for (const Switch& s : switches) {
         if (!LineAfter(lines, s.prefix, rest)) return Fail(std::string("the report has no line for the ") + s.what);
@@ -353,10 +374,11 @@ std::string BaseNameProblem(const std::string& b)
 
 std::string BaseNameOfSetFile(const std::string& name)
 {
-    for (const FileSetEntry& e : kFileSet) {
-        const std::string suffix = e.Suffix;
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return name.substr(0, name.size() - suffix.size());
-    }
+    for (const OutputFormat& f : OutputFormats())
+        for (int k = 0; k < f.FileCount; ++k) {
+            const std::string suffix = f.Files[k].Suffix;
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return name.substr(0, name.size() - suffix.size());
+        }
     return name;
 }

@@ -6,11 +6,10 @@
 #include "FileSet.h"
 
 // A design as it can be kept: every field, the unit system and the seed
-// (the entries), and the output choices of a save.
+// (the entries), and the formats a save writes.
 struct Design {
     Entries Fields;
-    FileSetOptions Files;
-    std::string BaseName = "SaveFile";
+    FormatSet Formats;
 };
 
 // The start state in inches, or the metric start-up state.

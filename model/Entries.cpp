@@ -9,8 +9,16 @@ Entries InitialEntries(char sep)
 {
     Entries e;
     for (const Field& f : kFields) {
-        if (f.Kind != FieldKind::Number) {
+        if (f.Kind == FieldKind::Switch || f.Kind == FieldKind::Units) {
             e.*f.Flag = f.StartInch != 0;
+            continue;
+        }
+        if (f.Kind == FieldKind::Choice) {
+            e.*f.Choice = int(f.StartInch);
+            continue;
+        }
+        if (f.Kind == FieldKind::Text) {
+            e.*f.Text = f.StartText;
             continue;
         }
         FloatEntry& entry = e.*f.Entry;
@@ -27,7 +35,7 @@ Entries InitialEntries(char sep)
 DesignParameters ReadParameters(const Entries& e)
 {
     DesignParameters p;
-    if (e.UseMMCtl) {
+    if (e.Millimetres) {
         p.PointsPerUnit = kPointsPerMM;
         p.PixelsPerUnit = kPixelsPerMM;
         p.UnitName = "mm";
@@ -36,45 +44,45 @@ DesignParameters ReadParameters(const Entries& e)
         p.PixelsPerUnit = 100;
         p.UnitName = "inch";
     }
-    p.PanelWidth = e.PanelXCtl.Value();
-    p.PanelHeight = e.PanelYCtl.Value();
-    p.BorderX = e.LR_BorderCtl.Value();
-    p.BorderY = e.TB_BorderCtl.Value();
+    p.PanelWidth = e.PanelWidth.Value();
+    p.PanelHeight = e.PanelHeight.Value();
+    p.BorderX = e.BorderX.Value();
+    p.BorderY = e.BorderY.Value();
 
-    float a = e.MinGrooveHeightCtl.Value();
-    float b = e.MaxGrooveHeightCtl.Value();
+    float a = e.MinHeight.Value();
+    float b = e.MaxHeight.Value();
     p.MinGrooveHeight = a < b ? a : b;
     p.MaxGrooveHeight = a > b ? a : b;
-    a = e.MinCycleLengthCtl.Value();
-    b = e.MaxCycleLengthCtl.Value();
+    a = e.MinCycleWidth.Value();
+    b = e.MaxCycleWidth.Value();
     p.MinCycleWidth = a < b ? a : b;
     p.MaxCycleWidth = a > b ? a : b;
     p.MeanCycleWidth = static_cast<double>(
         (static_cast<long double>(p.MinCycleWidth) + static_cast<long double>(p.MaxCycleWidth)) / 2);
 
-    p.ThreeLayers = e.Use3layersCtl;
-    p.GrooveSets = e.GrooveSetsCtl.IntValue();
+    p.ThreeLayers = e.ThreeLayers;
+    p.GrooveSets = e.GrooveSets.IntValue();
     const long double perSet = p.ThreeLayers ? 3 : 2;
     p.GrooveSpacing = static_cast<double>(static_cast<long double>(p.PanelHeight) /
                                           (static_cast<long double>(p.GrooveSets) * perSet));
 
-    p.SymmetricTopBottom = e.TB_SymmetricCtl;
-    p.SymmetricLeftRight = e.LR_SymmetricCtl;
-    p.VariableHeights = e.VariableheightsCtl;
-    p.Evolutionary = e.EvolutionCtl;
+    p.SymmetricTopBottom = e.SymmetricTopBottom;
+    p.SymmetricLeftRight = e.SymmetricLeftRight;
+    p.VariableHeights = e.VariableHeights;
+    p.Evolutionary = e.Evolutionary;
 
-    p.CycleWidthPercent = e.CycleWidthFactorCtl.IntValue();
-    p.CycleHeightPercent = e.CycleAmpFactorCtl.IntValue();
-    p.GrooveOffsetPercent = e.GrooveOffsetFactorCtl.IntValue();
+    p.CycleWidthPercent = e.CycleWidth.IntValue();
+    p.CycleHeightPercent = e.CycleHeight.IntValue();
+    p.GrooveOffsetPercent = e.GrooveXOffset.IntValue();
     p.CycleWidthFactor = static_cast<long double>(p.CycleWidthPercent) / 100;
     p.CycleHeightFactor = static_cast<long double>(p.CycleHeightPercent) / 100;
     p.GrooveOffsetFactor = static_cast<long double>(p.GrooveOffsetPercent) / 100;
 
-    p.WobbleAmpPercent = e.WobbleAmpCtl.Value();
+    p.WobbleAmpPercent = e.WobbleAmplitude.Value();
     p.WobbleAmplitude = p.WobbleAmpPercent / 100 * static_cast<long double>(p.MaxGrooveHeight);
-    p.WobblesPerLine = e.WobblesPerLineCtl.IntValue();
-    p.ProgressiveWobbleShift = e.LinearWobbleShiftCtl;
-    p.Seed = e.SeedCtl.IntValue();
+    p.WobblesPerLine = e.WobblesPerLine.IntValue();
+    p.ProgressiveWobbleShift = e.ProgressiveWobbleShift;
+    p.Seed = e.Seed.IntValue();
     return p;
 }
 
@@ -94,14 +102,14 @@ void ConvertLengthEntries(Entries& e, bool millimetres)
 
 void ApplyMetricStartup(Entries& e)
 {
-    if (!e.UseMMCtl) {
-        e.UseMMCtl = true;
+    if (!e.Millimetres) {
+        e.Millimetres = true;
         ConvertLengthEntries(e, true);
     }
     for (const Field* f : MetricStartupFields()) (e.*f->Entry).SetValue(f->StartMM);
 }
 
-DesignParameters WaveGen(Drawing& d, const Entries& e, char sep)
+DesignParameters DrawDesign(Drawing& d, const Entries& e, char sep)
 {
     const DesignParameters p = ReadParameters(e);
     d.Report = ParameterReport(p, sep);
@@ -109,45 +117,67 @@ DesignParameters WaveGen(Drawing& d, const Entries& e, char sep)
     return p;
 }
 
-std::string EquivalentCommandLine(const Entries& e, const FileSetOptions& files)
+std::string EquivalentCommandLine(const Entries& e, const FormatSet& formats)
 {
     std::string line = "grovanta-cli";
-    if (e.UseMMCtl) line += " --mm";
-    for (const Field& f : kFields) {
-        if (f.Kind == FieldKind::Number) line += " --" + std::string(f.Key) + " " + (e.*f.Entry).Text;
-        if (f.Kind == FieldKind::Switch) line += " --" + std::string(f.Key) + (e.*f.Flag ? " yes" : " no");
-    }
-    std::string formats;
-    for (auto [on, name] : {std::pair{files.Eps, "eps"}, {files.Bmp, "bmp"}, {files.Svg, "svg"}, {files.Dxf, "dxf"},
-                            {files.Gcode, "gcode"}})
-        if (on) formats += (formats.empty() ? "" : ",") + std::string(name);
-    if (!formats.empty()) line += " --formats " + formats;
-    line += std::string(" --merge ") + (files.Geometry.Merge ? "yes" : "no");
-    line += std::string(" --trim ") + TrimModeName(files.Geometry.Trim);
-    if (files.Geometry.Trim == TrimMode::Material)
-        line += " --overcut " + FormatFixed(files.Geometry.Overcut, 3, 0, e.SeedCtl.DecimalSeparator);
+    if (e.Millimetres) line += " --mm";
+    auto add = [&](const Field& f) {
+        if (f.Applies != nullptr && !f.Applies(e)) return;
+        switch (f.Kind) {
+        case FieldKind::Number: line += " --" + std::string(f.Key) + " " + (e.*f.Entry).Text; break;
+        case FieldKind::Switch: line += " --" + std::string(f.Key) + (e.*f.Flag ? " yes" : " no"); break;
+        case FieldKind::Choice: line += " --" + std::string(f.Key) + " " + f.Choices[e.*f.Choice]; break;
+        case FieldKind::Units:
+        case FieldKind::Text: break; // the unit leads the line; the base name names files, not the design
+        }
+    };
+    for (const Field& f : kFields)
+        if (!f.Output) add(f);
+    const std::string keys = FormatKeys(formats);
+    if (!keys.empty()) line += " --formats " + keys;
+    for (const Field& f : kFields)
+        if (f.Output) add(f);
     return line;
 }
 
 std::vector<std::string> DesignDescription(const Entries& e, const std::vector<std::string>& report,
-                                           const FileSetOptions& files)
+                                           const FormatSet& formats)
 {
     std::vector<std::string> lines = report;
-    lines.push_back("Made with: " + EquivalentCommandLine(e, files));
+    lines.push_back("Made with: " + EquivalentCommandLine(e, formats));
     return lines;
+}
+
+GeometryOptions GeometryOf(const Entries& e)
+{
+    GeometryOptions g;
+    g.Merge = e.Merge;
+    g.Trim = TrimMode(e.Trim);
+    g.Overcut = e.Overcut.Value();
+    return g;
+}
+
+FileSetOptions SaveOptionsOf(const Entries& e, const FormatSet& formats)
+{
+    FileSetOptions o;
+    o.Formats = formats;
+    o.Geometry = GeometryOf(e);
+    o.Machining = MachiningOf(e);
+    o.Seed = e.Seed.IntValue();
+    return o;
 }
 
 MachiningSettings MachiningOf(const Entries& e)
 {
     MachiningSettings m;
-    m.ToolDiameter = e.ToolDiameterCtl.Value();
-    m.StepoverPercent = e.StepoverCtl.Value();
-    const FloatEntry* layers[3] = {&e.DepthL1Ctl, &e.DepthL2Ctl, &e.DepthL3Ctl};
-    for (int k = 0; k < 3; ++k) m.Depth[k] = layers[k]->Value() > 0 ? layers[k]->Value() : e.DepthCtl.Value();
-    m.StepDown = e.StepDownCtl.Value();
-    m.Feed = e.FeedCtl.Value();
-    m.Plunge = e.PlungeCtl.Value();
-    m.Spindle = e.SpindleCtl.Value();
-    m.SafeHeight = e.SafeHeightCtl.Value();
+    m.ToolDiameter = e.ToolDiameter.Value();
+    m.StepoverPercent = e.Stepover.Value();
+    const FloatEntry* layers[3] = {&e.DepthL1, &e.DepthL2, &e.DepthL3};
+    for (int k = 0; k < 3; ++k) m.Depth[k] = layers[k]->Value() > 0 ? layers[k]->Value() : e.Depth.Value();
+    m.StepDown = e.StepDown.Value();
+    m.Feed = e.Feed.Value();
+    m.Plunge = e.Plunge.Value();
+    m.Spindle = e.Spindle.Value();
+    m.SafeHeight = e.SafeHeight.Value();
     return m;
 }

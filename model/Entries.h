@@ -7,24 +7,31 @@
 #include "FileSet.h"
 #include "FloatEntry.h"
 
-// The window's entries as plain values: the numeric ones as entry models
-// (text, limits, format) and the check boxes as booleans.
+// Every setting of a design as a plain value, named as its field's key
+// ("panel-width" is PanelWidth): the numbers as entry models (text,
+// limits, format), the switches as booleans, the choices by their index.
 struct Entries {
-    FloatEntry PanelXCtl, PanelYCtl, LR_BorderCtl, TB_BorderCtl, GrooveSetsCtl;
-    FloatEntry MinCycleLengthCtl, MaxCycleLengthCtl, MinGrooveHeightCtl, MaxGrooveHeightCtl;
-    FloatEntry WobblesPerLineCtl, WobbleAmpCtl;
-    FloatEntry CycleWidthFactorCtl, CycleAmpFactorCtl, GrooveOffsetFactorCtl;
-    FloatEntry SeedCtl;
+    FloatEntry PanelWidth, PanelHeight, BorderX, BorderY, GrooveSets;
+    FloatEntry MinCycleWidth, MaxCycleWidth, MinHeight, MaxHeight;
+    FloatEntry WobblesPerLine, WobbleAmplitude;
+    FloatEntry CycleWidth, CycleHeight, GrooveXOffset;
+    FloatEntry Seed;
     // Machining settings for the tool paths, in the design's unit.
-    FloatEntry ToolDiameterCtl, StepoverCtl, DepthCtl, DepthL1Ctl, DepthL2Ctl, DepthL3Ctl, StepDownCtl;
-    FloatEntry FeedCtl, PlungeCtl, SpindleCtl, SafeHeightCtl;
-    bool UseMMCtl = false;
-    bool Use3layersCtl = true;
-    bool LinearWobbleShiftCtl = false;
-    bool LR_SymmetricCtl = true;
-    bool VariableheightsCtl = false;
-    bool TB_SymmetricCtl = true;
-    bool EvolutionCtl = true;
+    FloatEntry ToolDiameter, Stepover, Depth, DepthL1, DepthL2, DepthL3, StepDown;
+    FloatEntry Feed, Plunge, Spindle, SafeHeight;
+    bool Millimetres = false;
+    bool ThreeLayers = true;
+    bool ProgressiveWobbleShift = false;
+    bool SymmetricLeftRight = true;
+    bool VariableHeights = false;
+    bool SymmetricTopBottom = true;
+    bool Evolutionary = true;
+    // How the vector documents and the tool paths take the grooves, and
+    // the name of the saved files.
+    bool Merge = true;
+    int Trim = 0; // a TrimMode: page, material, none
+    FloatEntry Overcut;
+    std::string BaseName = "SaveFile";
 };
 
 // The window's initial state (inches), with the given decimal separator.
@@ -51,16 +58,23 @@ void ApplyMetricStartup(Entries& e);
 
 // The Draw command: read the entries, rewrite the report, draw. Returns the
 // parameters read.
-DesignParameters WaveGen(Drawing& d, const Entries& e, char decimalSeparator);
+DesignParameters DrawDesign(Drawing& d, const Entries& e, char decimalSeparator);
 
 // The command line that makes the same design and files again.
-std::string EquivalentCommandLine(const Entries& e, const FileSetOptions& files);
+std::string EquivalentCommandLine(const Entries& e, const FormatSet& formats);
 
 // What the vector documents keep of their design: the report, then the
 // equivalent command line.
 std::vector<std::string> DesignDescription(const Entries& e, const std::vector<std::string>& report,
-                                           const FileSetOptions& files);
+                                           const FormatSet& formats);
 
 // The machining settings of the entries: a layer's depth is its own field
 // when that is above 0, else the depth of every layer.
 MachiningSettings MachiningOf(const Entries& e);
+
+// How the regions are made: merge, trim and overcut.
+GeometryOptions GeometryOf(const Entries& e);
+
+// What a save of the entries' pattern writes: the formats, the regions,
+// the tool paths and the seed (the description is the caller's).
+FileSetOptions SaveOptionsOf(const Entries& e, const FormatSet& formats);

@@ -1,5 +1,8 @@
 #include "Fields.h"
 
+#include <cctype>
+
+#include "Design.h"
 #include "Entries.h"
 #include "NumberFormat.h"
 
@@ -10,6 +13,12 @@ Field Number(const char* key, const char* label, const char* format, float min, 
              FloatEntry Entries::*entry)
 {
     return {key, label, FieldKind::Number, format, min, max, length, inch, mm, unit, summary, help, entry, nullptr};
+}
+
+Field Output(Field f)
+{
+    f.Output = true;
+    return f;
 }
 
 Field Switch(const char* key, const char* label, bool start, const char* summary, const char* help,
@@ -26,99 +35,157 @@ Field Machining(Field f)
     return f;
 }
 
+const char* const kTrimKeys[] = {"page", "material", "none"};
+const char* const kTrimLabels[] = {"Trim to page", "To material", "No trim"};
+
+bool TrimsToMaterial(const Entries& e) { return TrimMode(e.Trim) == TrimMode::Material; }
+
 } // namespace
 
-const std::array<Field, 33> kFields = {
+const std::array<Field, 37> kFields = {
     Number("panel-width", "Panel Width (X)", "%.3f", 1, 3000, true, 24, 500, "", "Panel width (X)",
-           "Width of the material along X.", &Entries::PanelXCtl),
+           "Width of the material along X.", &Entries::PanelWidth),
     Number("panel-height", "Panel Height (Y)", "%.3f", 1, 3000, true, 24, 500, "", "Panel height (Y)",
-           "Height of the material along Y; the grooves are stacked along it.", &Entries::PanelYCtl),
+           "Height of the material along Y; the grooves are stacked along it.", &Entries::PanelHeight),
     Number("border-x", "X Borders", "%.3f", 0.5f, 1000, true, 1, 20, "", "Border left and right",
-           "Border left and right of the material; about 1-2x the cutter diameter.", &Entries::LR_BorderCtl),
+           "Border left and right of the material; about 1-2x the cutter diameter.", &Entries::BorderX),
     Number("border-y", "Y Borders", "%.3f", 0.5f, 1000, true, 1, 20, "", "Border below and above",
-           "Border below and above the material; about 1-2x the cutter diameter.", &Entries::TB_BorderCtl),
+           "Border below and above the material; about 1-2x the cutter diameter.", &Entries::BorderY),
     Number("groove-sets", "Groove Sets", "%.0f", 1, 200, false, 24, 22, "sets",
            "Groove sets (one groove per layer each)",
-           "Number of groove sets stacked along Y; a set holds one groove per layer.", &Entries::GrooveSetsCtl),
+           "Number of groove sets stacked along Y; a set holds one groove per layer.", &Entries::GrooveSets),
     Number("min-cycle-width", "Min Cycle Width", "%.1f", 1, 3000, true, 4, 100, "", "Minimum cycle width",
-           "Narrowest cycle of a groove's wavy profile, along X.", &Entries::MinCycleLengthCtl),
+           "Narrowest cycle of a groove's wavy profile, along X.", &Entries::MinCycleWidth),
     Number("max-cycle-width", "Max Cycle Width", "%.1f", 1, 3000, true, 8, 200, "", "Maximum cycle width",
            "Widest cycle of a groove's wavy profile, along X; best below half the panel width.",
-           &Entries::MaxCycleLengthCtl),
+           &Entries::MaxCycleWidth),
     Number("min-height", "Minimum Height", "%.3f", 0.1f, 100, true, 0.35f, 10, "", "Minimum groove height",
            "Smallest full groove height (upper plus lower edge); best above the groove spacing.",
-           &Entries::MinGrooveHeightCtl),
+           &Entries::MinHeight),
     Number("max-height", "Maximum Height", "%.3f", 0.1f, 100, true, 0.8f, 20, "", "Maximum groove height",
-           "Largest full groove height; about 50-90 % of the cutter diameter.", &Entries::MaxGrooveHeightCtl),
+           "Largest full groove height; about 50-90 % of the cutter diameter.", &Entries::MaxHeight),
     Number("seed", "Seed", "%.0f", 100, 10000, false, 200, 200, "", "Random seed",
            "Start of the random sequence: equal seeds give equal patterns, other seeds other ones.",
-           &Entries::SeedCtl),
+           &Entries::Seed),
     Number("wobbles-per-line", "Wobbles per line", "%.0f", -20, 20, false, 0, 0, "periods",
            "Wobbles per line (signed)",
            "Wobble periods across the panel width; the sign sets the direction, 0 means no wobble.",
-           &Entries::WobblesPerLineCtl),
+           &Entries::WobblesPerLine),
     Number("wobble-amplitude", "Wobble Amplitude", "%.0f", 0, 100, false, 0, 0, "%",
            "Wobble amplitude, % of maximum height", "Wobble amplitude as a percentage of the maximum height.",
-           &Entries::WobbleAmpCtl),
+           &Entries::WobbleAmplitude),
     Number("cycle-width", "Cycle Width", "%.0f", 0, 100, false, 20, 20, "%", "Cycle width spread, % of mean width",
-           "Spread of the cycle widths as a percentage of the mean cycle width.", &Entries::CycleWidthFactorCtl),
+           "Spread of the cycle widths as a percentage of the mean cycle width.", &Entries::CycleWidth),
     Number("cycle-height", "Cycle Height", "%.0f", 0, 100, false, 20, 20, "%",
            "Cycle height spread, % of height range",
            "Spread of the edge heights as a percentage of the (maximum - minimum) height range.",
-           &Entries::CycleAmpFactorCtl),
+           &Entries::CycleHeight),
     Number("groove-x-offset", "Groove X Offset", "%.0f", 0, 100, false, 20, 20, "%",
            "Groove X offset, % of mean width",
            "Spread of each groove's shift along X as a percentage of the mean cycle width.",
-           &Entries::GrooveOffsetFactorCtl),
+           &Entries::GrooveXOffset),
     Switch("three-layers", "Use 3 Layers ( 3 grooves per set )", true, "Three layers (three grooves per set)",
-           "Three machining layers, three grooves per set; otherwise two.", &Entries::Use3layersCtl),
+           "Three machining layers, three grooves per set; otherwise two.", &Entries::ThreeLayers),
     Switch("progressive-wobble-shift", "Progressive Wobble Shift", false, "Progressive wobble shift",
            "The wobble phase advances steadily along Y; otherwise it swings with the sine of Y.",
-           &Entries::LinearWobbleShiftCtl),
+           &Entries::ProgressiveWobbleShift),
     Switch("symmetric-left-right", "Symmetric Left/Right Edges", true, "Symmetric left/right edges",
-           "The peak of every cycle lies at mid-cycle.", &Entries::LR_SymmetricCtl),
+           "The peak of every cycle lies at mid-cycle.", &Entries::SymmetricLeftRight),
     Switch("variable-heights", "Variable Heights", false, "Variable heights",
            "Edge heights vary at random between the minimum and maximum; otherwise all are the maximum.",
-           &Entries::VariableheightsCtl),
+           &Entries::VariableHeights),
     Switch("symmetric-top-bottom", "Symmetric Top/Bottom Edges", true, "Symmetric top/bottom edges",
            "The lower edge mirrors the upper one, which allows straight-line CNC motion parallel to X.",
-           &Entries::TB_SymmetricCtl),
+           &Entries::SymmetricTopBottom),
     Switch("evolutionary", "Evolutionary Pattern", true, "Evolutionary pattern",
            "Each groove's profile is a mutation of the one before; otherwise each is drawn afresh.",
-           &Entries::EvolutionCtl),
+           &Entries::Evolutionary),
     Switch("mm", "Use millimeter scales", false, "millimetre start-up state (lengths in mm)",
-           "Lengths in millimetres; switching converts the length fields.", &Entries::UseMMCtl,
+           "Lengths in millimetres; switching converts the length fields.", &Entries::Millimetres,
            FieldKind::Units),
     // Tool paths: start values for a 1/4 inch or 6 mm end mill in wood.
     Machining(Number("tool-diameter", "Tool Diameter", "%.3f", 0.01f, 100, true, 0.25f, 6, "",
                      "G-code: end mill diameter",
                      "Diameter of the end mill that pockets the grooves; regions narrower than it are not cut.",
-                     &Entries::ToolDiameterCtl)),
+                     &Entries::ToolDiameter)),
     Machining(Number("stepover", "Stepover", "%.0f", 10, 90, false, 40, 40, "%", "G-code: stepover, % of the diameter",
                      "How far each pocketing pass moves in from the last, as a percentage of the tool diameter.",
-                     &Entries::StepoverCtl)),
+                     &Entries::Stepover)),
     Machining(Number("depth", "Depth", "%.3f", 0.001f, 100, true, 0.125f, 3, "", "G-code: depth of every layer",
-                     "How deep the grooves of every layer are cut, below the panel's top.", &Entries::DepthCtl)),
+                     "How deep the grooves of every layer are cut, below the panel's top.", &Entries::Depth)),
     Machining(Number("depth-l1", "Depth Layer 1", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 1 (0: --depth)",
-                     "Depth of layer 1 alone; 0 takes the depth of every layer.", &Entries::DepthL1Ctl)),
+                     "Depth of layer 1 alone; 0 takes the depth of every layer.", &Entries::DepthL1)),
     Machining(Number("depth-l2", "Depth Layer 2", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 2 (0: --depth)",
-                     "Depth of layer 2 alone; 0 takes the depth of every layer.", &Entries::DepthL2Ctl)),
+                     "Depth of layer 2 alone; 0 takes the depth of every layer.", &Entries::DepthL2)),
     Machining(Number("depth-l3", "Depth Layer 3", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 3 (0: --depth)",
-                     "Depth of layer 3 alone; 0 takes the depth of every layer.", &Entries::DepthL3Ctl)),
+                     "Depth of layer 3 alone; 0 takes the depth of every layer.", &Entries::DepthL3)),
     Machining(Number("step-down", "Step-Down", "%.3f", 0.001f, 100, true, 0.06f, 1.5f, "",
                      "G-code: deepest cut of one pass",
-                     "The deepest cut of one pass; deeper grooves are reached in several passes.", &Entries::StepDownCtl)),
+                     "The deepest cut of one pass; deeper grooves are reached in several passes.", &Entries::StepDown)),
     Machining(Number("feed", "Feed Rate", "%.1f", 0.1f, 100000, true, 40, 1000, "", "G-code: feed rate per minute",
-                     "Cutting feed, in inches or millimetres per minute.", &Entries::FeedCtl)),
+                     "Cutting feed, in inches or millimetres per minute.", &Entries::Feed)),
     Machining(Number("plunge", "Plunge Rate", "%.1f", 0.1f, 100000, true, 15, 300, "", "G-code: plunge rate per minute",
                      "Feed of the plunges into the material, in inches or millimetres per minute.",
-                     &Entries::PlungeCtl)),
+                     &Entries::Plunge)),
     Machining(Number("spindle", "Spindle Speed", "%.0f", 0, 100000, false, 18000, 18000, "rpm",
-                     "G-code: spindle speed", "Spindle speed in revolutions per minute.", &Entries::SpindleCtl)),
+                     "G-code: spindle speed", "Spindle speed in revolutions per minute.", &Entries::Spindle)),
     Machining(Number("safe-height", "Safe Height", "%.3f", 0.001f, 1000, true, 0.2f, 5, "",
                      "G-code: height of rapid moves",
-                     "Height above the panel's top for moves between regions.", &Entries::SafeHeightCtl)),
+                     "Height above the panel's top for moves between regions.", &Entries::SafeHeight)),
+    // The regions of the vector documents and the tool paths, and the files' name.
+    Output(Switch("merge", "Merge", true, "SVG/DXF: merge overlapping grooves of a layer",
+                  "The grooves of a layer that overlap become one region.", &Entries::Merge)),
+    [] {
+        Field f{"trim", "Trim", FieldKind::Choice, "", 0, 2, false, 0, 0, "", "SVG/DXF: trim to the page, the panel or not at all",
+                "SVG and DXF: cut the grooves off at the page edge, at the panel edge grown by the overcut, or not at all.",
+                nullptr, nullptr};
+        f.Output = true;
+        f.Choice = &Entries::Trim;
+        f.Choices = kTrimKeys;
+        f.ChoiceLabels = kTrimLabels;
+        f.ChoiceCount = 3;
+        return f;
+    }(),
+    [] {
+        Field f = Output(Number("overcut", "Overcut", "%.3f", 0, 1000, true, 0, 0, "",
+                                "SVG/DXF: grow the panel by this much for --trim material",
+                                "Overcut: how far a pocket trimmed to the material reaches past its edge, in the design unit.",
+                                &Entries::Overcut));
+        f.Strict = true;
+        f.Applies = TrimsToMaterial;
+        return f;
+    }(),
+    [] {
+        Field f{"basename", "Base Name", FieldKind::Text, "", 0, 0, false, 0, 0, "", "base of the file names",
+                "The name every file of the set starts with.", nullptr, nullptr};
+        f.Output = true;
+        f.Text = &Entries::BaseName;
+        f.StartText = "SaveFile";
+        f.TextProblem = BaseNameProblem;
+        return f;
+    }(),
 };
+
+int Field::ChoiceIndex(std::string_view key) const
+{
+    for (int i = 0; i < ChoiceCount; ++i)
+        if (key == Choices[i]) return i;
+    return -1;
+}
+
+bool ParseSwitch(std::string v, bool& out)
+{
+    for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (v == "true" || v == "yes" || v == "on" || v == "1") {
+        out = true;
+        return true;
+    }
+    if (v == "false" || v == "no" || v == "off" || v == "0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
 
 const Field* FindField(std::string_view key)
 {

@@ -10,6 +10,8 @@ enum class FieldKind {
     Number, // a numeric entry field
     Switch, // a check box
     Units,  // the unit switch: millimetres when set, inches otherwise
+    Choice, // one of a few named values
+    Text,   // a line of text
 };
 
 // One field of the design as every front shows it: the window's caption and
@@ -29,11 +31,31 @@ struct Field {
     FloatEntry Entries::*Entry; // numbers
     bool Entries::*Flag;        // switches and the unit switch
     bool Machining = false;     // a setting of the tool paths, not of the pattern
+    // Settings of the saved files rather than of the pattern: kept under
+    // "output" in design files, named after the formats on a command line.
+    bool Output = false;
+    bool Strict = false; // a number outside the range is refused, not clamped
+    int Entries::*Choice = nullptr;
+    const char* const* Choices = nullptr;      // the choices' keys
+    const char* const* ChoiceLabels = nullptr; // as the window names them
+    int ChoiceCount = 0;
+    std::string Entries::*Text = nullptr;
+    const char* StartText = "";
+    // Why a text cannot be taken (empty: it can).
+    std::string (*TextProblem)(const std::string& text) = nullptr;
+    // Whether the setting matters for the entries (null: always); the
+    // equivalent command line names it only then.
+    bool (*Applies)(const Entries& e) = nullptr;
+
+    // Whether a change can change the drawn pattern.
+    bool ShapesPattern() const { return !Machining && !Output; }
+    // The index of a choice's key, or -1.
+    int ChoiceIndex(std::string_view key) const;
 };
 
-// The 22 fields of the pattern, then the machining settings, in the order
-// the command line lists them.
-extern const std::array<Field, 33> kFields;
+// The 22 fields of the pattern, then the machining settings, then those of
+// the saved files, in the order the command line lists them.
+extern const std::array<Field, 37> kFields;
 
 const Field* FindField(std::string_view key);
 
@@ -45,6 +67,9 @@ std::string FieldTooltip(const Field& f, bool millimetres, char decimalSeparator
 
 // A limit or start value as a person writes it: no trailing zeros.
 std::string ShortNumber(float v, char decimalSeparator);
+
+// "yes"/"no", "true"/"false", "on"/"off" or "1"/"0", any case.
+bool ParseSwitch(std::string text, bool& value);
 
 // The length fields, in the order the unit switch converts them.
 std::vector<const Field*> LengthFields();

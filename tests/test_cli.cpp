@@ -54,13 +54,13 @@ TEST(CliParse, ValuesAreCommittedLikeTheFields)
                         "--evolutionary", "OFF", "--out", "x", "--basename", "B", "--report"});
     ASSERT_TRUE(p.ok) << p.error;
     const Entries& e = p.request.entries;
-    EXPECT_EQ(e.PanelXCtl.Text, "3000.000");
-    EXPECT_EQ(e.SeedCtl.Text, "124"); // shown without decimals, half away from zero
-    EXPECT_EQ(e.MinGrooveHeightCtl.Text, "0.350");
-    EXPECT_FALSE(e.Use3layersCtl);
-    EXPECT_FALSE(e.EvolutionCtl);
+    EXPECT_EQ(e.PanelWidth.Text, "3000.000");
+    EXPECT_EQ(e.Seed.Text, "124"); // shown without decimals, half away from zero
+    EXPECT_EQ(e.MinHeight.Text, "0.350");
+    EXPECT_FALSE(e.ThreeLayers);
+    EXPECT_FALSE(e.Evolutionary);
     EXPECT_EQ(p.request.outDir, "x");
-    EXPECT_EQ(p.request.baseName, "B");
+    EXPECT_EQ(p.request.entries.BaseName, "B");
     EXPECT_TRUE(p.request.printReport);
     ASSERT_EQ(p.request.warnings.size(), 2u);
     EXPECT_NE(p.request.warnings[0].find("--panel-width"), std::string::npos);
@@ -95,8 +95,8 @@ TEST(CliParse, Errors)
     }
     // With a comma separator both the comma and the point convert (scripts
     // move between machines); with a point separator the comma does not.
-    EXPECT_EQ(Parse({"--min-height", "0,5"}, ',').request.entries.MinGrooveHeightCtl.Text, "0,500");
-    EXPECT_EQ(Parse({"--min-height", "0.5"}, ',').request.entries.MinGrooveHeightCtl.Text, "0,500");
+    EXPECT_EQ(Parse({"--min-height", "0,5"}, ',').request.entries.MinHeight.Text, "0,500");
+    EXPECT_EQ(Parse({"--min-height", "0.5"}, ',').request.entries.MinHeight.Text, "0,500");
     EXPECT_FALSE(Parse({"--min-height", "0,5"}, '.').ok);
 }
 
@@ -212,9 +212,10 @@ TEST(CliParse, OutputChoices)
         const std::string what = c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
         ASSERT_EQ(p.ok, c.ok) << what << ": " << p.error;
         if (!c.ok) continue;
-        const FileSetOptions& f = p.request.files;
-        const std::string formats = std::string(f.Eps ? "e" : "") + (f.Bmp ? "b" : "") + (f.Svg ? "s" : "") +
-                                    (f.Dxf ? "d" : "");
+        const FormatSet& s = p.request.formats;
+        const FileSetOptions f = SaveOptionsOf(p.request.entries, s);
+        const std::string formats = std::string(s.Has("eps") ? "e" : "") + (s.Has("bmp") ? "b" : "") +
+                                    (s.Has("svg") ? "s" : "") + (s.Has("dxf") ? "d" : "");
         EXPECT_EQ(formats, c.formats) << what;
         EXPECT_EQ(f.Geometry.Merge, c.merge) << what;
         EXPECT_EQ(f.Geometry.Trim, c.trim) << what;
@@ -287,14 +288,14 @@ TEST(CliParse, SeedsAndBaseNames)
     // A value is never read as an option; "--" ends the options.
     CliParse p = Parse({"--basename", "--mm"});
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.request.baseName, "--mm");
-    EXPECT_FALSE(p.request.entries.UseMMCtl);
+    EXPECT_EQ(p.request.entries.BaseName, "--mm");
+    EXPECT_FALSE(p.request.entries.Millimetres);
     p = Parse({"--basename", "--help"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_FALSE(p.request.help);
     p = Parse({"--seed", "300", "--"});
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.request.entries.SeedCtl.Text, "300");
+    EXPECT_EQ(p.request.entries.Seed.Text, "300");
 }
 
 TEST(CliProgram, DesignFilesAndReportsDriveTheCommandLine)

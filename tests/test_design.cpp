@@ -19,7 +19,7 @@ namespace {
 std::map<std::string, std::string> SaveAll(const Entries& e, const testutil::TempDir& dir, const std::string& base)
 {
     static Drawing d;
-    const DesignParameters p = WaveGen(d, e, '.');
+    const DesignParameters p = DrawDesign(d, e, '.');
     EXPECT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), base, p.ThreeLayers).Ok);
     std::map<std::string, std::string> files;
     for (const auto& f : fs::directory_iterator(dir.path))
@@ -46,23 +46,23 @@ Entries RandomEntries(std::mt19937& rng, bool mm)
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     const double unit = mm ? 25.4 : 1;
     auto set = [&](FloatEntry& f, double v) { EnterNumber(f, std::to_string(v)); };
-    set(e.PanelXCtl, uniform(2, 30) * unit);
-    set(e.PanelYCtl, uniform(2, 30) * unit);
-    set(e.LR_BorderCtl, uniform(0.5, 3) * unit);
-    set(e.TB_BorderCtl, uniform(0.5, 3) * unit);
-    set(e.GrooveSetsCtl, uniform(1, 30));
-    set(e.MinCycleLengthCtl, uniform(1, 10) * unit);
-    set(e.MaxCycleLengthCtl, uniform(1, 10) * unit);
-    set(e.MinGrooveHeightCtl, uniform(0.1, 2) * unit);
-    set(e.MaxGrooveHeightCtl, uniform(0.1, 2) * unit);
-    set(e.SeedCtl, uniform(100, 10000));
-    set(e.WobblesPerLineCtl, uniform(-20, 20));
-    set(e.WobbleAmpCtl, uniform(0, 100));
-    set(e.CycleWidthFactorCtl, uniform(0, 100));
-    set(e.CycleAmpFactorCtl, uniform(0, 100));
-    set(e.GrooveOffsetFactorCtl, uniform(0, 100));
-    for (bool Entries::*flag : {&Entries::Use3layersCtl, &Entries::LinearWobbleShiftCtl, &Entries::LR_SymmetricCtl,
-                                &Entries::VariableheightsCtl, &Entries::TB_SymmetricCtl, &Entries::EvolutionCtl})
+    set(e.PanelWidth, uniform(2, 30) * unit);
+    set(e.PanelHeight, uniform(2, 30) * unit);
+    set(e.BorderX, uniform(0.5, 3) * unit);
+    set(e.BorderY, uniform(0.5, 3) * unit);
+    set(e.GrooveSets, uniform(1, 30));
+    set(e.MinCycleWidth, uniform(1, 10) * unit);
+    set(e.MaxCycleWidth, uniform(1, 10) * unit);
+    set(e.MinHeight, uniform(0.1, 2) * unit);
+    set(e.MaxHeight, uniform(0.1, 2) * unit);
+    set(e.Seed, uniform(100, 10000));
+    set(e.WobblesPerLine, uniform(-20, 20));
+    set(e.WobbleAmplitude, uniform(0, 100));
+    set(e.CycleWidth, uniform(0, 100));
+    set(e.CycleHeight, uniform(0, 100));
+    set(e.GrooveXOffset, uniform(0, 100));
+    for (bool Entries::*flag : {&Entries::ThreeLayers, &Entries::ProgressiveWobbleShift, &Entries::SymmetricLeftRight,
+                                &Entries::VariableHeights, &Entries::SymmetricTopBottom, &Entries::Evolutionary})
         e.*flag = rng() % 2 == 0;
     return e;
 }
@@ -73,14 +73,14 @@ TEST(DesignFile, SaveOpenSaveGivesTheSameBytes)
 {
     for (bool mm : {false, true}) {
         Design d = StartDesign(mm, '.');
-        EnterNumber(d.Fields.PanelXCtl, mm ? "612.5" : "20.25");
-        EnterNumber(d.Fields.SeedCtl, "4711");
-        d.Fields.VariableheightsCtl = true;
-        d.Files.Svg = true;
-        d.Files.Bmp = false;
-        d.Files.Geometry.Trim = TrimMode::Material;
-        d.Files.Geometry.Overcut = 0.125L;
-        d.BaseName = "Door 3";
+        EnterNumber(d.Fields.PanelWidth, mm ? "612.5" : "20.25");
+        EnterNumber(d.Fields.Seed, "4711");
+        d.Fields.VariableHeights = true;
+        d.Formats.Set("svg", true);
+        d.Formats.Set("bmp", false);
+        d.Fields.Trim = int(TrimMode::Material);
+        EnterNumber(d.Fields.Overcut, "0.125");
+        d.Fields.BaseName = "Door 3";
         testutil::TempDir dir("grovanta_design");
         const std::string path = (dir.path / "door.grovanta").string();
         std::string error;
@@ -89,7 +89,7 @@ TEST(DesignFile, SaveOpenSaveGivesTheSameBytes)
         ASSERT_TRUE(back.Ok) << back.Error;
         EXPECT_TRUE(back.Warnings.empty());
         EXPECT_EQ(Texts(back.Result.Fields), Texts(d.Fields));
-        EXPECT_EQ(back.Result.BaseName, "Door 3");
+        EXPECT_EQ(back.Result.Fields.BaseName, "Door 3");
         EXPECT_EQ(DesignFileText(back.Result), testutil::ReadFile(path));
         // The same design draws the same files.
         testutil::TempDir a("grovanta_design"), b("grovanta_design");
@@ -100,13 +100,13 @@ TEST(DesignFile, SaveOpenSaveGivesTheSameBytes)
 TEST(DesignFile, ACommaLocaleFileReadsAnywhere)
 {
     Design d = StartDesign(false, ',');
-    EnterNumber(d.Fields.MinGrooveHeightCtl, "0,375");
+    EnterNumber(d.Fields.MinHeight, "0,375");
     const std::string text = DesignFileText(d);
     EXPECT_NE(text.find("\"min-height\": \"0.375\""), std::string::npos) << text;
     const DesignLoad point = ParseDesignFile(text, '.'), comma = ParseDesignFile(text, ',');
     ASSERT_TRUE(point.Ok && comma.Ok);
-    EXPECT_EQ(point.Result.Fields.MinGrooveHeightCtl.Text, "0.375");
-    EXPECT_EQ(comma.Result.Fields.MinGrooveHeightCtl.Text, "0,375");
+    EXPECT_EQ(point.Result.Fields.MinHeight.Text, "0.375");
+    EXPECT_EQ(comma.Result.Fields.MinHeight.Text, "0,375");
 }
 
 TEST(DesignFile, MissingKeysKeepTheStartUnknownOnesWarn)
@@ -115,10 +115,10 @@ TEST(DesignFile, MissingKeysKeepTheStartUnknownOnesWarn)
         "fields": {"seed": "300", "colour": "red"}, "made-by": "hand", "output": {"basename": "P", "speed": 3}})",
                                          '.');
     ASSERT_TRUE(r.Ok) << r.Error;
-    EXPECT_EQ(r.Result.Fields.SeedCtl.Text, "300");
-    EXPECT_EQ(r.Result.Fields.PanelXCtl.Text, "500.000"); // the metric start value
-    EXPECT_TRUE(r.Result.Fields.UseMMCtl);
-    EXPECT_EQ(r.Result.BaseName, "P");
+    EXPECT_EQ(r.Result.Fields.Seed.Text, "300");
+    EXPECT_EQ(r.Result.Fields.PanelWidth.Text, "500.000"); // the metric start value
+    EXPECT_TRUE(r.Result.Fields.Millimetres);
+    EXPECT_EQ(r.Result.Fields.BaseName, "P");
     ASSERT_EQ(r.Warnings.size(), 3u);
     EXPECT_NE(r.Warnings[0].find("made-by"), std::string::npos);
     EXPECT_NE(r.Warnings[1].find("colour"), std::string::npos);
@@ -171,7 +171,7 @@ TEST(ReportReopen, RandomDesignsSaveAgainToTheSameBytes)
         const auto files = SaveAll(e, first, "R");
         const DesignLoad back = LoadDesign((first.path / "R.txt").string(), '.');
         ASSERT_TRUE(back.Ok) << back.Error;
-        EXPECT_EQ(back.Result.Fields.UseMMCtl, mm);
+        EXPECT_EQ(back.Result.Fields.Millimetres, mm);
         const auto files2 = SaveAll(back.Result.Fields, again, "R");
         ASSERT_EQ(files.size(), files2.size()) << i;
         for (const auto& [suffix, bytes] : files) EXPECT_TRUE(bytes == files2.at(suffix)) << "design " << i << " " << suffix;
@@ -183,14 +183,14 @@ TEST(ReportReopen, CommaReportsAndBrokenOnes)
     // A report written with a comma separator reads with either setting.
     static Drawing d;
     Entries e = InitialEntries(',');
-    EnterNumber(e.MinGrooveHeightCtl, "0,375");
-    WaveGen(d, e, ',');
+    EnterNumber(e.MinHeight, "0,375");
+    DrawDesign(d, e, ',');
     std::string text;
     for (const std::string& l : d.Report) text += l + "\r\n";
     for (char sep : {'.', ','}) {
         const DesignLoad r = ParseReport(text, sep);
         ASSERT_TRUE(r.Ok) << r.Error;
-        EXPECT_EQ(r.Result.Fields.MinGrooveHeightCtl.Value(), 0.375f);
+        EXPECT_EQ(r.Result.Fields.MinHeight.Value(), 0.375f);
     }
     // Lines missing or spoiled: an error naming what is wrong.
     auto without = [&](const std::string& start) {

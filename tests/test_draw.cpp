@@ -78,13 +78,13 @@ TEST(DrawLayers, IdenticalWhenDrawnTwice)
 {
     static Drawing a, b;
     Entries e = InitialEntries();
-    e.WobblesPerLineCtl.SetValue(3);
-    e.WobbleAmpCtl.SetValue(40);
-    e.VariableheightsCtl = true;
+    e.WobblesPerLine.SetValue(3);
+    e.WobbleAmplitude.SetValue(40);
+    e.VariableHeights = true;
     const DesignParameters p = ReadParameters(e);
     DrawLayers(a, p);
     Entries other = InitialEntries();
-    other.SeedCtl.SetValue(4321);
+    other.Seed.SetValue(4321);
     DrawLayers(b, ReadParameters(other)); // something else in between
     DrawLayers(b, p);
     EXPECT_EQ(DocLines(a, kAllLayers), DocLines(b, kAllLayers));
@@ -156,11 +156,11 @@ TEST(DrawLayers, OffsetFactorOnlyMovesGroovesAlongX)
 {
     static Drawing a, b;
     Entries e = InitialEntries();
-    e.GrooveOffsetFactorCtl.SetValue(0);
+    e.GrooveXOffset.SetValue(0);
     DrawLayers(a, ReadParameters(e));
     EXPECT_EQ(a.Marks.FirstX0[0], -36.0L);
     EXPECT_EQ(a.Marks.FirstX0[2], -36.0L);
-    e.GrooveOffsetFactorCtl.SetValue(60);
+    e.GrooveXOffset.SetValue(60);
     DrawLayers(b, ReadParameters(e));
     // Same profile draws in the same order: the generator ends in the same state.
     EXPECT_EQ(a.Marks.FirstState[1], b.Marks.FirstState[1]);

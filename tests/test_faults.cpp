@@ -63,13 +63,13 @@ struct SmallDisk {
 Entries SmallPattern()
 {
     Entries e = InitialEntries();
-    e.PanelXCtl.SetValue(2);
-    e.PanelYCtl.SetValue(2);
-    e.LR_BorderCtl.SetValue(0.5f);
-    e.TB_BorderCtl.SetValue(0.5f);
-    e.GrooveSetsCtl.SetValue(2);
-    e.MinCycleLengthCtl.SetValue(1);
-    e.MaxCycleLengthCtl.SetValue(1);
+    e.PanelWidth.SetValue(2);
+    e.PanelHeight.SetValue(2);
+    e.BorderX.SetValue(0.5f);
+    e.BorderY.SetValue(0.5f);
+    e.GrooveSets.SetValue(2);
+    e.MinCycleWidth.SetValue(1);
+    e.MaxCycleWidth.SetValue(1);
     return e;
 }
 
@@ -89,14 +89,14 @@ TEST(SaveFaults, FullDisk)
     const std::string prefix = disk.path.string() + "/";
 
     // A small pattern fits; its files are the earlier versions.
-    DesignParameters p = WaveGen(d, SmallPattern(), '.');
+    DesignParameters p = DrawDesign(d, SmallPattern(), '.');
     ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers).Ok);
     const auto before = Snapshot(disk.path);
     ASSERT_EQ(before.size(), 8u);
 
     // The default pattern's previews do not fit: the save stops at the first
     // of them with the disk's reason, and nothing earlier is damaged.
-    p = WaveGen(d, InitialEntries(), '.');
+    p = DrawDesign(d, InitialEntries(), '.');
     const FileSetResult r = SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers);
     ASSERT_FALSE(r.Ok);
     EXPECT_NE(r.Error.find(prefix + "P_L1.BMP"), std::string::npos) << r.Error;
@@ -110,7 +110,7 @@ TEST(SaveFaults, FullDisk)
     ExpectNoTemporaries(disk.path);
 
     // The program goes on: the small pattern saves again.
-    p = WaveGen(d, SmallPattern(), '.');
+    p = DrawDesign(d, SmallPattern(), '.');
     const FileSetResult again = SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers);
     EXPECT_TRUE(again.Ok) << again.Error;
 }
@@ -118,7 +118,7 @@ TEST(SaveFaults, FullDisk)
 TEST(SaveFaults, ReadOnlyFolder)
 {
     static Drawing d;
-    const DesignParameters p = WaveGen(d, SmallPattern(), '.');
+    const DesignParameters p = DrawDesign(d, SmallPattern(), '.');
     if (::geteuid() == 0) {
         // Permissions do not stop root: a read-only mount does.
         SmallDisk disk("size=2m");

@@ -33,7 +33,7 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
     static Drawing d;
     Entries e = InitialEntries();
     TempDir dir;
-    DesignParameters p = WaveGen(d, e, '.');
+    DesignParameters p = DrawDesign(d, e, '.');
     FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "SaveFile", p.ThreeLayers);
     ASSERT_TRUE(r.Ok) << r.Error;
     const std::vector<std::string> order = {"SaveFile.txt",    "SaveFile_L1.BMP", "SaveFile_L2.BMP", "SaveFile_All.EPS",
@@ -49,14 +49,14 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
 
     // Saving again with the same entries writes identical files.
     const std::string l1 = ReadFile(dir.path / "SaveFile_L1.EPS");
-    p = WaveGen(d, e, '.');
+    p = DrawDesign(d, e, '.');
     ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "SaveFile", p.ThreeLayers).Ok);
     EXPECT_EQ(ReadFile(dir.path / "SaveFile_L1.EPS"), l1);
 
     // Two layers: six files, and the earlier layer 3 files stay as they were.
-    e.Use3layersCtl = false;
+    e.ThreeLayers = false;
     TempDir two;
-    p = WaveGen(d, e, '.');
+    p = DrawDesign(d, e, '.');
     r = SaveFileSet(d, d.Report, two.Prefix(), "", p.ThreeLayers);
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(Names(two.path), (std::vector<std::string>{".txt", "_All.EPS", "_L1.BMP", "_L1.EPS", "_L2.BMP", "_L2.EPS"}));
@@ -65,7 +65,7 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
 TEST(FileSet, FailuresStopAtTheFileAndKeepEarlierFiles)
 {
     static Drawing d;
-    const DesignParameters p = WaveGen(d, InitialEntries(), '.');
+    const DesignParameters p = DrawDesign(d, InitialEntries(), '.');
     TempDir dir;
     ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", true).Ok);
     const std::string goodEps = ReadFile(dir.path / "S_All.EPS");
@@ -106,14 +106,14 @@ TEST(FileSet, SkippedPreviewsStillSaveDocuments)
 {
     static Drawing d;
     Entries e = InitialEntries();
-    e.PanelXCtl.SetValue(3000);
-    e.PanelYCtl.SetValue(3000);
-    e.LR_BorderCtl.SetValue(1000);
-    e.TB_BorderCtl.SetValue(1000);
-    e.GrooveSetsCtl.SetValue(1);
-    e.MinCycleLengthCtl.SetValue(3000);
-    e.MaxCycleLengthCtl.SetValue(3000);
-    const DesignParameters p = WaveGen(d, e, '.'); // 500000 x 500000 pixels
+    e.PanelWidth.SetValue(3000);
+    e.PanelHeight.SetValue(3000);
+    e.BorderX.SetValue(1000);
+    e.BorderY.SetValue(1000);
+    e.GrooveSets.SetValue(1);
+    e.MinCycleWidth.SetValue(3000);
+    e.MaxCycleWidth.SetValue(3000);
+    const DesignParameters p = DrawDesign(d, e, '.'); // 500000 x 500000 pixels
     EXPECT_TRUE(d.PreviewsSkipped());
     EXPECT_NE(d.PreviewError.find("500000 x 500000"), std::string::npos);
     TempDir dir;
@@ -127,7 +127,7 @@ TEST(FileSet, SkippedPreviewsStillSaveDocuments)
 TEST(ShowMaterial, ErasesGroovesInsideTheMaterial)
 {
     static Drawing d;
-    const DesignParameters p = WaveGen(d, InitialEntries(), '.');
+    const DesignParameters p = DrawDesign(d, InitialEntries(), '.');
     ShowMaterial(d, p);
     for (const Raster& r : d.Image) {
         // Inside the frame everything is white; the frame itself is black.
@@ -140,7 +140,7 @@ TEST(ShowMaterial, ErasesGroovesInsideTheMaterial)
     const uint64_t n = d.Image[0].CountBlack();
     ShowMaterial(d, p);
     EXPECT_EQ(d.Image[0].CountBlack(), n);
-    WaveGen(d, InitialEntries(), '.');
+    DrawDesign(d, InitialEntries(), '.');
     EXPECT_TRUE(d.Image[0].Pixel(1300, 2500 - 1 - 1)); // a groove at the bottom edge is back
 }
 
@@ -155,10 +155,11 @@ TEST(FileSet, ASavedSetIsOneDesign)
         std::vector<std::string> removed; // suffixes
     };
     FileSetOptions all;
-    all.Svg = all.Dxf = true;
+    all.Formats.Set("svg", true);
+    all.Formats.Set("dxf", true);
     FileSetOptions vectorsOnly;
-    vectorsOnly.Eps = vectorsOnly.Bmp = false;
-    vectorsOnly.Svg = true;
+    vectorsOnly.Formats = FormatSet::None();
+    vectorsOnly.Formats.Set("svg", true);
     const Case cases[] = {
         {"three layers, then two", true, false, {}, {}, {"_L3.BMP", "_L3.EPS"}},
         {"all formats, then the default", true, true, all, {}, {"_L1.svg", "_L2.svg", "_L3.svg", "_All.svg",
@@ -171,13 +172,13 @@ TEST(FileSet, ASavedSetIsOneDesign)
         static Drawing d;
         TempDir dir;
         Entries e = InitialEntries();
-        e.GrooveSetsCtl.SetValue(4);
-        e.Use3layersCtl = c.threeBefore;
-        DesignParameters p = WaveGen(d, e, '.');
+        e.GrooveSets.SetValue(4);
+        e.ThreeLayers = c.threeBefore;
+        DesignParameters p = DrawDesign(d, e, '.');
         ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers, c.before).Ok);
         for (const char* other : {"S_notes.txt", "T_L3.EPS", "S_L3.eps"}) testutil::WriteFile(dir.path / other, "x");
-        e.Use3layersCtl = c.threeNow;
-        p = WaveGen(d, e, '.');
+        e.ThreeLayers = c.threeNow;
+        p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers, c.now);
         ASSERT_TRUE(r.Ok) << c.name << ": " << r.Error;
         std::vector<std::string> removed;
@@ -194,12 +195,12 @@ TEST(FileSet, AFailedSaveRemovesNothingAndSkippedPreviewsGo)
 {
     static Drawing d;
     TempDir dir;
-    DesignParameters p = WaveGen(d, InitialEntries(), '.');
+    DesignParameters p = DrawDesign(d, InitialEntries(), '.');
     ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers).Ok);
     // Two layers, but the save fails at a document: layer 3's files stay.
     Entries e = InitialEntries();
-    e.Use3layersCtl = false;
-    p = WaveGen(d, e, '.');
+    e.ThreeLayers = false;
+    p = DrawDesign(d, e, '.');
     fs::remove(dir.path / "S_L2.EPS");
     fs::create_directory(dir.path / "S_L2.EPS");
     FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers);
@@ -211,14 +212,14 @@ TEST(FileSet, AFailedSaveRemovesNothingAndSkippedPreviewsGo)
 
     // Previews that could not be had: the earlier previews of the set go.
     e = InitialEntries();
-    e.PanelXCtl.SetValue(3000);
-    e.PanelYCtl.SetValue(3000);
-    e.LR_BorderCtl.SetValue(1000);
-    e.TB_BorderCtl.SetValue(1000);
-    e.GrooveSetsCtl.SetValue(1);
-    e.MinCycleLengthCtl.SetValue(3000);
-    e.MaxCycleLengthCtl.SetValue(3000);
-    p = WaveGen(d, e, '.');
+    e.PanelWidth.SetValue(3000);
+    e.PanelHeight.SetValue(3000);
+    e.BorderX.SetValue(1000);
+    e.BorderY.SetValue(1000);
+    e.GrooveSets.SetValue(1);
+    e.MinCycleWidth.SetValue(3000);
+    e.MaxCycleWidth.SetValue(3000);
+    p = DrawDesign(d, e, '.');
     ASSERT_TRUE(d.PreviewsSkipped());
     r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers);
     ASSERT_TRUE(r.Ok) << r.Error;

@@ -176,11 +176,9 @@ TEST_P(Gcode, InterpreterReadsItAndTheCutStaysInTheRegion)
     CliParse parse = ParseCli(args, '.');
     ASSERT_TRUE(parse.ok) << parse.error;
     static Drawing d;
-    const DesignParameters p = WaveGen(d, parse.request.entries, '.');
-    FileSetOptions files = parse.request.files;
-    files.Machining = MachiningOf(parse.request.entries);
+    const DesignParameters p = DrawDesign(d, parse.request.entries, '.');
+    FileSetOptions files = SaveOptionsOf(parse.request.entries, parse.request.formats);
     if (c.tilePoints > 0) files.Machining.TilePoints = c.tilePoints;
-    files.Seed = p.Seed;
     testutil::TempDir dir("grovanta_gcode");
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "G", p.ThreeLayers, files);
     ASSERT_TRUE(r.Ok) << r.Error;

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -31,9 +32,11 @@
 
 #include "DrawTestUtil.h"
 #include "Raster.h"
-#include "TForm3.h"
-#include "TKyFloatSpinEdit.h"
-#include "TLayerView.h"
+#include "Report.h"
+#include "FieldControls.h"
+#include "LayerView.h"
+#include "MainWindow.h"
+#include "NumberField.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;
@@ -54,13 +57,29 @@ void EnterField(QWidget* w, Qt::FocusReason reason)
 
 using testutil::ReadFile;
 
+// The window's controls by their names (a field's control is named by its key).
+template <class T = QWidget> T* Named(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+NumberField* Spin(QWidget& w, const char* key) { return Named<NumberField>(w, key); }
+QCheckBox* Check(QWidget& w, const char* key) { return Named<QCheckBox>(w, key); }
+std::vector<QToolButton*> Thumbs(QWidget& w)
+{
+    std::vector<QToolButton*> thumbs;
+    for (int k = 0; k < 16; ++k) thumbs.push_back(Named<QToolButton>(w, ("seed-thumbnail-" + std::to_string(k)).c_str()));
+    return thumbs;
+}
+
 struct TempDir : testutil::TempDir {
     QString Prefix() const { return QString::fromStdString(testutil::TempDir::Prefix()); }
 };
 
 // A window whose dialogs are recorded instead of shown.
 struct Window {
-    TForm3 form;
+    MainWindow form;
     QStringList errors, notices;
     explicit Window(const QStringList& args = {"grovanta"}) : form(args)
     {
@@ -74,18 +93,18 @@ struct Window {
 TEST(Window, StartupInInches)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206");
-    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0.333 inch");
-    EXPECT_FALSE(f.UseMMCtl->isChecked());
-    EXPECT_EQ(f.PanelXCtl->text(), "24.000");
-    EXPECT_EQ(f.MinCycleLengthCtl->text(), "4.0");
-    EXPECT_EQ(f.SeedCtl->text(), "200");
-    EXPECT_EQ(f.BasenameCtl->text(), "SaveFile");
+    EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 0.333 inch");
+    EXPECT_FALSE(Check(f, "mm")->isChecked());
+    EXPECT_EQ(Spin(f, "panel-width")->text(), "24.000");
+    EXPECT_EQ(Spin(f, "min-cycle-width")->text(), "4.0");
+    EXPECT_EQ(Spin(f, "seed")->text(), "200");
+    EXPECT_EQ(Named<QLineEdit>(f, "basename")->text(), "SaveFile");
     EXPECT_TRUE(f.SavePath().endsWith('/'));
     EXPECT_FALSE(f.SavePath().contains("c:"));
-    EXPECT_EQ(f.Controls->currentIndex(), 0);
-    EXPECT_EQ(f.TextDisplayCtl->toPlainText().split('\n').size(), 18);
+    EXPECT_EQ(Named<QTabWidget>(f, "pages")->currentIndex(), 0);
+    EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->toPlainText().split('\n').size(), 18);
     EXPECT_EQ(f.DrawCount(), 0); // start-up does not draw
     EXPECT_EQ(f.Parameters().UnitName, "inch");
 }
@@ -110,16 +129,16 @@ TEST(Window, MetricStartupArgument)
     };
     for (const Case& c : cases) {
         Window w(c.args);
-        EXPECT_EQ(w.form.UseMMCtl->isChecked(), c.mm) << c.args.join(' ').toStdString();
+        EXPECT_EQ(Check(w.form, "mm")->isChecked(), c.mm) << c.args.join(' ').toStdString();
         if (c.mm) {
-            EXPECT_EQ(w.form.SpacingLbl->text(), "Groove Spacing : 7.576 mm");
-            EXPECT_EQ(w.form.PanelXCtl->text(), "500.000");
-            EXPECT_EQ(w.form.MaxCycleLengthCtl->text(), "200.0");
-            EXPECT_EQ(w.form.GrooveSetsCtl->text(), "22");
-            EXPECT_EQ(w.form.SeedCtl->text(), "200");
+            EXPECT_EQ(Named<QLabel>(w.form, "spacing")->text(), "Groove Spacing : 7.576 mm");
+            EXPECT_EQ(Spin(w.form, "panel-width")->text(), "500.000");
+            EXPECT_EQ(Spin(w.form, "max-cycle-width")->text(), "200.0");
+            EXPECT_EQ(Spin(w.form, "groove-sets")->text(), "22");
+            EXPECT_EQ(Spin(w.form, "seed")->text(), "200");
             EXPECT_EQ(w.form.Parameters().GrooveSets, 22);
         } else {
-            EXPECT_EQ(w.form.SpacingLbl->text(), "Groove Spacing : 0.333 inch");
+            EXPECT_EQ(Named<QLabel>(w.form, "spacing")->text(), "Groove Spacing : 0.333 inch");
         }
     }
 }
@@ -127,70 +146,70 @@ TEST(Window, MetricStartupArgument)
 TEST(Window, TypingUpdatesOnlyWhatIsWired)
 {
     Window w;
-    TForm3& f = w.form;
-    f.PanelXCtl->selectAll();
-    QTest::keyClicks(f.PanelXCtl, "30");
-    EXPECT_EQ(f.PanelXCtl->text(), "30");
+    MainWindow& f = w.form;
+    Spin(f, "panel-width")->selectAll();
+    QTest::keyClicks(Spin(f, "panel-width"), "30");
+    EXPECT_EQ(Spin(f, "panel-width")->text(), "30");
     EXPECT_EQ(f.Parameters().PanelWidth, 24); // enters at the next read
-    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0.333 inch");
-    f.PanelYCtl->selectAll();
-    QTest::keyClicks(f.PanelYCtl, "48");
-    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0.667 inch");
+    EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 0.333 inch");
+    Spin(f, "panel-height")->selectAll();
+    QTest::keyClicks(Spin(f, "panel-height"), "48");
+    EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 0.667 inch");
     EXPECT_EQ(f.Parameters().PanelWidth, 30); // that read took the panel width too
-    f.Use3layersCtl->setChecked(false);
-    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 1.000 inch");
+    Check(f, "three-layers")->setChecked(false);
+    EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 1.000 inch");
     EXPECT_EQ(f.DrawCount(), 0);
 }
 
 TEST(Window, EverySeedChangeRedraws)
 {
     Window w;
-    TForm3& f = w.form;
-    QTest::keyClick(f.SeedCtl, Qt::Key_End);
-    QTest::keyClick(f.SeedCtl, Qt::Key_1); // "2001"
+    MainWindow& f = w.form;
+    QTest::keyClick(Spin(f, "seed"), Qt::Key_End);
+    QTest::keyClick(Spin(f, "seed"), Qt::Key_1); // "2001"
     f.WaitForDraw();
     EXPECT_EQ(f.DrawCount(), 1);
     EXPECT_EQ(f.Parameters().Seed, 2001);
-    EXPECT_TRUE(f.TextDisplayCtl->toPlainText().startsWith("Random Seed : 2001"));
-    QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    EXPECT_TRUE(Named<QPlainTextEdit>(f, "notes")->toPlainText().startsWith("Random Seed : 2001"));
+    QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     f.WaitForDraw();
-    EXPECT_EQ(f.SeedCtl->text(), "2002");
+    EXPECT_EQ(Spin(f, "seed")->text(), "2002");
     EXPECT_EQ(f.DrawCount(), 2);
-    f.SeedCtl->SpinButton()->UpButton()->click();
+    Spin(f, "seed")->SpinButton()->UpButton()->click();
     f.WaitForDraw();
     EXPECT_EQ(f.DrawCount(), 3);
-    EXPECT_GT(f.CurrentDrawing().Image[0].CountBlack(), 0u);
-    EXPECT_FALSE(f.Image1->Scaled().isNull());
+    EXPECT_GT((*f.ShownDrawing()).Image[0].CountBlack(), 0u);
+    EXPECT_FALSE(Named<LayerView>(f, "view-layer-1")->Scaled().isNull());
 }
 
 TEST(Window, UnitSwitchThroughTheWidgets)
 {
     Window w;
-    TForm3& f = w.form;
-    QTest::mouseClick(f.UseMMCtl, Qt::LeftButton);
-    ASSERT_TRUE(f.UseMMCtl->isChecked());
-    EXPECT_EQ(f.PanelXCtl->text(), "609.600");
-    EXPECT_EQ(f.LR_BorderCtl->text(), "25.400");
-    EXPECT_EQ(f.MinCycleLengthCtl->text(), "101.6");
-    EXPECT_EQ(f.MaxCycleLengthCtl->text(), "203.2");
-    EXPECT_EQ(f.MinGrooveHeightCtl->text(), "8.890");
-    EXPECT_EQ(f.MaxGrooveHeightCtl->text(), "20.320");
-    EXPECT_EQ(f.GrooveSetsCtl->text(), "24");
+    MainWindow& f = w.form;
+    QTest::mouseClick(Check(f, "mm"), Qt::LeftButton);
+    ASSERT_TRUE(Check(f, "mm")->isChecked());
+    EXPECT_EQ(Spin(f, "panel-width")->text(), "609.600");
+    EXPECT_EQ(Spin(f, "border-x")->text(), "25.400");
+    EXPECT_EQ(Spin(f, "min-cycle-width")->text(), "101.6");
+    EXPECT_EQ(Spin(f, "max-cycle-width")->text(), "203.2");
+    EXPECT_EQ(Spin(f, "min-height")->text(), "8.890");
+    EXPECT_EQ(Spin(f, "max-height")->text(), "20.320");
+    EXPECT_EQ(Spin(f, "groove-sets")->text(), "24");
     EXPECT_EQ(f.Parameters().UnitName, "mm");
-    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 8.467 mm");
-    f.UseMMCtl->setChecked(false);
-    EXPECT_EQ(f.PanelXCtl->text(), "24.000");
-    EXPECT_EQ(f.MinGrooveHeightCtl->text(), "0.350");
-    EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0.333 inch");
+    EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 8.467 mm");
+    Check(f, "mm")->setChecked(false);
+    EXPECT_EQ(Spin(f, "panel-width")->text(), "24.000");
+    EXPECT_EQ(Spin(f, "min-height")->text(), "0.350");
+    EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 0.333 inch");
 }
 
 TEST(SpinEdit, KeysFocusAndChanges)
 {
-    TKyFloatSpinEdit s;
+    NumberField s;
     EXPECT_EQ(s.text(), "0.0");
     s.SetMinValue(1);
     s.SetMaxValue(3000);
-    QSignalSpy changes(&s, &TKyFloatSpinEdit::OnChange);
+    QSignalSpy changes(&s, &NumberField::OnChange);
     s.SetValue(24);
     EXPECT_EQ(s.text(), "24.000");
     EXPECT_EQ(changes.count(), 1);
@@ -219,7 +238,7 @@ TEST(SpinEdit, KeysFocusAndChanges)
     QTest::keyClick(&s, Qt::Key_Down);
     EXPECT_EQ(s.text(), "2999.000");
 
-    TKyFloatSpinEdit n;
+    NumberField n;
     n.SetFormatStr("%.0f");
     n.SetMinValue(-20);
     n.SetMaxValue(20);
@@ -235,7 +254,7 @@ TEST(SpinEdit, KeysFocusAndChanges)
 
 TEST(SpinEdit, EditorDisabledReadOnlyAndSelection)
 {
-    TKyFloatSpinEdit s;
+    NumberField s;
     s.SetValue(5);
     s.SetEditorEnabled(false);
     s.setCursorPosition(s.text().size());
@@ -271,18 +290,18 @@ TEST(SpinEdit, EditorDisabledReadOnlyAndSelection)
 TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     TempDir gui, cli;
     f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Panel"; };
-    f.SavePathCtlClick();
+    f.SelectSavePath();
     EXPECT_EQ(f.SavePath(), gui.Prefix());
-    EXPECT_EQ(f.BasenameCtl->text(), "Panel");
-    f.SeedCtl->SetValue(777);
-    f.WobblesPerLineCtl->SetValue(2);
-    f.WobbleAmpCtl->SetValue(30);
-    f.VariableheightsCtl->setChecked(true);
-    f.TextDisplayCtl->setPlainText("typed by the user"); // replaced by the fresh report
-    f.SaveAllCtlClick();
+    EXPECT_EQ(Named<QLineEdit>(f, "basename")->text(), "Panel");
+    Spin(f, "seed")->SetValue(777);
+    Spin(f, "wobbles-per-line")->SetValue(2);
+    Spin(f, "wobble-amplitude")->SetValue(30);
+    Check(f, "variable-heights")->setChecked(true);
+    Named<QPlainTextEdit>(f, "notes")->setPlainText("typed by the user"); // replaced by the fresh report
+    f.SaveAll();
     f.WaitForDraw();
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
 
@@ -300,18 +319,18 @@ TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
 
     // Cancelling the dialog changes nothing.
     f.ChooseFile = [](const QString&) { return QString(); };
-    f.SavePathCtlClick();
+    f.SelectSavePath();
     EXPECT_EQ(f.SavePath(), gui.Prefix());
 }
 
 TEST(Window, SaveFailureIsReportedAndTheWindowGoesOn)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     TempDir dir;
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "missing/S"; };
-    f.SavePathCtlClick();
-    f.SaveAllCtlClick();
+    f.SelectSavePath();
+    f.SaveAll();
     f.WaitForDraw();
     ASSERT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(w.errors[0].contains(dir.Prefix() + "missing/S.txt")) << w.errors[0].toStdString();
@@ -319,42 +338,87 @@ TEST(Window, SaveFailureIsReportedAndTheWindowGoesOn)
     EXPECT_GT(f.DrawCount(), 0);
 }
 
-TEST(Window, ShowMaterialErasesGroovesInside)
+TEST(Window, ShowMaterialErasesGroovesInsideTheDrawnPanel)
 {
     Window w;
-    TForm3& f = w.form;
-    f.WaveGenCtlClick();
+    MainWindow& f = w.form;
+    f.Redraw();
     f.WaitForDraw();
-    const Raster& r = f.CurrentDrawing().Image[1];
+    const Raster& r = (*f.ShownDrawing()).Image[1];
     const uint64_t before = r.CountBlack();
-    QTest::mouseClick(f.ShowMaterialCtl, Qt::LeftButton);
+    // Fields changed after the draw do not move the frame: it belongs to
+    // the drawn pattern (a 24 inch panel, not 12).
+    Spin(f, "panel-height")->SetValue(12);
+    QTest::mouseClick(Named<QPushButton>(f, "show-material"), Qt::LeftButton);
     EXPECT_LT(r.CountBlack(), before / 4);
     for (int y = 101; y < 2499; y += 11)
-        for (int x = 101; x < 2499; x += 17) ASSERT_FALSE(r.Pixel(x, y));
+        for (int x = 101; x < 2499; x += 17) ASSERT_FALSE(r.Pixel(x, y)) << x << ", " << y;
+}
+
+TEST(Window, NotesTypedDuringADrawNeverReachTheSavedReport)
+{
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "R"; };
+    f.SelectSavePath();
+    std::atomic<bool> release{false};
+    f.SetDraw([&](Drawing& d, const DesignParameters& p, DrawControl* c) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        DrawLayers(d, p, true, c);
+    });
+    f.SaveAll();
+    ASSERT_TRUE(f.DrawRunning());
+    Named<QPlainTextEdit>(f, "notes")->setPlainText("typed while the pattern was drawn");
+    release = true;
+    f.WaitForDraw();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    std::string expected;
+    for (const std::string& line : ParameterReport(f.Parameters(), '.')) expected += line + "\r\n";
+    EXPECT_EQ(ReadFile(dir.path / "R.txt"), expected);
+}
+
+TEST(Window, OnlyFieldsThatShapeThePatternRenewTheGallery)
+{
+    Window w;
+    MainWindow& f = w.form;
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "seeds"));
+    f.WaitForGallery();
+    const unsigned generations = f.GalleryGenerations();
+    for (const char* key : {"feed", "tool-diameter", "depth", "overcut"}) {
+        Spin(f, key)->SetValue(Spin(f, key)->Value() + 1);
+        QApplication::processEvents();
+        f.WaitForGallery();
+        EXPECT_EQ(f.GalleryGenerations(), generations) << key;
+    }
+    Spin(f, "min-height")->SetValue(0.5f);
+    QApplication::processEvents();
+    f.WaitForGallery();
+    EXPECT_EQ(f.GalleryGenerations(), generations + 1);
 }
 
 TEST(Window, PreviewsTooLargeAreSkippedWithAMessage)
 {
     Window w;
-    TForm3& f = w.form;
-    f.PanelXCtl->SetValue(3000);
-    f.PanelYCtl->SetValue(3000);
-    f.LR_BorderCtl->SetValue(1000);
-    f.TB_BorderCtl->SetValue(1000);
-    f.GrooveSetsCtl->SetValue(1);
-    f.MinCycleLengthCtl->SetValue(3000);
-    f.MaxCycleLengthCtl->SetValue(3000);
-    f.WaveGenCtlClick();
+    MainWindow& f = w.form;
+    Spin(f, "panel-width")->SetValue(3000);
+    Spin(f, "panel-height")->SetValue(3000);
+    Spin(f, "border-x")->SetValue(1000);
+    Spin(f, "border-y")->SetValue(1000);
+    Spin(f, "groove-sets")->SetValue(1);
+    Spin(f, "min-cycle-width")->SetValue(3000);
+    Spin(f, "max-cycle-width")->SetValue(3000);
+    f.Redraw();
     f.WaitForDraw();
     ASSERT_EQ(w.notices.size(), 1);
     EXPECT_TRUE(w.notices[0].contains("previews were skipped"));
-    f.WaveGenCtlClick(); // the same reason is not repeated
+    f.Redraw(); // the same reason is not repeated
     f.WaitForDraw();
     EXPECT_EQ(w.notices.size(), 1);
     TempDir dir;
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Big"; };
-    f.SavePathCtlClick();
-    f.SaveAllCtlClick();
+    f.SelectSavePath();
+    f.SaveAll();
     f.WaitForDraw();
     EXPECT_TRUE(w.errors.isEmpty());
     ASSERT_EQ(w.notices.size(), 2);
@@ -368,25 +432,25 @@ TEST(Window, CommaLocale)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     {
         Window w;
-        TForm3& f = w.form;
-        EXPECT_EQ(f.SpacingLbl->text(), "Groove Spacing : 0,333 inch");
-        EXPECT_EQ(f.PanelXCtl->text(), "24,000");
+        MainWindow& f = w.form;
+        EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 0,333 inch");
+        EXPECT_EQ(Spin(f, "panel-width")->text(), "24,000");
         // "2,5" is typed; a point is refused as a key and does not convert as text.
-        f.MinGrooveHeightCtl->selectAll();
-        QTest::keyClicks(f.MinGrooveHeightCtl, "2.5");
-        EXPECT_EQ(f.MinGrooveHeightCtl->text(), "25");
-        f.MinGrooveHeightCtl->selectAll();
-        QTest::keyClicks(f.MinGrooveHeightCtl, "2,5");
-        EXPECT_EQ(f.MinGrooveHeightCtl->Value(), 2.5f);
-        LeaveField(f.MinGrooveHeightCtl);
-        EXPECT_EQ(f.MinGrooveHeightCtl->text(), "2,500");
-        f.MaxGrooveHeightCtl->setText("2.5");
-        EXPECT_EQ(f.MaxGrooveHeightCtl->Value(), 0.1f);
-        f.MaxGrooveHeightCtl->setText("0,8");
-        f.WaveGenCtlClick();
+        Spin(f, "min-height")->selectAll();
+        QTest::keyClicks(Spin(f, "min-height"), "2.5");
+        EXPECT_EQ(Spin(f, "min-height")->text(), "25");
+        Spin(f, "min-height")->selectAll();
+        QTest::keyClicks(Spin(f, "min-height"), "2,5");
+        EXPECT_EQ(Spin(f, "min-height")->Value(), 2.5f);
+        LeaveField(Spin(f, "min-height"));
+        EXPECT_EQ(Spin(f, "min-height")->text(), "2,500");
+        Spin(f, "max-height")->setText("2.5");
+        EXPECT_EQ(Spin(f, "max-height")->Value(), 0.1f);
+        Spin(f, "max-height")->setText("0,8");
+        f.Redraw();
         f.WaitForDraw();
-        EXPECT_TRUE(f.TextDisplayCtl->toPlainText().contains("Panel Width, Height : 24,000  24,000 "));
-        for (const std::string& line : DocLines(f.CurrentDrawing(), 0))
+        EXPECT_TRUE(Named<QPlainTextEdit>(f, "notes")->toPlainText().contains("Panel Width, Height : 24,000  24,000 "));
+        for (const std::string& line : DocLines((*f.ShownDrawing()), 0))
             if (line.empty() || line[0] != '%') {
                 ASSERT_EQ(line.find(','), std::string::npos) << line;
             }
@@ -397,18 +461,18 @@ TEST(Window, CommaLocale)
 TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
 {
     Window w({"grovanta", "mm=TRUE"});
-    TForm3& f = w.form;
-    EXPECT_FALSE(f.SvgCtl->isChecked());
-    EXPECT_FALSE(f.DxfCtl->isChecked());
+    MainWindow& f = w.form;
+    EXPECT_FALSE(Check(f, "svg")->isChecked());
+    EXPECT_FALSE(Check(f, "dxf")->isChecked());
     TempDir gui, cli;
     f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Panel"; };
-    f.SavePathCtlClick();
-    f.PanelXCtl->SetValue(200);
-    f.SvgCtl->setChecked(true);
-    f.DxfCtl->setChecked(true);
-    f.TrimCtl->setCurrentIndex(1); // to the material
-    f.OvercutCtl->SetValue(3);
-    f.SaveAllCtlClick();
+    f.SelectSavePath();
+    Spin(f, "panel-width")->SetValue(200);
+    Check(f, "svg")->setChecked(true);
+    Check(f, "dxf")->setChecked(true);
+    Named<QComboBox>(f, "trim")->setCurrentIndex(1); // to the material
+    Spin(f, "overcut")->SetValue(3);
+    f.SaveAll();
     f.WaitForDraw();
     ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
 
@@ -423,9 +487,9 @@ TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
     EXPECT_NE(ReadFile(gui.path / "Panel_L1.svg").find("--trim material --overcut 3.000"), std::string::npos);
 
     // Unticked again, the next save leaves no vector file of the set behind.
-    f.SvgCtl->setChecked(false);
-    f.DxfCtl->setChecked(false);
-    f.SaveAllCtlClick();
+    Check(f, "svg")->setChecked(false);
+    Check(f, "dxf")->setChecked(false);
+    f.SaveAll();
     f.WaitForDraw();
     EXPECT_FALSE(fs::exists(gui.path / "Panel_L1.svg"));
     EXPECT_FALSE(fs::exists(gui.path / "Panel_All.dxf"));
@@ -436,50 +500,50 @@ TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
 TEST(Window, DesignsOpenAndSave)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     TempDir dir;
     // Keep a design in millimetres with a seed and output choices.
-    f.UseMMCtl->setChecked(true);
-    f.PanelXCtl->setText("321.500");
-    f.SvgCtl->setChecked(true);
-    f.BasenameCtl->setText("Door");
-    f.SeedCtl->SetValue(4711);
+    Check(f, "mm")->setChecked(true);
+    Spin(f, "panel-width")->setText("321.500");
+    Check(f, "svg")->setChecked(true);
+    Named<QLineEdit>(f, "basename")->setText("Door");
+    Spin(f, "seed")->SetValue(4711);
     const QString file = dir.Prefix() + "door.grovanta";
     f.ChooseDesignToSave = [&](const QString& initial) {
         EXPECT_TRUE(initial.endsWith("/Door.grovanta")) << initial.toStdString();
         return file;
     };
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
-    if (!fs::exists(file.toStdString())) f.SaveDesignCtlClick(); // shortcuts need an active window
+    if (!fs::exists(file.toStdString())) f.SaveDesignToChooser(); // shortcuts need an active window
     ASSERT_TRUE(fs::exists(file.toStdString()));
 
     // A fresh window opens it and draws it: the same report and files.
     Window v;
-    TForm3& g = v.form;
+    MainWindow& g = v.form;
     g.ChooseDesignToOpen = [&](const QString&) { return file; };
     const int draws = g.DrawCount();
-    g.OpenDesignCtlClick();
+    g.OpenDesignFromChooser();
     g.WaitForDraw();
     ASSERT_TRUE(v.errors.isEmpty()) << v.errors.join('\n').toStdString();
-    EXPECT_TRUE(g.UseMMCtl->isChecked());
-    EXPECT_EQ(g.PanelXCtl->text(), "321.500");
-    EXPECT_EQ(g.SeedCtl->text(), "4711");
-    EXPECT_TRUE(g.SvgCtl->isChecked());
-    EXPECT_EQ(g.BasenameCtl->text(), "Door");
+    EXPECT_TRUE(Check(g, "mm")->isChecked());
+    EXPECT_EQ(Spin(g, "panel-width")->text(), "321.500");
+    EXPECT_EQ(Spin(g, "seed")->text(), "4711");
+    EXPECT_TRUE(Check(g, "svg")->isChecked());
+    EXPECT_EQ(Named<QLineEdit>(g, "basename")->text(), "Door");
     EXPECT_EQ(g.DrawCount(), draws + 1); // one draw for the whole design
-    f.WaveGenCtlClick();
+    f.Redraw();
     f.WaitForDraw();
-    EXPECT_EQ(g.TextDisplayCtl->toPlainText(), f.TextDisplayCtl->toPlainText());
+    EXPECT_EQ(Named<QPlainTextEdit>(g, "notes")->toPlainText(), Named<QPlainTextEdit>(f, "notes")->toPlainText());
 
     // An earlier report opens the same way.
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Door"; };
-    f.SavePathCtlClick();
-    f.SaveAllCtlClick();
+    f.SelectSavePath();
+    f.SaveAll();
     f.WaitForDraw();
     Window u;
     ASSERT_TRUE(u.form.OpenDesign(dir.Prefix() + "Door.txt"));
     u.form.WaitForDraw();
-    EXPECT_EQ(u.form.TextDisplayCtl->toPlainText(), f.TextDisplayCtl->toPlainText());
+    EXPECT_EQ(Named<QPlainTextEdit>(u.form, "notes")->toPlainText(), Named<QPlainTextEdit>(f, "notes")->toPlainText());
 
     // A bad file: a clear error, and nothing of the window changes.
     testutil::WriteFile(dir.path / "bad.grovanta", "{\"format\": \"grovanta-design\", \"version\": 9}");
@@ -487,27 +551,27 @@ TEST(Window, DesignsOpenAndSave)
     EXPECT_FALSE(g.OpenDesign(dir.Prefix() + "bad.grovanta"));
     ASSERT_EQ(v.errors.size(), 1);
     EXPECT_TRUE(v.errors[0].contains("version 9")) << v.errors[0].toStdString();
-    EXPECT_EQ(g.CurrentEntries().PanelXCtl.Text, before.PanelXCtl.Text);
-    EXPECT_EQ(g.SeedCtl->text(), "4711");
+    EXPECT_EQ(g.CurrentEntries().PanelWidth.Text, before.PanelWidth.Text);
+    EXPECT_EQ(Spin(g, "seed")->text(), "4711");
 }
 
 TEST(Window, SavePathNamesTheSetAndBadBaseNamesSaveNothing)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     TempDir dir;
     for (const char* picked : {"Panel1.txt", "Panel1_L2.BMP", "Panel1_All.EPS", "Panel1_L3.dxf"}) {
         f.ChooseFile = [&](const QString&) { return dir.Prefix() + picked; };
-        f.SavePathCtlClick();
-        EXPECT_EQ(f.BasenameCtl->text(), "Panel1") << picked;
+        f.SelectSavePath();
+        EXPECT_EQ(Named<QLineEdit>(f, "basename")->text(), "Panel1") << picked;
     }
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Panel1.v2"; };
-    f.SavePathCtlClick();
-    EXPECT_EQ(f.BasenameCtl->text(), "Panel1.v2"); // not a file of a set: kept whole
+    f.SelectSavePath();
+    EXPECT_EQ(Named<QLineEdit>(f, "basename")->text(), "Panel1.v2"); // not a file of a set: kept whole
     for (const char* bad : {"", "sub/name"}) {
-        f.BasenameCtl->setText(bad);
+        Named<QLineEdit>(f, "basename")->setText(bad);
         w.errors.clear();
-        f.SaveAllCtlClick();
+        f.SaveAll();
         f.WaitForDraw();
         ASSERT_EQ(w.errors.size(), 1) << bad;
         EXPECT_TRUE(w.errors[0].startsWith("Nothing was saved")) << w.errors[0].toStdString();
@@ -518,7 +582,7 @@ TEST(Window, SavePathNamesTheSetAndBadBaseNamesSaveNothing)
 TEST(Window, KeysForDrawAndSave)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     f.show();
     f.activateWindow();
     QApplication::setActiveWindow(&f);
@@ -538,22 +602,21 @@ TEST(Window, KeysForDrawAndSave)
 TEST(Window, ADrawOutOfMemoryIsReportedAndNotSaved)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     TempDir dir;
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "P"; };
-    f.SavePathCtlClick();
-    f.WaveGenCtlClick();
+    f.SelectSavePath();
+    f.Redraw();
     f.WaitForDraw();
-    const auto draw = f.Draw;
-    f.Draw = [](Drawing&, const DesignParameters&, DrawControl*) { throw std::bad_alloc(); };
-    f.SaveAllCtlClick();
+    f.SetDraw([](Drawing&, const DesignParameters&, DrawControl*) { throw std::bad_alloc(); });
+    f.SaveAll();
     f.WaitForDraw();
     ASSERT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(w.errors[0].contains("not enough memory")) << w.errors[0].toStdString();
     EXPECT_TRUE(fs::is_empty(dir.path)); // the failed draw is not saved
-    QTest::mouseClick(f.ShowMaterialCtl, Qt::LeftButton); // the window goes on
-    f.Draw = draw;
-    f.SaveAllCtlClick();
+    QTest::mouseClick(Named<QPushButton>(f, "show-material"), Qt::LeftButton); // the window goes on
+    f.SetDraw([](Drawing& d, const DesignParameters& p, DrawControl* c) { DrawLayers(d, p, true, c); });
+    f.SaveAll();
     f.WaitForDraw();
     EXPECT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(fs::exists(dir.path / "P_All.EPS"));
@@ -562,22 +625,22 @@ TEST(Window, ADrawOutOfMemoryIsReportedAndNotSaved)
 TEST(Window, NotesMemoAndLabelsAsTheToolkitDefaults)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     // The memo does not take Tab: the focus moves on.
-    EXPECT_TRUE(f.TextDisplayCtl->tabChangesFocus());
-    EXPECT_EQ(f.TextDisplayCtl->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(f.TextDisplayCtl->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(f.TextDisplayCtl->font().pixelSize(), 13);
-    EXPECT_EQ(f.Label6->geometry(), QRect(207, 10, 168, 16));
-    EXPECT_EQ(f.Label18->geometry(), QRect(406, 10, 155, 16));
-    for (QLabel* l : {f.Label6, f.Label18, f.SavePathLbl}) {
+    EXPECT_TRUE(Named<QPlainTextEdit>(f, "notes")->tabChangesFocus());
+    EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->font().pixelSize(), 13);
+    EXPECT_EQ(Named<QLabel>(f, "legend-x")->geometry(), QRect(207, 10, 168, 16));
+    EXPECT_EQ(Named<QLabel>(f, "legend-y")->geometry(), QRect(406, 10, 155, 16));
+    for (QLabel* l : {Named<QLabel>(f, "legend-x"), Named<QLabel>(f, "legend-y"), Named<QLabel>(f, "save-path")}) {
         EXPECT_EQ(l->font().pixelSize(), 13);
         EXPECT_TRUE(l->font().bold());
     }
-    EXPECT_EQ(f.SavePathLbl->pos(), QPoint(144, 18));
+    EXPECT_EQ(Named<QLabel>(f, "save-path")->pos(), QPoint(144, 18));
     // Every field and switch says what it does.
     for (QWidget* c : f.findChildren<QWidget*>()) {
-        if (qobject_cast<TKyFloatSpinEdit*>(c) != nullptr || qobject_cast<QCheckBox*>(c) != nullptr) {
+        if (qobject_cast<NumberField*>(c) != nullptr || qobject_cast<QCheckBox*>(c) != nullptr) {
             EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
         }
     }
@@ -598,7 +661,7 @@ TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
         {Qt::TabFocusReason, false, false},        {Qt::BacktabFocusReason, false, false},
     };
     for (const auto& c : cases) {
-        TKyFloatSpinEdit s;
+        NumberField s;
         s.SetMaxValue(100);
         s.SetValue(12);
         s.SetAutoSelect(c.autoSelect);
@@ -612,7 +675,7 @@ TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
 
     // Leaving for the context menu or another window is not leaving the
     // field: the typed text stays until the user really leaves.
-    TKyFloatSpinEdit s;
+    NumberField s;
     s.SetMaxValue(3000);
     s.setText("5000");
     for (Qt::FocusReason r : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
@@ -626,7 +689,7 @@ TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
 
 TEST(SpinEdit, ContextMenuWithTheEditorDisabledRefusesOnlyPasteAndCut)
 {
-    TKyFloatSpinEdit s;
+    NumberField s;
     s.SetValue(5);
     s.selectAll(); // cut, copy and delete act on a selection
     QApplication::clipboard()->setText("9");
@@ -647,27 +710,27 @@ TEST(SpinEdit, ContextMenuWithTheEditorDisabledRefusesOnlyPasteAndCut)
 TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     // Two draws first: the burst then draws into a drawing used before.
-    f.MinGrooveHeightCtl->SetValue(0.2f);
+    Spin(f, "min-height")->SetValue(0.2f);
     for (int i = 0; i < 2; ++i) {
-        f.WaveGenCtlClick();
+        f.Redraw();
         f.WaitForDraw();
     }
-    f.MinGrooveHeightCtl->SetValue(0.1f);
+    Spin(f, "min-height")->SetValue(0.1f);
     // A draw that takes a while and tells which seeds it finished. A
     // cancelled one leaves a whole pattern of its seed in the drawing, which
     // the next draw then draws over.
     std::vector<int> finished;
     std::mutex m;
-    f.Draw = [&](Drawing& d, const DesignParameters& p, DrawControl* c) {
+    f.SetDraw([&](Drawing& d, const DesignParameters& p, DrawControl* c) {
         DrawLayers(d, p);
         for (int i = 0; i < 200 && !c->Cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (c->Cancel) throw DrawCancelled();
         std::lock_guard<std::mutex> hold(m);
         finished.push_back(p.Seed);
-    };
-    for (int i = 0; i < 6; ++i) QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    });
+    for (int i = 0; i < 6; ++i) QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     EXPECT_TRUE(f.DrawRunning());
     f.WaitForDraw();
     EXPECT_EQ(finished, std::vector<int>{206});
@@ -677,43 +740,42 @@ TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
     Drawing direct;
     DrawLayers(direct, f.Parameters());
     for (int i = 0; i < 3; ++i) {
-        const Raster& a = f.CurrentDrawing().Image[i];
+        const Raster& a = (*f.ShownDrawing()).Image[i];
         ASSERT_EQ(a.Width(), direct.Image[i].Width());
         for (int y = 0; y < a.Height(); ++y)
             ASSERT_EQ(0, std::memcmp(a.Row(y), direct.Image[i].Row(y), a.StrideBytes())) << "layer " << i << " row " << y;
     }
-    EXPECT_EQ(DocLines(f.CurrentDrawing(), 3), DocLines(direct, 3));
-    EXPECT_TRUE(f.TextDisplayCtl->toPlainText().startsWith("Random Seed : 206"));
-    EXPECT_EQ(f.CurrentDrawing().Report.front(), "Random Seed : 206");
+    EXPECT_EQ(DocLines((*f.ShownDrawing()), 3), DocLines(direct, 3));
+    EXPECT_TRUE(Named<QPlainTextEdit>(f, "notes")->toPlainText().startsWith("Random Seed : 206"));
+    EXPECT_EQ((*f.ShownDrawing()).Report.front(), "Random Seed : 206");
 }
 
 TEST(Window, CancelKeepsThePreviousPatternAndTheWindowGoesOn)
 {
     Window w;
-    TForm3& f = w.form;
-    f.WaveGenCtlClick();
+    MainWindow& f = w.form;
+    f.Redraw();
     f.WaitForDraw();
-    const uint64_t black = f.CurrentDrawing().Image[0].CountBlack();
-    const QString report = f.TextDisplayCtl->toPlainText();
-    const auto draw = f.Draw;
+    const uint64_t black = (*f.ShownDrawing()).Image[0].CountBlack();
+    const QString report = Named<QPlainTextEdit>(f, "notes")->toPlainText();
     // A draw that would never end unless cancelled.
-    f.Draw = [](Drawing&, const DesignParameters&, DrawControl* c) {
+    f.SetDraw([](Drawing&, const DesignParameters&, DrawControl* c) {
         while (!c->Cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         throw DrawCancelled();
-    };
-    QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    });
+    QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     // The progress and its Cancel appear after a moment.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.CancelDrawCtl->isHidden(), 2000);
-    EXPECT_FALSE(f.DrawProgress->isHidden());
-    f.CancelDrawCtl->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Named<QPushButton>(f, "cancel-draw")->isHidden(), 2000);
+    EXPECT_FALSE(Named<QProgressBar>(f, "draw-progress")->isHidden());
+    Named<QPushButton>(f, "cancel-draw")->click();
     f.WaitForDraw();
-    EXPECT_TRUE(f.CancelDrawCtl->isHidden());
+    EXPECT_TRUE(Named<QPushButton>(f, "cancel-draw")->isHidden());
     EXPECT_EQ(f.DrawCount(), 1);
-    EXPECT_EQ(f.CurrentDrawing().Image[0].CountBlack(), black);
-    EXPECT_EQ(f.TextDisplayCtl->toPlainText(), report);
-    EXPECT_TRUE(f.StatusLbl->text().contains("cancelled"));
-    f.Draw = draw;
-    f.WaveGenCtlClick();
+    EXPECT_EQ((*f.ShownDrawing()).Image[0].CountBlack(), black);
+    EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->toPlainText(), report);
+    EXPECT_TRUE(Named<QLabel>(f, "status")->text().contains("cancelled"));
+    f.SetDraw([](Drawing& d, const DesignParameters& p, DrawControl* c) { DrawLayers(d, p, true, c); });
+    f.Redraw();
     f.WaitForDraw();
     EXPECT_EQ(f.DrawCount(), 2);
     EXPECT_TRUE(w.errors.isEmpty());
@@ -722,30 +784,30 @@ TEST(Window, CancelKeepsThePreviousPatternAndTheWindowGoesOn)
 TEST(Window, SaveAllWaitsForItsDrawAndSaysWhatItWrote)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     TempDir dir;
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "S"; };
-    f.SavePathCtlClick();
-    f.SaveAllCtlClick();
+    f.SelectSavePath();
+    f.SaveAll();
     EXPECT_TRUE(fs::is_empty(dir.path)); // not before its draw
     f.WaitForDraw();
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir.path)) files += e.path().filename().string()[0] != '.';
-    EXPECT_EQ(f.StatusLbl->text(), QString("Saved %1 files in %2").arg(files).arg(f.SavePath()));
+    EXPECT_EQ(Named<QLabel>(f, "status")->text(), QString("Saved %1 files in %2").arg(files).arg(f.SavePath()));
 }
 
 TEST(Window, LayerViewsZoomAboutTheCursorAndPan)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     f.resize(700, 800);
     f.show();
-    f.Controls->setCurrentWidget(f.TabSheet2);
-    TLayerView* v = f.Image1;
-    f.WaveGenCtlClick();
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "layer-1"));
+    LayerView* v = Named<LayerView>(f, "view-layer-1");
+    f.Redraw();
     f.WaitForDraw();
     QApplication::processEvents();
-    const Raster& r = f.CurrentDrawing().Image[0];
+    const Raster& r = (*f.ShownDrawing()).Image[0];
     // Fitted: the whole page in the view.
     EXPECT_NEAR(v->Zoom(), std::min(double(v->width()) / r.Width(), double(v->height()) / r.Height()), 1e-9);
     const QPointF at(123, 77);
@@ -787,21 +849,21 @@ TEST(Window, LayerViewsZoomAboutTheCursorAndPan)
 TEST(Window, AllLayersAndThePromptBeforeTheFirstDraw)
 {
     Window w;
-    TForm3& f = w.form;
-    EXPECT_TRUE(f.ImageAll->Scaled().isNull());
-    f.Image1->resize(300, 300);
-    EXPECT_TRUE(f.Image1->Scaled().isNull()); // nothing drawn yet: the prompt to press Draw
-    f.ImageAll->resize(400, 300);
-    f.WaveGenCtlClick();
+    MainWindow& f = w.form;
+    EXPECT_TRUE(Named<LayerView>(f, "view-all-layers")->Scaled().isNull());
+    Named<LayerView>(f, "view-layer-1")->resize(300, 300);
+    EXPECT_TRUE(Named<LayerView>(f, "view-layer-1")->Scaled().isNull()); // nothing drawn yet: the prompt to press Draw
+    Named<LayerView>(f, "view-all-layers")->resize(400, 300);
+    f.Redraw();
     f.WaitForDraw();
-    const QImage& all = f.ImageAll->Scaled();
+    const QImage& all = Named<LayerView>(f, "view-all-layers")->Scaled();
     ASSERT_FALSE(all.isNull());
     // Each layer's colour appears where only that layer has grooves.
     std::set<QRgb> colours;
     for (int y = 0; y < all.height(); ++y)
         for (int x = 0; x < all.width(); ++x) colours.insert(all.pixel(x, y));
     for (int i = 0; i < 3; ++i) {
-        const QColor c = TLayerView::LayerColour(i);
+        const QColor c = LayerColour(i);
         EXPECT_TRUE(colours.count(c.rgb())) << "layer " << i + 1;
     }
 }
@@ -809,60 +871,65 @@ TEST(Window, AllLayersAndThePromptBeforeTheFirstDraw)
 TEST(Window, SeedGalleryShowsTheNextSeedsAndAClickTakesOne)
 {
     Window w;
-    TForm3& f = w.form;
-    f.Controls->setCurrentWidget(f.SeedsPage);
+    MainWindow& f = w.form;
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "seeds"));
     f.WaitForGallery();
-    ASSERT_EQ(f.SeedThumbs.size(), size_t(TForm3::kGalleryColumns * TForm3::kGalleryRows));
+    ASSERT_EQ(Thumbs(f).size(), size_t(16));
     EXPECT_EQ(f.GalleryFirstSeed(), 201);
-    for (size_t k = 0; k < f.SeedThumbs.size(); ++k) {
-        EXPECT_EQ(f.SeedThumbs[k]->text(), QString::number(201 + int(k)));
-        EXPECT_FALSE(f.SeedThumbs[k]->icon().isNull()) << k;
+    for (size_t k = 0; k < Thumbs(f).size(); ++k) {
+        EXPECT_EQ(Thumbs(f)[k]->text(), QString::number(201 + int(k)));
+        EXPECT_FALSE(Thumbs(f)[k]->icon().isNull()) << k;
     }
     // A thumbnail is that seed's pattern, drawn small: seeds differ.
-    const QImage a = f.SeedThumbs[0]->icon().pixmap(132, 118).toImage();
-    const QImage b = f.SeedThumbs[1]->icon().pixmap(132, 118).toImage();
+    const QImage a = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
+    const QImage b = Thumbs(f)[1]->icon().pixmap(132, 118).toImage();
     EXPECT_NE(a, b);
-    f.SeedsNextCtl->click();
+    Named<QPushButton>(f, "seeds-next")->click();
     f.WaitForGallery();
-    EXPECT_EQ(f.SeedThumbs[0]->text(), "217");
-    f.SeedThumbs[2]->click(); // seed 219
-    EXPECT_EQ(f.SeedCtl->text(), "219");
+    EXPECT_EQ(Thumbs(f)[0]->text(), "217");
+    Thumbs(f)[2]->click(); // seed 219
+    EXPECT_EQ(Spin(f, "seed")->text(), "219");
     f.WaitForDraw();
     EXPECT_EQ(f.Parameters().Seed, 219);
     EXPECT_EQ(f.DrawCount(), 1);
     f.WaitForGallery();
     EXPECT_EQ(f.GalleryFirstSeed(), 220 + 16); // the page stays, after the new seed
     // A field's change brings new thumbnails of the new design.
-    f.SeedsPreviousCtl->click();
+    Named<QPushButton>(f, "seeds-previous")->click();
     f.WaitForGallery();
-    const QImage before = f.SeedThumbs[0]->icon().pixmap(132, 118).toImage();
-    f.GrooveSetsCtl->SetValue(5);
+    const QImage before = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
+    Spin(f, "groove-sets")->SetValue(5);
     f.WaitForGallery();
-    EXPECT_NE(f.SeedThumbs[0]->icon().pixmap(132, 118).toImage(), before);
+    EXPECT_NE(Thumbs(f)[0]->icon().pixmap(132, 118).toImage(), before);
 }
 
 TEST(Window, EveryValueFitsItsFieldAndTheControlsScroll)
 {
     Window w;
-    TForm3& f = w.form;
-    for (const auto& [field, spin] : f.FieldSpins()) {
+    MainWindow& f = w.form;
+    int fields = 0;
+    for (NumberField* spin : f.findChildren<NumberField*>()) {
+        const Field* field = FindField(spin->objectName().toStdString());
+        if (field == nullptr || field->Key == std::string_view("overcut")) continue; // the overcut keeps its width
+        ++fields;
         for (float v : {spin->MinValue(), spin->MaxValue()}) {
             spin->SetValue(v);
             const int need = spin->fontMetrics().horizontalAdvance(spin->text());
-            EXPECT_LE(need, TForm3::TextRoom(spin)) << field->Key << ": " << spin->text().toStdString();
+            EXPECT_LE(need, FieldControls::TextRoom(spin)) << field->Key << ": " << spin->text().toStdString();
         }
     }
+    EXPECT_GT(fields, 20);
     // A window smaller than the layout scrolls the controls page.
     f.show();
     f.resize(f.minimumSize());
     QApplication::processEvents();
     EXPECT_GE(f.minimumWidth(), 400);
     EXPECT_GE(f.minimumHeight(), 300);
-    EXPECT_TRUE(f.ControlsScroll->verticalScrollBar()->maximum() > 0);
-    f.ControlsScroll->ensureWidgetVisible(f.SaveAllCtl);
+    EXPECT_TRUE(Named<QScrollArea>(f, "controls-scroll")->verticalScrollBar()->maximum() > 0);
+    Named<QScrollArea>(f, "controls-scroll")->ensureWidgetVisible(Named<QPushButton>(f, "save-all"));
     QApplication::processEvents();
-    const QRect shown = f.ControlsScroll->viewport()->rect();
-    const QRect button(f.SaveAllCtl->mapTo(f.ControlsScroll->viewport(), QPoint(0, 0)), f.SaveAllCtl->size());
+    const QRect shown = Named<QScrollArea>(f, "controls-scroll")->viewport()->rect();
+    const QRect button(Named<QPushButton>(f, "save-all")->mapTo(Named<QScrollArea>(f, "controls-scroll")->viewport(), QPoint(0, 0)), Named<QPushButton>(f, "save-all")->size());
     EXPECT_TRUE(shown.contains(button));
 }
 
@@ -874,9 +941,9 @@ TEST(LayerView, AWholeLargePageIsShownFromItsOverview)
     ASSERT_TRUE(r.Resize(9000, 450));
     for (int y = 0; y < r.Height(); ++y)
         for (int x = 0; x < r.Width(); ++x) r.SetPixel(x, y, (x / 40 + y / 30) % 3 == 0 || (x * 7 + y * 3) % 11 == 0);
-    const TLayerView::Overview o = TLayerView::MakeOverview(r);
+    const Overview o = MakeOverview(r);
     ASSERT_GT(o.Factor, 1);
-    TLayerView v;
+    LayerView v;
     v.resize(600, 60);
     v.SetRaster(&r, &o);
     const QImage& shown = v.Scaled();
@@ -903,38 +970,38 @@ TEST(LayerView, AWholeLargePageIsShownFromItsOverview)
 TEST(Window, ADrawAskedForDuringASaveStartsAfterIt)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     TempDir dir;
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "D"; };
-    f.SavePathCtlClick();
-    f.GcodeCtl->setChecked(true); // a save that takes a while
-    f.SaveAllCtlClick();
+    f.SelectSavePath();
+    Check(f, "gcode")->setChecked(true); // a save that takes a while
+    f.SaveAll();
     QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 5000);
-    EXPECT_FALSE(f.SaveAllCtl->isEnabled());
-    QTest::keyClick(f.SeedCtl, Qt::Key_Up);
+    EXPECT_FALSE(Named<QPushButton>(f, "save-all")->isEnabled());
+    QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     EXPECT_FALSE(f.DrawRunning()); // waits for the save: the drawing is being written
     f.WaitForDraw();
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
     EXPECT_TRUE(ReadFile(dir.path / "D.txt").rfind("Random Seed : 200", 0) == 0);
     EXPECT_EQ(f.Parameters().Seed, 201);
     EXPECT_EQ(f.DrawCount(), 2);
-    EXPECT_EQ(f.CurrentDrawing().Report.front(), "Random Seed : 201");
-    EXPECT_TRUE(f.SaveAllCtl->isEnabled());
+    EXPECT_EQ((*f.ShownDrawing()).Report.front(), "Random Seed : 201");
+    EXPECT_TRUE(Named<QPushButton>(f, "save-all")->isEnabled());
 }
 
 TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
 {
     Window w;
-    TForm3& f = w.form;
+    MainWindow& f = w.form;
     TempDir dir;
     f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Q"; };
-    f.SavePathCtlClick();
-    f.GcodeCtl->setChecked(true);
+    f.SelectSavePath();
+    Check(f, "gcode")->setChecked(true);
     f.show();
     for (bool quit : {false, true}) {
         int asked = 0;
         f.ConfirmQuitAfterSave = [&] { return ++asked, quit; };
-        f.SaveAllCtlClick();
+        f.SaveAll();
         QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 5000);
         EXPECT_EQ(f.close(), quit);
         EXPECT_EQ(asked, 1);

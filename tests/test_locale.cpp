@@ -24,9 +24,9 @@ TEST(Locale, CommaLocaleKeepsPointsInDocuments)
     if (!de.ok) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     static Drawing d;
     Entries e = InitialEntries(',');
-    e.MinGrooveHeightCtl.Text = "0,35";
-    e.WobbleAmpCtl.Text = "12,5";
-    const DesignParameters p = WaveGen(d, e, ',');
+    e.MinHeight.Text = "0,35";
+    e.WobbleAmplitude.Text = "12,5";
+    const DesignParameters p = DrawDesign(d, e, ',');
     EXPECT_EQ(p.MinGrooveHeight, double(0.35f));
     EXPECT_EQ(d.Report[3], "   Panel Width, Height : 24,000  24,000 ");
     EXPECT_EQ(d.Report[13], "   Wobble Amplitude : 13 % of Maximum Groove Height");
@@ -37,9 +37,9 @@ TEST(Locale, CommaLocaleKeepsPointsInDocuments)
         }
     EXPECT_EQ(DocLines(d, kAllLayers)[13], " 0.000  0.000  25.000  25.000 rectclip ");
     // Entry texts: the comma converts, the point does not.
-    e.MinGrooveHeightCtl.Text = "2,5";
-    EXPECT_EQ(e.MinGrooveHeightCtl.Value(), 2.5f);
-    e.MinGrooveHeightCtl.Text = "2.5";
-    EXPECT_EQ(e.MinGrooveHeightCtl.Value(), 0.1f); // unconvertible: the minimum
+    e.MinHeight.Text = "2,5";
+    EXPECT_EQ(e.MinHeight.Value(), 2.5f);
+    e.MinHeight.Text = "2.5";
+    EXPECT_EQ(e.MinHeight.Value(), 0.1f); // unconvertible: the minimum
     EXPECT_EQ(FormatFixed(2.5L, 3), "2.500");
 }

@@ -29,13 +29,13 @@ TEST(ReadParameters, Defaults)
 TEST(ReadParameters, OrderedRangesRoundingAndDerivations)
 {
     Entries e = InitialEntries();
-    e.MinGrooveHeightCtl.SetValue(0.8f);
-    e.MaxGrooveHeightCtl.SetValue(0.35f);
-    e.MinCycleLengthCtl.SetValue(8);
-    e.MaxCycleLengthCtl.SetValue(4);
-    e.WobbleAmpCtl.Text = "12.5";
-    e.Use3layersCtl = false;
-    e.CycleAmpFactorCtl.SetValue(0);
+    e.MinHeight.SetValue(0.8f);
+    e.MaxHeight.SetValue(0.35f);
+    e.MinCycleWidth.SetValue(8);
+    e.MaxCycleWidth.SetValue(4);
+    e.WobbleAmplitude.Text = "12.5";
+    e.ThreeLayers = false;
+    e.CycleHeight.SetValue(0);
     DesignParameters p = ReadParameters(e);
     EXPECT_EQ(p.MinGrooveHeight, 0.3499999940395355);
     EXPECT_EQ(p.MaxGrooveHeight, 0.800000011920929);
@@ -45,12 +45,12 @@ TEST(ReadParameters, OrderedRangesRoundingAndDerivations)
     EXPECT_EQ(p.CycleHeightFactor, 0);
     EXPECT_EQ(SpacingCaption(p, '.'), "Groove Spacing : 0.500 inch");
 
-    e.WobbleAmpCtl.SetValue(50);
+    e.WobbleAmplitude.SetValue(50);
     EXPECT_NEAR(double(ReadParameters(e).WobbleAmplitude), 0.4, 1e-7);
 
-    e.GrooveSetsCtl.Text = "2.5";
+    e.GrooveSets.Text = "2.5";
     EXPECT_EQ(ReadParameters(e).GrooveSets, 2);
-    e.GrooveSetsCtl.Text = "3.5";
+    e.GrooveSets.Text = "3.5";
     EXPECT_EQ(ReadParameters(e).GrooveSets, 4);
 }
 
@@ -63,7 +63,7 @@ TEST(UnitScales, NearestExtendedConstants)
     EXPECT_NEAR(double(kPixelsPerMM), 3.937007874015748032, 1e-15);
     EXPECT_NEAR(double(kInchPerMM), 0.03937007874015748031, 1e-17);
     Entries e = InitialEntries();
-    e.UseMMCtl = true;
+    e.Millimetres = true;
     const DesignParameters p = ReadParameters(e);
     EXPECT_EQ(p.PointsPerUnit, kPointsPerMM);
     EXPECT_EQ(p.PixelsPerUnit, kPixelsPerMM);
@@ -74,21 +74,21 @@ TEST(UnitSwitch, InchToMillimetreAndBack)
 {
     Entries e = InitialEntries();
     ConvertLengthEntries(e, true);
-    EXPECT_EQ(e.PanelXCtl.Text, "609.600");
-    EXPECT_EQ(e.PanelYCtl.Text, "609.600");
-    EXPECT_EQ(e.LR_BorderCtl.Text, "25.400");
-    EXPECT_EQ(e.MinCycleLengthCtl.Text, "101.6");
-    EXPECT_EQ(e.MaxCycleLengthCtl.Text, "203.2");
-    EXPECT_EQ(e.MinGrooveHeightCtl.Text, "8.890");
-    EXPECT_EQ(e.MaxGrooveHeightCtl.Text, "20.320");
-    EXPECT_EQ(e.GrooveSetsCtl.Text, "24"); // counts and percentages stay
+    EXPECT_EQ(e.PanelWidth.Text, "609.600");
+    EXPECT_EQ(e.PanelHeight.Text, "609.600");
+    EXPECT_EQ(e.BorderX.Text, "25.400");
+    EXPECT_EQ(e.MinCycleWidth.Text, "101.6");
+    EXPECT_EQ(e.MaxCycleWidth.Text, "203.2");
+    EXPECT_EQ(e.MinHeight.Text, "8.890");
+    EXPECT_EQ(e.MaxHeight.Text, "20.320");
+    EXPECT_EQ(e.GrooveSets.Text, "24"); // counts and percentages stay
     ConvertLengthEntries(e, false);
-    EXPECT_EQ(e.PanelXCtl.Text, "24.000");
-    EXPECT_EQ(e.LR_BorderCtl.Text, "1.000");
-    EXPECT_EQ(e.MinCycleLengthCtl.Text, "4.0");
-    EXPECT_EQ(e.MaxCycleLengthCtl.Text, "8.0");
-    EXPECT_EQ(e.MinGrooveHeightCtl.Text, "0.350");
-    EXPECT_EQ(e.MaxGrooveHeightCtl.Text, "0.800");
+    EXPECT_EQ(e.PanelWidth.Text, "24.000");
+    EXPECT_EQ(e.BorderX.Text, "1.000");
+    EXPECT_EQ(e.MinCycleWidth.Text, "4.0");
+    EXPECT_EQ(e.MaxCycleWidth.Text, "8.0");
+    EXPECT_EQ(e.MinHeight.Text, "0.350");
+    EXPECT_EQ(e.MaxHeight.Text, "0.800");
 }
 
 TEST(UnitSwitch, MillimetreToInchAndBackAndRangeLimits)
@@ -99,15 +99,15 @@ TEST(UnitSwitch, MillimetreToInchAndBackAndRangeLimits)
         const char* inch;
         const char* back;
     } cases[] = {
-        {&Entries::PanelXCtl, 500, "19.685", "499.999"},
-        {&Entries::LR_BorderCtl, 20, "0.787", "19.990"},
-        {&Entries::MinCycleLengthCtl, 100, "3.9", "99.1"},
-        {&Entries::LR_BorderCtl, 10, "0.500", "12.700"},      // 0.394 held as the minimum
-        {&Entries::MinGrooveHeightCtl, 2, "0.100", "2.540"},  // 0.079 held as the minimum
+        {&Entries::PanelWidth, 500, "19.685", "499.999"},
+        {&Entries::BorderX, 20, "0.787", "19.990"},
+        {&Entries::MinCycleWidth, 100, "3.9", "99.1"},
+        {&Entries::BorderX, 10, "0.500", "12.700"},      // 0.394 held as the minimum
+        {&Entries::MinHeight, 2, "0.100", "2.540"},  // 0.079 held as the minimum
     };
     for (const Case& c : cases) {
         Entries e = InitialEntries();
-        e.UseMMCtl = true;
+        e.Millimetres = true;
         (e.*c.entry).SetValue(c.mm);
         ConvertLengthEntries(e, false);
         EXPECT_EQ((e.*c.entry).Text, c.inch);
@@ -115,9 +115,9 @@ TEST(UnitSwitch, MillimetreToInchAndBackAndRangeLimits)
         EXPECT_EQ((e.*c.entry).Text, c.back);
     }
     Entries e = InitialEntries();
-    e.PanelXCtl.SetValue(200);
+    e.PanelWidth.SetValue(200);
     ConvertLengthEntries(e, true);
-    EXPECT_EQ(e.PanelXCtl.Text, "3000.000"); // 5080 mm is beyond the range
+    EXPECT_EQ(e.PanelWidth.Text, "3000.000"); // 5080 mm is beyond the range
 }
 
 TEST(UnitSwitch, MetricStartup)
@@ -131,7 +131,7 @@ TEST(UnitSwitch, MetricStartup)
     EXPECT_EQ(p.MinCycleWidth, 100);
     EXPECT_EQ(p.MaxGrooveHeight, 20);
     EXPECT_EQ(p.GrooveSets, 22);
-    EXPECT_EQ(e.SeedCtl.Text, "200");
+    EXPECT_EQ(e.Seed.Text, "200");
     EXPECT_EQ(SpacingCaption(p, '.'), "Groove Spacing : 7.576 mm");
 }
 
@@ -151,18 +151,19 @@ TEST(FieldTable, OneEntryPerFieldAndTheOrdersTheFrontsRelyOn)
         }
         EXPECT_EQ(FindField(f.Key), &f);
     }
-    EXPECT_EQ(numbers, 15 + 11); // the pattern's fields, then the machining settings
+    EXPECT_EQ(numbers, 15 + 11 + 1); // the pattern's fields, the machining settings, the overcut
     EXPECT_EQ(FindField("no-such-field"), nullptr);
 
     // The unit switch converts these eight first, in this order, then the
-    // machining lengths.
+    // machining lengths and the overcut.
     std::vector<std::string> lengths;
     for (const Field* f : LengthFields()) lengths.push_back(f->Key);
     ASSERT_GE(lengths.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(lengths.begin(), lengths.begin() + 8),
               (std::vector<std::string>{"panel-width", "panel-height", "border-x", "border-y", "min-cycle-width",
                                         "max-cycle-width", "min-height", "max-height"}));
-    for (size_t i = 8; i < lengths.size(); ++i) EXPECT_TRUE(FindField(lengths[i])->Machining) << lengths[i];
+    for (size_t i = 8; i < lengths.size(); ++i)
+        EXPECT_TRUE(FindField(lengths[i])->Machining || FindField(lengths[i])->Output) << lengths[i];
     // The metric start-up sets the same eight and then the groove sets last,
     // so the window's last spacing refresh reads all nine new values.
     std::vector<std::string> metric;

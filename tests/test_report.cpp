@@ -78,11 +78,11 @@ TEST(ParameterReport, WarningsAtAndAroundThresholds)
 TEST(ParameterReport, SeparatorRoundingAndFlags)
 {
     Entries e = InitialEntries();
-    e.WobbleAmpCtl.Text = "12.5";
-    e.WobblesPerLineCtl.SetValue(-7);
-    e.Use3layersCtl = false;
-    e.LinearWobbleShiftCtl = true;
-    e.UseMMCtl = true;
+    e.WobbleAmplitude.Text = "12.5";
+    e.WobblesPerLine.SetValue(-7);
+    e.ThreeLayers = false;
+    e.ProgressiveWobbleShift = true;
+    e.Millimetres = true;
     const auto r = ParameterReport(ReadParameters(e), ',');
     EXPECT_EQ(r[2], "Panel Parameters < all in mm >");
     EXPECT_EQ(r[3], "   Panel Width, Height : 24,000  24,000 ");

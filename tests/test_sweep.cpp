@@ -119,10 +119,10 @@ void DrawAndCheck(const Entries& e, const std::string& what)
 
 std::string Describe(const Entries& e)
 {
-    std::string s = e.UseMMCtl ? "mm" : "inch";
-    for (const FloatEntry* f : {&e.PanelXCtl, &e.PanelYCtl, &e.LR_BorderCtl, &e.TB_BorderCtl, &e.GrooveSetsCtl,
-                                &e.MinCycleLengthCtl, &e.MaxCycleLengthCtl, &e.MinGrooveHeightCtl,
-                                &e.MaxGrooveHeightCtl, &e.WobblesPerLineCtl, &e.WobbleAmpCtl, &e.SeedCtl})
+    std::string s = e.Millimetres ? "mm" : "inch";
+    for (const FloatEntry* f : {&e.PanelWidth, &e.PanelHeight, &e.BorderX, &e.BorderY, &e.GrooveSets,
+                                &e.MinCycleWidth, &e.MaxCycleWidth, &e.MinHeight,
+                                &e.MaxHeight, &e.WobblesPerLine, &e.WobbleAmplitude, &e.Seed})
         s += " " + f->Text;
     return s;
 }
@@ -134,29 +134,29 @@ TEST(Sweep, RandomSmallPages)
     Sweep r;
     for (int n = 0; n < 300; ++n) {
         Entries e = InitialEntries();
-        e.UseMMCtl = r.Coin();
-        const float scale = e.UseMMCtl ? 25 : 1;
-        e.PanelXCtl.SetValue(r.Coin(0.1) ? 1 : r.Uniform(1, 12 * scale));
-        e.PanelYCtl.SetValue(r.Coin(0.1) ? 1 : r.Uniform(1, 12 * scale));
-        e.LR_BorderCtl.SetValue(r.Coin(0.2) ? 0.5f : r.Uniform(0.5f, 2 * scale));
-        e.TB_BorderCtl.SetValue(r.Coin(0.2) ? 0.5f : r.Uniform(0.5f, 2 * scale));
-        e.GrooveSetsCtl.SetValue(r.Coin(0.1) ? r.Pick({1, 200}) : r.Uniform(1, 40));
-        e.MinCycleLengthCtl.SetValue(r.Coin(0.1) ? r.Pick({1, 3000}) : r.Uniform(1, 10 * scale));
-        e.MaxCycleLengthCtl.SetValue(r.Coin(0.1) ? r.Pick({1, 3000}) : r.Uniform(1, 10 * scale));
-        e.MinGrooveHeightCtl.SetValue(r.Coin(0.1) ? r.Pick({0.1f, 100}) : r.Uniform(0.1f, 2 * scale));
-        e.MaxGrooveHeightCtl.SetValue(r.Coin(0.1) ? r.Pick({0.1f, 100}) : r.Uniform(0.1f, 2 * scale));
-        e.WobblesPerLineCtl.SetValue(r.Coin(0.3) ? 0 : r.Uniform(-20, 20));
-        e.WobbleAmpCtl.SetValue(r.Coin(0.1) ? r.Pick({0, 100}) : r.Uniform(0, 100));
-        e.CycleWidthFactorCtl.SetValue(r.Uniform(0, 100));
-        e.CycleAmpFactorCtl.SetValue(r.Uniform(0, 100));
-        e.GrooveOffsetFactorCtl.SetValue(r.Uniform(0, 100));
-        e.SeedCtl.SetValue(r.Uniform(100, 10000));
-        e.Use3layersCtl = r.Coin();
-        e.LinearWobbleShiftCtl = r.Coin();
-        e.LR_SymmetricCtl = r.Coin();
-        e.VariableheightsCtl = r.Coin();
-        e.TB_SymmetricCtl = r.Coin();
-        e.EvolutionCtl = r.Coin();
+        e.Millimetres = r.Coin();
+        const float scale = e.Millimetres ? 25 : 1;
+        e.PanelWidth.SetValue(r.Coin(0.1) ? 1 : r.Uniform(1, 12 * scale));
+        e.PanelHeight.SetValue(r.Coin(0.1) ? 1 : r.Uniform(1, 12 * scale));
+        e.BorderX.SetValue(r.Coin(0.2) ? 0.5f : r.Uniform(0.5f, 2 * scale));
+        e.BorderY.SetValue(r.Coin(0.2) ? 0.5f : r.Uniform(0.5f, 2 * scale));
+        e.GrooveSets.SetValue(r.Coin(0.1) ? r.Pick({1, 200}) : r.Uniform(1, 40));
+        e.MinCycleWidth.SetValue(r.Coin(0.1) ? r.Pick({1, 3000}) : r.Uniform(1, 10 * scale));
+        e.MaxCycleWidth.SetValue(r.Coin(0.1) ? r.Pick({1, 3000}) : r.Uniform(1, 10 * scale));
+        e.MinHeight.SetValue(r.Coin(0.1) ? r.Pick({0.1f, 100}) : r.Uniform(0.1f, 2 * scale));
+        e.MaxHeight.SetValue(r.Coin(0.1) ? r.Pick({0.1f, 100}) : r.Uniform(0.1f, 2 * scale));
+        e.WobblesPerLine.SetValue(r.Coin(0.3) ? 0 : r.Uniform(-20, 20));
+        e.WobbleAmplitude.SetValue(r.Coin(0.1) ? r.Pick({0, 100}) : r.Uniform(0, 100));
+        e.CycleWidth.SetValue(r.Uniform(0, 100));
+        e.CycleHeight.SetValue(r.Uniform(0, 100));
+        e.GrooveXOffset.SetValue(r.Uniform(0, 100));
+        e.Seed.SetValue(r.Uniform(100, 10000));
+        e.ThreeLayers = r.Coin();
+        e.ProgressiveWobbleShift = r.Coin();
+        e.SymmetricLeftRight = r.Coin();
+        e.VariableHeights = r.Coin();
+        e.SymmetricTopBottom = r.Coin();
+        e.Evolutionary = r.Coin();
         DrawAndCheck(e, "case " + std::to_string(n) + ": " + Describe(e));
         if (HasFatalFailure()) return;
     }
@@ -177,20 +177,20 @@ TEST(Sweep, Extremes)
     };
     for (const Case& c : cases) {
         Entries e = InitialEntries();
-        e.UseMMCtl = c.mm;
-        e.PanelXCtl.SetValue(c.panelX);
-        e.PanelYCtl.SetValue(c.panelY);
-        e.LR_BorderCtl.SetValue(c.borderX);
-        e.TB_BorderCtl.SetValue(c.borderY);
-        e.GrooveSetsCtl.SetValue(c.sets);
-        e.MinCycleLengthCtl.SetValue(c.minW);
-        e.MaxCycleLengthCtl.SetValue(c.maxW);
-        e.MinGrooveHeightCtl.SetValue(c.minH);
-        e.MaxGrooveHeightCtl.SetValue(c.maxH);
-        e.WobblesPerLineCtl.SetValue(c.wobbles);
-        e.WobbleAmpCtl.SetValue(c.amp);
-        e.VariableheightsCtl = true;
-        e.LinearWobbleShiftCtl = c.wobbles < 0;
+        e.Millimetres = c.mm;
+        e.PanelWidth.SetValue(c.panelX);
+        e.PanelHeight.SetValue(c.panelY);
+        e.BorderX.SetValue(c.borderX);
+        e.BorderY.SetValue(c.borderY);
+        e.GrooveSets.SetValue(c.sets);
+        e.MinCycleWidth.SetValue(c.minW);
+        e.MaxCycleWidth.SetValue(c.maxW);
+        e.MinHeight.SetValue(c.minH);
+        e.MaxHeight.SetValue(c.maxH);
+        e.WobblesPerLine.SetValue(c.wobbles);
+        e.WobbleAmplitude.SetValue(c.amp);
+        e.VariableHeights = true;
+        e.ProgressiveWobbleShift = c.wobbles < 0;
         const auto t0 = std::chrono::steady_clock::now();
         DrawAndCheck(e, c.name);
         std::printf("%s: %.0f ms\n", c.name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());

@@ -19,10 +19,10 @@ struct Result {
 Result DrawSeed(int seed)
 {
     Entries e = InitialEntries();
-    e.SeedCtl.SetValue(float(seed));
-    e.WobblesPerLineCtl.SetValue(2);
-    e.WobbleAmpCtl.SetValue(30);
-    e.VariableheightsCtl = true;
+    e.Seed.SetValue(float(seed));
+    e.WobblesPerLine.SetValue(2);
+    e.WobbleAmplitude.SetValue(30);
+    e.VariableHeights = true;
     const auto d = std::make_unique<Drawing>();
     DrawLayers(*d, ReadParameters(e));
     Result r;

@@ -256,9 +256,9 @@ TEST_P(VectorReaders, DxfAndSvgAgreeWithTheGeometry)
     ASSERT_TRUE(parse.ok) << parse.error;
     CliRequest& q = parse.request;
     static Drawing d;
-    const DesignParameters p = WaveGen(d, q.entries, '.');
+    const DesignParameters p = DrawDesign(d, q.entries, '.');
     testutil::TempDir dir("grovanta_vectors");
-    const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "V", p.ThreeLayers, q.files);
+    const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "V", p.ThreeLayers, SaveOptionsOf(q.entries, q.formats));
     ASSERT_TRUE(r.Ok) << r.Error;
 
     const Pattern& pat = d.Grooves;
@@ -268,19 +268,19 @@ TEST_P(VectorReaders, DxfAndSvgAgreeWithTheGeometry)
     const double pageW = double(pat.PageWidth()), pageH = double(pat.PageHeight());
     const int W = int(std::ceil(pageW * scale - 1e-9)), H = int(std::ceil(pageH * scale - 1e-9));
     double rect[4];
-    TrimRectangle(pat, q.files.Geometry, rect);
+    TrimRectangle(pat, GeometryOf(q.entries), rect);
 
     std::vector<std::string> allNames;
     std::vector<double> areas;
     for (int k = 0; k < layers; ++k) {
-        const LayerGeometry geo = BuildLayerGeometry(pat, k, q.files.Geometry);
+        const LayerGeometry geo = BuildLayerGeometry(pat, k, GeometryOf(q.entries));
         const std::string what = std::string(c.name) + " layer " + std::to_string(k + 1);
         ASSERT_FALSE(geo.Regions.empty()) << what;
         for (size_t i = 0; i < geo.Regions.size(); ++i) {
             const Region& reg = geo.Regions[i];
             ExpectSound(reg.Outer, i < 3 && reg.Outer.size() < 4000, what);
             for (const Outline& hole : reg.Holes) ExpectSound(hole, false, what);
-            if (q.files.Geometry.Trim != TrimMode::None)
+            if (GeometryOf(q.entries).Trim != TrimMode::None)
                 for (const Point2& pt : reg.Outer) {
                     ASSERT_GE(pt.x, rect[0] - 1e-9) << what;
                     ASSERT_LE(pt.x, rect[2] + 1e-9) << what;
@@ -296,7 +296,7 @@ TEST_P(VectorReaders, DxfAndSvgAgreeWithTheGeometry)
         const std::string name = DxfLayerName(k);
         allNames.push_back(name);
         const auto dxf = DxfAreas(dir.path / ("V_L" + std::to_string(k + 1) + ".dxf"), mm, {name});
-        if (q.files.Geometry.Merge) {
+        if (GeometryOf(q.entries).Merge) {
             EXPECT_NEAR(dxf.at(name), area, 1e-4 * area) << what;
         } else {
             EXPECT_GE(dxf.at(name), area * (1 - 1e-4)) << what; // overlaps count twice
@@ -329,14 +329,14 @@ TEST_P(VectorReaders, DxfAndSvgAgreeWithTheGeometry)
         }
         const double edgePixels = Perimeter(geo) * scale;
         EXPECT_LE(double(differ), 0.5 * edgePixels + 10) << what;
-        if (q.files.Geometry.Merge && q.files.Geometry.Trim != TrimMode::None) { // all of it on the picture
+        if (GeometryOf(q.entries).Merge && GeometryOf(q.entries).Trim != TrimMode::None) { // all of it on the picture
             EXPECT_NEAR(double(black) / (scale * scale), area, edgePixels / (scale * scale) + 1e-9) << what;
         }
     }
     // The all-layers DXF holds every layer with the same areas.
     const auto all = DxfAreas(dir.path / "V_All.dxf", mm, allNames);
     for (int k = 0; k < layers; ++k)
-        if (q.files.Geometry.Merge) {
+        if (GeometryOf(q.entries).Merge) {
             EXPECT_NEAR(all.at(allNames[k]), areas[k], 1e-4 * areas[k]);
         }
     EXPECT_TRUE(fs::exists(dir.path / "V_All.svg"));

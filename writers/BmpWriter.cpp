@@ -54,3 +54,13 @@ bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* er
     if (!ok && error != nullptr) *error = out.Error();
     return ok;
 }
+
+size_t WriteBmpFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (!WriteRasterBmp(c.Drawn.Image[files[i].File->Layer], *targets[i])) {
+            for (size_t k = i; k < n; ++k) targets[k]->Abandon();
+            return i;
+        }
+    return n;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "OutputFormats.h"
 #include "Raster.h"
 #include "SafeFile.h"
 
@@ -11,3 +12,6 @@ bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* er
 
 // The same into a writer already open (not committed).
 bool WriteRasterBmp(const Raster& r, SafeFileWriter& out);
+
+// The file set's writer of the layers' previews.
+size_t WriteBmpFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);

@@ -3,11 +3,9 @@
 #include <string>
 
 #include "EPSFile.h"
+#include "OutputFormats.h"
 #include "Pattern.h"
 #include "SafeFile.h"
-
-// Which document of a pattern: one layer (0, 1, 2) or all layers together.
-constexpr int kAllLayers = -1;
 
 void WriteRegistrationMark(TEPSFile& doc, long double radius);
 void WriteMaterialOutline(TEPSFile& doc, const Pattern& p);
@@ -29,3 +27,6 @@ std::string EpsDocumentText(const Pattern& p, int which);
 // index of the first failed target, or n when all were written (not yet
 // committed).
 size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* const* targets, size_t n);
+
+// The file set's writer of the EPS documents.
+size_t WriteEpsFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);

@@ -16,60 +16,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "BmpWriter.h"
-#include "EpsWriter.h"
-#include "GcodeWriter.h"
-#include "Toolpath.h"
-#include "VectorWriters.h"
 #include "SafeFile.h"
 
-const FileSetEntry kFileSet[19] = {
-    {".txt", FileKind::Report, 0, false},           {"_L1.BMP", FileKind::Preview, 0, false},
-    {"_L2.BMP", FileKind::Preview, 1, false},       {"_All.EPS", FileKind::Document, kAllLayers, false},
-    {"_L1.EPS", FileKind::Document, 0, false},      {"_L2.EPS", FileKind::Document, 1, false},
-    {"_L3.BMP", FileKind::Preview, 2, true},        {"_L3.EPS", FileKind::Document, 2, true},
-    {"_L1.svg", FileKind::Svg, 0, false},           {"_L2.svg", FileKind::Svg, 1, false},
-    {"_L3.svg", FileKind::Svg, 2, true},            {"_All.svg", FileKind::Svg, kAllLayers, false},
-    {"_L1.dxf", FileKind::Dxf, 0, false},           {"_L2.dxf", FileKind::Dxf, 1, false},
-    {"_L3.dxf", FileKind::Dxf, 2, true},            {"_All.dxf", FileKind::Dxf, kAllLayers, false},
-    {"_L1.nc", FileKind::Gcode, 0, false},          {"_L2.nc", FileKind::Gcode, 1, false},
-    {"_L3.nc", FileKind::Gcode, 2, true},
-};
-
-bool FileSetOptions::Writes(FileKind kind) const
+std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers)
 {
-    switch (kind) {
-    case FileKind::Report: return true;
-    case FileKind::Preview: return Bmp;
-    case FileKind::Document: return Eps;
-    case FileKind::Svg: return Svg;
-    case FileKind::Dxf: return Dxf;
-    case FileKind::Gcode: return Gcode;
-    }
-    return false;
-}
-
-
-namespace {
-
-bool WriteReport(const std::vector<std::string>& lines, SafeFileWriter& out)
-{
-    bool ok = true;
-    for (size_t i = 0; ok && i < lines.size(); ++i) ok = out.Write(lines[i].data(), lines[i].size()) && out.Write("\r\n", 2);
-    return ok;
-}
-
-} // namespace
-
-bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error,
-                const std::string& tag, bool sync)
-{
-    SafeFileWriter out;
-    out.Sync = sync;
-    bool ok = out.Open(fileName, tag) && WriteReport(lines, out);
-    ok = ok && out.Commit();
-    if (!ok && error != nullptr) *error = out.Error();
-    return ok;
+    std::vector<FileOfSet> set;
+    for (const OutputFormat& f : OutputFormats())
+        if (formats.Has(f))
+            for (int k = 0; k < f.FileCount; ++k)
+                if (f.Files[k].Layer < (threeLayers ? 3 : 2)) set.push_back({&f, &f.Files[k]});
+    std::stable_sort(set.begin(), set.end(), [](const FileOfSet& a, const FileOfSet& b) { return a.File->Turn < b.File->Turn; });
+    return set;
 }
 
 namespace {
@@ -80,18 +37,14 @@ namespace {
 // built and formatted once).
 class StreamedBatch {
 public:
-    using Stream = std::function<size_t(const std::vector<const FileSetEntry*>& entries,
-                                        SafeFileWriter* const* targets, size_t n)>;
-
-    StreamedBatch(const std::vector<const FileSetEntry*>& set, std::function<bool(FileKind)> member, Stream stream)
-        : Set(set), Member(std::move(member)), Write(std::move(stream))
+    StreamedBatch(const std::vector<FileOfSet>& set, const SaveContext& context, FormatWriter writer)
+        : Set(set), Context(context), Writer(writer)
     {
         for (size_t i = 0; i < set.size(); ++i)
-            if (Member(set[i]->Kind)) Members.push_back(i);
+            if (set[i].Format->Write == writer) Members.push_back(i);
     }
 
-    bool Empty() const { return Members.empty(); }
-    bool Holds(FileKind kind) const { return Member(kind); }
+    bool Holds(size_t i) const { return std::find(Members.begin(), Members.end(), i) != Members.end(); }
 
     void Prepare(const std::string& stem, const std::string& tag, bool sync)
     {
@@ -102,7 +55,7 @@ public:
             Writers.clear(); // abandons the temporary files
             Index.clear();
             FailedAt = Members.front();
-            FailError = "Cannot write file \"" + stem + Set[FailedAt]->Suffix + "\": not enough memory";
+            FailError = "Cannot write file \"" + stem + Set[FailedAt].File->Suffix + "\": not enough memory";
         }
     }
 
@@ -125,22 +78,22 @@ public:
 private:
     void Open(const std::string& stem, const std::string& tag)
     {
-        std::vector<const FileSetEntry*> entries;
+        std::vector<FileOfSet> files;
         std::vector<SafeFileWriter*> targets;
         for (size_t i : Members) {
             auto w = std::make_unique<SafeFileWriter>();
             w->Sync = Sync;
-            if (!w->Open(stem + Set[i]->Suffix, tag)) {
+            if (!w->Open(stem + Set[i].File->Suffix, tag)) {
                 FailedAt = i;
                 FailError = w->Error();
                 break;
             }
             Index.push_back(i);
-            entries.push_back(Set[i]);
+            files.push_back(Set[i]);
             targets.push_back(w.get());
             Writers.push_back(std::move(w));
         }
-        size_t ok = Write(entries, targets.data(), targets.size());
+        size_t ok = Writer(Context, files.data(), targets.data(), targets.size());
         // Synced here, beside the main thread's work; the commits then only rename.
         for (size_t k = 0; k < ok; ++k)
             if (!Writers[k]->Finish()) ok = k;
@@ -150,9 +103,9 @@ private:
         }
     }
 
-    const std::vector<const FileSetEntry*>& Set;
-    std::function<bool(FileKind)> Member;
-    Stream Write;
+    const std::vector<FileOfSet>& Set;
+    const SaveContext& Context;
+    FormatWriter Writer;
     std::vector<size_t> Members; // set entries of this batch
     std::vector<size_t> Index;   // set entry of each open writer
     std::vector<std::unique_ptr<SafeFileWriter>> Writers;
@@ -160,6 +113,18 @@ private:
     std::string FailError;
     bool Sync = true;
 };
+
+// One file written in its turn on the saving thread.
+bool WriteInTurn(const SaveContext& context, const FileOfSet& file, const std::string& name, const std::string& tag,
+                 bool sync, std::string* error)
+{
+    SafeFileWriter out;
+    out.Sync = sync;
+    SafeFileWriter* const target = &out;
+    const bool ok = out.Open(name, tag) && file.Format->Write(context, &file, &target, 1) == 1 && out.Commit();
+    if (!ok) *error = out.Error();
+    return ok;
+}
 
 } // namespace
 
@@ -210,10 +175,11 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& baseNam
         const std::string name = e->d_name;
         bool ours = name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 6;
         // Earlier versions named them after the target: "NAME_L1.EPS.tmp-XXXXXX".
-        for (const FileSetEntry& f : kFileSet) {
-            const std::string legacy = baseName + f.Suffix + ".tmp-";
-            ours = ours || (name.rfind(legacy, 0) == 0 && name.size() == legacy.size() + 6);
-        }
+        for (const OutputFormat& f : OutputFormats())
+            for (int k = 0; k < f.FileCount; ++k) {
+                const std::string legacy = baseName + f.Files[k].Suffix + ".tmp-";
+                ours = ours || (name.rfind(legacy, 0) == 0 && name.size() == legacy.size() + 6);
+            }
         if (ours) old.push_back(name);
     }
     ::closedir(dir);
@@ -253,19 +219,17 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
 {
     FileSetResult r;
     const std::string stem = savePath + baseName;
-    std::vector<const FileSetEntry*> set;
-    for (const FileSetEntry& e : kFileSet)
-        if ((threeLayers || !e.ThirdLayerOnly) && options.Writes(e.Kind)) set.push_back(&e);
+    const std::vector<FileOfSet> set = FilesOfSet(options.Formats, threeLayers);
 
     // Every name checked before the first file is written.
     const size_t slash = stem.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : stem.substr(0, slash);
     const std::string leaf = stem.substr(slash == std::string::npos ? 0 : slash + 1);
     const size_t nameMax = NameMax(folder);
-    for (const FileSetEntry* e : set)
-        if (leaf.size() + std::strlen(e->Suffix) > nameMax) {
+    for (const FileOfSet& f : set)
+        if (leaf.size() + std::strlen(f.File->Suffix) > nameMax) {
             r.Ok = false;
-            r.Error = "Cannot create file \"" + stem + e->Suffix + "\": " + std::strerror(ENAMETOOLONG) +
+            r.Error = "Cannot create file \"" + stem + f.File->Suffix + "\": " + std::strerror(ENAMETOOLONG) +
                       " (nothing of the set was written)";
             return r;
         }
@@ -273,87 +237,27 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     const SetLock lock(folder, tag);
     RemoveLeftTemporaries(folder, leaf, tag);
 
-    const unsigned layerMask = threeLayers ? 7u : 3u;
     const bool previews = !d.PreviewsSkipped();
-    StreamedBatch documents(
-        set, [](FileKind k) { return k == FileKind::Document; },
-        [&](const std::vector<const FileSetEntry*>& entries, SafeFileWriter* const* targets, size_t n) {
-            std::vector<int> which;
-            for (const FileSetEntry* e : entries) which.push_back(e->Layer);
-            return WriteEpsDocuments(d.Grooves, which.data(), targets, n);
-        });
-    StreamedBatch vectors(
-        set, [](FileKind k) { return k == FileKind::Svg || k == FileKind::Dxf; },
-        [&](const std::vector<const FileSetEntry*>& entries, SafeFileWriter* const* targets, size_t n) {
-            std::vector<VectorDocumentInfo> infos;
-            for (const FileSetEntry* e : entries) {
-                VectorDocumentInfo info;
-                info.Format = e->Kind == FileKind::Svg ? VectorFormat::Svg : VectorFormat::Dxf;
-                info.LayerMask = e->Layer == kAllLayers ? layerMask : 1u << e->Layer;
-                info.Description = options.Description;
-                infos.push_back(std::move(info));
-            }
-            return WriteVectorDocuments(d.Grooves, options.Geometry, infos.data(), targets, n);
-        });
-
-    // The documents are written (and synced) on threads of their own while
-    // the report and the previews are written here, one after another (a
-    // full disk then holds at most one of them twice); each file is
-    // committed in its turn.
+    auto written = [&](const FileOfSet& f) { return previews || !f.Format->FromPreviews; };
     std::vector<ToolpathSummary> estimates;
-    StreamedBatch programs(
-        set, [](FileKind k) { return k == FileKind::Gcode; },
-        [&](const std::vector<const FileSetEntry*>& entries, SafeFileWriter* const* targets, size_t n) {
-            const MachiningSettings& m = options.Machining;
-            std::vector<ToolpathSummary> summaries(n);
-            std::vector<char> written(n, 0);
-            std::vector<std::exception_ptr> failures(n);
-            auto program = [&](size_t i) {
-                try {
-                    const int layer = entries[i]->Layer;
-                    const std::vector<std::string> comments = LayerProgramComments(d.Grooves, m, options.Seed, layer);
-                    const LayerGeometry geometry = BuildLayerGeometry(d.Grooves, layer, options.Geometry);
-                    SafeFileWriter* const target = targets[i];
-                    written[i] = WriteLayerGcode(
-                        d.Grooves, layer, geometry, m, comments,
-                        [target](const std::string& t) { return target->Write(t.data(), t.size()); },
-                        &summaries[i]);
-                } catch (...) {
-                    failures[i] = std::current_exception(); // passed on below, on this batch's thread
-                }
-            };
-            // The layers' programs are independent: one thread each.
-            {
-                std::vector<std::jthread> layers;
-                for (size_t i = 1; i < n; ++i) {
-                    if (!options.Threads) break;
-                    try {
-                        layers.emplace_back(program, i);
-                    } catch (const std::system_error&) {
-                        break;
-                    }
-                }
-                for (size_t i = layers.size() + 1; i < n; ++i) program(i);
-                if (n > 0) program(0);
-            }
-            for (const std::exception_ptr& e : failures)
-                if (e) std::rethrow_exception(e);
-            estimates = summaries;
-            for (size_t i = 0; i < n; ++i)
-                if (!written[i]) {
-                    for (size_t k = i; k < n; ++k) targets[k]->Abandon();
-                    return i;
-                }
-            return n;
-        });
+    const SaveContext context{d, reportLines, options, threeLayers ? 3 : 2, estimates};
 
+    // The formats written on threads of their own, one batch per writer
+    // (the documents are written and synced there while the report and the
+    // previews are written here, one after another: a full disk then holds
+    // at most one of them twice); each file is committed in its turn.
+    std::vector<std::unique_ptr<StreamedBatch>> batches;
+    for (const FileOfSet& f : set) {
+        if (!f.Format->OwnThread) continue;
+        bool known = false;
+        for (const auto& b : batches) known = known || b->Holds(size_t(&f - set.data()));
+        if (!known) batches.push_back(std::make_unique<StreamedBatch>(set, context, f.Format->Write));
+    }
     // (The workers are declared last, so they are joined before anything
     // they use goes out of scope, also on an early return.)
-    StreamedBatch* const batches[3] = {&documents, &vectors, &programs};
-    std::jthread workers[3];
-    for (int b = 0; b < 3; ++b) {
-        if (batches[b]->Empty()) continue;
-        StreamedBatch* const batch = batches[b];
+    std::vector<std::jthread> workers(batches.size());
+    for (size_t b = 0; b < batches.size(); ++b) {
+        StreamedBatch* const batch = batches[b].get();
         auto prepare = [batch, &stem, &tag, &options] { batch->Prepare(stem, tag, options.Sync); };
         if (!options.Threads) {
             prepare();
@@ -366,21 +270,20 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         }
     }
     for (size_t i = 0; i < set.size() && r.Ok; ++i) {
-        const FileSetEntry& e = *set[i];
-        const std::string name = stem + e.Suffix;
+        const FileOfSet& f = set[i];
+        const std::string name = stem + f.File->Suffix;
         std::string error;
         bool ok = true;
         // Previews that could not be had are listed, not written.
-        if (e.Kind == FileKind::Preview && !previews) {
+        if (!written(f)) {
             r.Skipped.push_back(name);
             continue;
         }
-        if (e.Kind == FileKind::Report) {
-            ok = SaveReport(reportLines, name, &error, tag, options.Sync);
-        } else if (e.Kind == FileKind::Preview) {
-            ok = SaveRasterBmp(d.Image[e.Layer], name, &error, tag, options.Sync);
+        if (!f.Format->OwnThread) {
+            ok = WriteInTurn(context, f, name, tag, options.Sync, &error);
         } else {
-            const int b = documents.Holds(e.Kind) ? 0 : vectors.Holds(e.Kind) ? 1 : 2;
+            size_t b = 0;
+            while (!batches[b]->Holds(i)) ++b;
             if (workers[b].joinable()) workers[b].join();
             ok = batches[b]->Commit(i, &error);
         }
@@ -395,11 +298,12 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         if (w.joinable()) w.join();
     r.Estimates = estimates;
     if (!r.Ok) return r;
-    for (const FileSetEntry& e : kFileSet) {
-        const bool written = std::find(set.begin(), set.end(), &e) != set.end() &&
-                             !(e.Kind == FileKind::Preview && d.PreviewsSkipped());
-        if (written) continue;
-        const std::string name = stem + e.Suffix;
+    // Files of the same base name that this set holds in other settings.
+    for (const FileOfSet& other : FilesOfSet(FormatSet::All(), true)) {
+        const bool kept =
+            std::any_of(set.begin(), set.end(), [&](const FileOfSet& f) { return f.File == other.File && written(f); });
+        if (kept) continue;
+        const std::string name = stem + other.File->Suffix;
         struct stat st;
         if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(name.c_str()) == 0)
             r.Removed.push_back(name);

@@ -3,45 +3,7 @@
 #include <vector>
 
 #include "Draw.h"
-#include "Regions.h"
-#include "Toolpath.h"
-
-// What a file of the set holds.
-enum class FileKind { Report, Preview, Document, Svg, Dxf, Gcode };
-
-// One file of the set: its suffix, what it holds and of which layer
-// (kAllLayers for the all-layers document).
-struct FileSetEntry {
-    const char* Suffix;
-    FileKind Kind;
-    int Layer;
-    bool ThirdLayerOnly; // written only with three layers
-};
-
-// Every file a set may hold, in the order of writing: first the set "Save
-// All Files" writes by default, then the vector documents for CAM.
-extern const FileSetEntry kFileSet[19];
-
-// Which formats a save writes (the report always) and how the vector
-// documents are made.
-struct FileSetOptions {
-    bool Eps = true;
-    bool Bmp = true;
-    bool Svg = false;
-    bool Dxf = false;
-    bool Gcode = false; // pocketing tool paths, one program per layer
-    GeometryOptions Geometry;
-    MachiningSettings Machining;
-    int Seed = 0; // named in the programs' comments
-    // How to make the design again, for the vector documents' metadata.
-    std::vector<std::string> Description;
-    // Write the documents on threads of their own beside the previews. A
-    // batch that saves several sets at once turns it off.
-    bool Threads = true;
-    // Each file on the disk before it takes its name, the folder at the end.
-    bool Sync = true;
-    bool Writes(FileKind kind) const;
-};
+#include "OutputFormats.h"
 
 // The files of one save, in the order they are written.
 struct FileSetResult {
@@ -65,9 +27,8 @@ struct FileSetResult {
 // (the other layer count, formats not chosen, previews that were skipped)
 // are removed, so no layer of an earlier design is left beside it. A save
 // that fails removes nothing.
+// The files a save of the given formats writes, in the order of writing.
+std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers);
+
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});
-
-// The report as saved: each line followed by CR LF.
-bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error,
-                const std::string& tag = "", bool sync = true);

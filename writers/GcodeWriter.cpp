@@ -1,8 +1,12 @@
 #include "GcodeWriter.h"
 
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "NumberFormat.h"
+#include "SafeFile.h"
 
 namespace {
 
@@ -91,4 +95,48 @@ bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry,
     const bool planned = PlanLayerToolpath(
         p, layer, geometry, m, [&](const Move* moves, size_t n) { return printer.Print(moves, n); }, summary);
     return planned && printer.Finish();
+}
+
+size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+{
+    const Pattern& pattern = c.Drawn.Grooves;
+    const MachiningSettings& m = c.Options.Machining;
+    std::vector<ToolpathSummary> summaries(n);
+    std::vector<char> written(n, 0);
+    std::vector<std::exception_ptr> failures(n);
+    auto program = [&](size_t i) {
+        try {
+            const int layer = files[i].File->Layer;
+            const LayerGeometry geometry = BuildLayerGeometry(pattern, layer, c.Options.Geometry);
+            SafeFileWriter* const target = targets[i];
+            written[i] = WriteLayerGcode(
+                pattern, layer, geometry, m, LayerProgramComments(pattern, m, c.Options.Seed, layer),
+                [target](const std::string& t) { return target->Write(t.data(), t.size()); }, &summaries[i]);
+        } catch (...) {
+            failures[i] = std::current_exception(); // passed on below, on the caller's thread
+        }
+    };
+    // The layers' programs are independent: one thread each.
+    {
+        std::vector<std::jthread> layers;
+        for (size_t i = 1; i < n; ++i) {
+            if (!c.Options.Threads) break;
+            try {
+                layers.emplace_back(program, i);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        for (size_t i = layers.size() + 1; i < n; ++i) program(i);
+        if (n > 0) program(0);
+    }
+    for (const std::exception_ptr& e : failures)
+        if (e) std::rethrow_exception(e);
+    c.Estimates = summaries;
+    for (size_t i = 0; i < n; ++i)
+        if (!written[i]) {
+            for (size_t k = i; k < n; ++k) targets[k]->Abandon();
+            return i;
+        }
+    return n;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputFormats.h"
 #include "Pattern.h"
 #include "Toolpath.h"
 
@@ -36,3 +37,8 @@ std::string GcodeText(const LayerToolpath& program);
 // the whole of either.
 bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                      const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary);
+
+// The file set's writer of the layers' programs: each layer's regions
+// planned and printed on a thread of its own; the estimates go to the
+// context, one per program.
+size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);

@@ -88,3 +88,17 @@ size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, co
     for (size_t i = 0; i < n; ++i) write(i, VectorTail(p, infos[i].Format));
     return live;
 }
+
+size_t WriteVectorFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+{
+    const unsigned allLayers = (1u << c.LayerCount) - 1;
+    std::vector<VectorDocumentInfo> infos;
+    for (size_t i = 0; i < n; ++i) {
+        VectorDocumentInfo info;
+        info.Format = VectorFormat(files[i].Format->Variant);
+        info.LayerMask = files[i].File->Layer == kAllLayers ? allLayers : 1u << files[i].File->Layer;
+        info.Description = c.Options.Description;
+        infos.push_back(std::move(info));
+    }
+    return WriteVectorDocuments(c.Drawn.Grooves, c.Options.Geometry, infos.data(), targets, n);
+}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputFormats.h"
 #include "Regions.h"
 #include "Pattern.h"
 #include "SafeFile.h"
@@ -51,3 +52,7 @@ size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, co
 
 // DXF layer names of the machining layers.
 std::string DxfLayerName(int layer);
+
+// The file set's writer of the SVG and DXF documents (the format's Variant
+// is its VectorFormat).
+size_t WriteVectorFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);

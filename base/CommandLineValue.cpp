@@ -1,4 +1,4 @@
-#include "TSystem.h"
+#include "CommandLineValue.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TSystem.h"
+#include "CommandLineValue.h"
+#include "ExtMath.h"
 
 TEST(ClampOrdered, EitherBoundOrder)
 {

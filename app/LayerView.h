@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "RasterImages.h"
+
 class Raster;
 
 // Shows one layer raster, or several in their colours, that the user can
@@ -14,32 +16,12 @@ class Raster;
 // 1:1. Scaled down, each screen pixel averages the raster pixels it covers
 // (grey, no moire); zoomed in, raster pixels show crisp. Only the visible
 // part is computed, once per change of the view, never per repaint.
-class TLayerView : public QWidget {
+class LayerView : public QWidget {
     Q_OBJECT
 public:
-    // A large raster's grey at 1/Factor of its size, made once per draw
-    // (on the draw's worker), so that a view of the whole page needs not
-    // read every raster pixel on the window's thread.
-    struct Overview {
-        int Factor = 0; // 0: none
-        int W = 0, H = 0;
-        std::vector<uint8_t> Grey;
-    };
-    static Overview MakeOverview(const Raster& r);
+    using Layer = ShownLayer;
 
-    struct Layer {
-        const Raster* Image;
-        QColor Colour;
-        const Overview* Small = nullptr;
-    };
-
-    explicit TLayerView(QWidget* parent = nullptr);
-    // Each layer's colour where the layers show together.
-    static QColor LayerColour(int layer);
-    // Layers composed as the view shows them: white darkened towards each
-    // layer's colour by how much of the area it covers (see
-    // DownsampleGrayRegion for srcX, srcY and step). Safe on any thread.
-    static QImage Compose(const std::vector<Layer>& layers, double srcX, double srcY, double step, int w, int h);
+    explicit LayerView(QWidget* parent = nullptr);
     // The rasters stay owned by the caller and must outlive the view's use.
     void SetRaster(const Raster* raster, const Overview* small = nullptr); // one layer, black on white
     void SetLayers(const std::vector<Layer>& layers);
@@ -72,8 +54,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    static void LayerGrey(const Layer& l, double srcX, double srcY, double step, int w, int h, uint8_t* out,
-                          size_t stride);
     int RasterWidth() const;
     int RasterHeight() const;
     void Changed(); // the view or the rasters changed: compute anew at the next paint

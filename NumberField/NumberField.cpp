@@ -1,4 +1,4 @@
-#include "TKyFloatSpinEdit.h"
+#include "NumberField.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,7 +16,7 @@ char LocaleDecimalSeparator()
     return p.size() == 1 && p[0].unicode() < 128 ? static_cast<char>(p[0].unicode()) : '.';
 }
 
-TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
+StepButtons::StepButtons(QWidget* parent) : QWidget(parent)
 {
     FUp = new QToolButton(this);
     FDown = new QToolButton(this);
@@ -26,80 +26,80 @@ TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent)
         b->setAutoRepeatInterval(100);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(false);
-        connect(b, &QToolButton::pressed, this, &TSpinButton::Pressed);
+        connect(b, &QToolButton::pressed, this, &StepButtons::Pressed);
     }
     FUp->setArrowType(Qt::UpArrow);
     FDown->setArrowType(Qt::DownArrow);
-    connect(FUp, &QToolButton::clicked, this, &TSpinButton::OnUpClick);
-    connect(FDown, &QToolButton::clicked, this, &TSpinButton::OnDownClick);
+    connect(FUp, &QToolButton::clicked, this, &StepButtons::OnUpClick);
+    connect(FDown, &QToolButton::clicked, this, &StepButtons::OnDownClick);
     resize(15, 17);
 }
 
-void TSpinButton::resizeEvent(QResizeEvent*)
+void StepButtons::resizeEvent(QResizeEvent*)
 {
     const int half = height() / 2;
     FUp->setGeometry(0, 0, width(), half);
     FDown->setGeometry(0, half, width(), height() - half);
 }
 
-TKyFloatSpinEdit::TKyFloatSpinEdit(QWidget* parent) : QLineEdit(parent)
+NumberField::NumberField(QWidget* parent) : QLineEdit(parent)
 {
     FModel.DecimalSeparator = LocaleDecimalSeparator();
     FModel.SetFormatStr("%.3f");
     FModel.Increment = 1;
     setText("0.0");
-    FButton = new TSpinButton(this);
+    FButton = new StepButtons(this);
     FButton->show();
-    connect(FButton, &TSpinButton::Pressed, this, [this] {
+    connect(FButton, &StepButtons::Pressed, this, [this] {
         if (!hasFocus()) setFocus(Qt::OtherFocusReason);
     });
-    connect(FButton, &TSpinButton::OnUpClick, this, [this] { StepUp(); });
-    connect(FButton, &TSpinButton::OnDownClick, this, [this] { StepDown(); });
+    connect(FButton, &StepButtons::OnUpClick, this, [this] { StepUp(); });
+    connect(FButton, &StepButtons::OnDownClick, this, [this] { StepDown(); });
     connect(this, &QLineEdit::textChanged, this, [this] { emit OnChange(); });
     UpdateEditRect();
 }
 
-TKyFloatSpinEdit::~TKyFloatSpinEdit()
+NumberField::~NumberField()
 {
     // Size changes during destruction no longer place the button.
     FButton = nullptr;
 }
 
-FloatEntry TKyFloatSpinEdit::Model() const
+FloatEntry NumberField::Model() const
 {
     FloatEntry m = FModel;
     m.Text = text().toStdString();
     return m;
 }
 
-float TKyFloatSpinEdit::Value() const { return Model().Value(); }
+float NumberField::Value() const { return Model().Value(); }
 
-void TKyFloatSpinEdit::SetValue(float v)
+void NumberField::SetValue(float v)
 {
     const QString t = QString::fromStdString(FModel.FormatValue(v));
     if (t != text()) setText(t);
 }
 
-int TKyFloatSpinEdit::IntValue() const { return Model().IntValue(); }
+int NumberField::IntValue() const { return Model().IntValue(); }
 
-void TKyFloatSpinEdit::SetIntValue(int v) { SetValue(static_cast<float>(v)); }
+void NumberField::SetIntValue(int v) { SetValue(static_cast<float>(v)); }
 
-void TKyFloatSpinEdit::SetEditorEnabled(bool on)
+void NumberField::SetEditorEnabled(bool on)
 {
     FEditorEnabled = on;
     setAcceptDrops(on);
 }
 
-void TKyFloatSpinEdit::Beep() const { QApplication::beep(); }
+void NumberField::Beep() const { QApplication::beep(); }
 
-bool TKyFloatSpinEdit::AcceptChar(QChar c) const
+bool NumberField::AcceptChar(QChar c) const
 {
     const char16_t u = c.unicode();
     if (u > 255) return false; // single-byte characters only
     return ::AcceptChar(static_cast<unsigned char>(u), FModel.DecimalSeparator, FEditorEnabled);
 }
 
-void TKyFloatSpinEdit::StepUp()
+void NumberField::StepUp()
 {
     if (isReadOnly()) {
         Beep();
@@ -108,7 +108,7 @@ void TKyFloatSpinEdit::StepUp()
     SetValue(Value() + FModel.Increment);
 }
 
-void TKyFloatSpinEdit::StepDown()
+void NumberField::StepDown()
 {
     if (isReadOnly()) {
         Beep();
@@ -117,7 +117,7 @@ void TKyFloatSpinEdit::StepDown()
     SetValue(Value() - FModel.Increment);
 }
 
-void TKyFloatSpinEdit::keyPressEvent(QKeyEvent* e)
+void NumberField::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Up) StepUp();
     if (e->key() == Qt::Key_Down) StepDown();
@@ -156,7 +156,7 @@ bool SameVisit(Qt::FocusReason r) { return r == Qt::PopupFocusReason || r == Qt:
 
 } // namespace
 
-void TKyFloatSpinEdit::focusInEvent(QFocusEvent* e)
+void NumberField::focusInEvent(QFocusEvent* e)
 {
     const int caret = cursorPosition();
     const bool hadSelection = hasSelectedText();
@@ -171,13 +171,13 @@ void TKyFloatSpinEdit::focusInEvent(QFocusEvent* e)
     }
 }
 
-void TKyFloatSpinEdit::focusOutEvent(QFocusEvent* e)
+void NumberField::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     if (!SameVisit(e->reason())) SetValue(Value());
 }
 
-int TKyFloatSpinEdit::MinEditHeight() const
+int NumberField::MinEditHeight() const
 {
     const int hSys = QFontMetrics(QApplication::font()).height();
     const int hFont = QFontMetrics(font()).height();
@@ -185,7 +185,7 @@ int TKyFloatSpinEdit::MinEditHeight() const
     return hFont + std::min(hSys, hFont) / 4 + 4 * border + 2;
 }
 
-void TKyFloatSpinEdit::resizeEvent(QResizeEvent* e)
+void NumberField::resizeEvent(QResizeEvent* e)
 {
     QLineEdit::resizeEvent(e);
     if (FButton == nullptr) return;
@@ -198,12 +198,12 @@ void TKyFloatSpinEdit::resizeEvent(QResizeEvent* e)
     UpdateEditRect();
 }
 
-void TKyFloatSpinEdit::UpdateEditRect()
+void NumberField::UpdateEditRect()
 {
     if (FButton != nullptr) setTextMargins(0, 0, FButton->width() + 2, 0);
 }
 
-QMenu* TKyFloatSpinEdit::ContextMenu()
+QMenu* NumberField::ContextMenu()
 {
     // Made here rather than taken from the line edit: its actions carry no
     // names to find them by, and its Paste would bypass the refusal.
@@ -230,14 +230,14 @@ QMenu* TKyFloatSpinEdit::ContextMenu()
     return menu;
 }
 
-void TKyFloatSpinEdit::contextMenuEvent(QContextMenuEvent* e)
+void NumberField::contextMenuEvent(QContextMenuEvent* e)
 {
     QMenu* menu = ContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }
 
-void TKyFloatSpinEdit::mouseReleaseEvent(QMouseEvent* e)
+void NumberField::mouseReleaseEvent(QMouseEvent* e)
 {
     // The middle button pastes the selection on X11.
     if (e->button() == Qt::MiddleButton && !EditingAllowed()) {
@@ -247,7 +247,7 @@ void TKyFloatSpinEdit::mouseReleaseEvent(QMouseEvent* e)
     QLineEdit::mouseReleaseEvent(e);
 }
 
-void TKyFloatSpinEdit::changeEvent(QEvent* e)
+void NumberField::changeEvent(QEvent* e)
 {
     QLineEdit::changeEvent(e);
     if (e->type() == QEvent::FontChange && height() < MinEditHeight()) resize(width(), MinEditHeight());

@@ -8,10 +8,10 @@ class QToolButton;
 
 // The small up/down button at the right end of the entry field. Held down,
 // a button repeats after 400 ms and then every 100 ms.
-class TSpinButton : public QWidget {
+class StepButtons : public QWidget {
     Q_OBJECT
 public:
-    explicit TSpinButton(QWidget* parent);
+    explicit StepButtons(QWidget* parent);
     QToolButton* UpButton() const { return FUp; }
     QToolButton* DownButton() const { return FDown; }
 signals:
@@ -30,11 +30,11 @@ private:
 // Entry field for a real number: the text is the only storage of the value.
 // Keys that cannot belong to a number are refused with a beep; the value is
 // clamped and shown in FormatStr when the focus leaves.
-class TKyFloatSpinEdit : public QLineEdit {
+class NumberField : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TKyFloatSpinEdit(QWidget* parent = nullptr);
-    ~TKyFloatSpinEdit() override;
+    explicit NumberField(QWidget* parent = nullptr);
+    ~NumberField() override;
 
     float Value() const;
     // Clamps, formats, and replaces the text only when it differs (which
@@ -65,7 +65,7 @@ public:
     virtual void StepDown();
 
     int MinEditHeight() const;
-    TSpinButton* SpinButton() const { return FButton; }
+    StepButtons* SpinButton() const { return FButton; }
     // The field's context menu, as a right click shows it (the caller owns
     // it): with the editor disabled, paste and cut are refused.
     QMenu* ContextMenu();
@@ -89,7 +89,7 @@ private:
     void Beep() const;
 
     FloatEntry FModel; // limits, format and separator; the text lives in the widget
-    TSpinButton* FButton = nullptr;
+    StepButtons* FButton = nullptr;
     bool FEditorEnabled = true;
     bool FAutoSelect = true;
 };

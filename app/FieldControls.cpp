@@ -1,0 +1,150 @@
+#include "FieldControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyleOptionFrame>
+
+#include "NumberField.h"
+#include "WindowStyle.h"
+
+FieldControls::FieldControls(char sep, QObject* parent) : QObject(parent), FSeparator(sep), FStart(InitialEntries(sep)) {}
+
+QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, const QColor* colour, bool regular,
+                             bool keepWidth)
+{
+    const Field& f = *FindField(key);
+    QWidget* w = nullptr;
+    switch (f.Kind) {
+    case FieldKind::Number: {
+        const FloatEntry& start = FStart.*(f.Entry);
+        auto* s = new NumberField(parent);
+        s->SetFormatStr(QString::fromStdString(start.FormatStr()));
+        s->SetMinValue(start.MinValue);
+        s->SetMaxValue(start.MaxValue);
+        s->SetIncrement(start.Increment);
+        s->setText(QString::fromStdString(start.Text));
+        s->setGeometry(place);
+        if (colour != nullptr) SetBackground(s, *colour, QPalette::Base);
+        // Wide enough for every value of its range ("100.000" in a 57-pixel
+        // field showed as "00.000"): grown to the right.
+        int need = 0;
+        for (float v : {s->MinValue(), s->MaxValue()})
+            need = std::max(need, s->fontMetrics().horizontalAdvance(QString::fromStdString(start.FormatValue(v))));
+        if (const int room = TextRoom(s); room < need && !keepWidth) s->resize(s->width() + need - room, s->height());
+        connect(s, &NumberField::OnChange, this, [this, &f] { emit Changed(&f); });
+        w = s;
+        break;
+    }
+    case FieldKind::Switch:
+    case FieldKind::Units: {
+        auto* c = new QCheckBox(QString::fromLatin1(f.Label), parent);
+        c->setGeometry(place);
+        c->setChecked(f.StartInch != 0);
+        if (colour != nullptr) SetBackground(c, *colour, QPalette::Window);
+        connect(c, &QCheckBox::toggled, this, [this, &f] { emit Changed(&f); });
+        w = c;
+        break;
+    }
+    case FieldKind::Choice: {
+        auto* c = new QComboBox(parent);
+        c->setGeometry(place);
+        for (int k = 0; k < f.ChoiceCount; ++k) c->addItem(QString::fromLatin1(f.ChoiceLabels[k]));
+        c->setCurrentIndex(int(f.StartInch));
+        connect(c, &QComboBox::currentIndexChanged, this, [this, &f] { emit Changed(&f); });
+        w = c;
+        break;
+    }
+    case FieldKind::Text: {
+        auto* t = new QLineEdit(parent);
+        t->setGeometry(place);
+        t->setText(QString::fromLatin1(f.StartText));
+        connect(t, &QLineEdit::textChanged, this, [this, &f] { emit Changed(&f); });
+        w = t;
+        break;
+    }
+    }
+    if (regular) w->setFont(WindowFont(false));
+    w->setObjectName(QString::fromLatin1(f.Key));
+    w->setToolTip(QString::fromStdString(FieldTooltip(f, false, FSeparator)));
+    FControls.push_back({&f, w});
+    return w;
+}
+
+QWidget* FieldControls::Find(std::string_view key) const
+{
+    for (const auto& [f, w] : FControls)
+        if (key == f->Key) return w;
+    return nullptr;
+}
+
+NumberField* FieldControls::Number(std::string_view key) const { return qobject_cast<NumberField*>(Find(key)); }
+QCheckBox* FieldControls::Switch(std::string_view key) const { return qobject_cast<QCheckBox*>(Find(key)); }
+QComboBox* FieldControls::Choice(std::string_view key) const { return qobject_cast<QComboBox*>(Find(key)); }
+QLineEdit* FieldControls::Text(std::string_view key) const { return qobject_cast<QLineEdit*>(Find(key)); }
+
+Entries FieldControls::Read() const
+{
+    Entries e = FStart; // fields without a control: as last shown
+    for (const auto& [f, w] : FControls) switch (f->Kind) {
+        case FieldKind::Number: e.*(f->Entry) = static_cast<NumberField*>(w)->Model(); break;
+        case FieldKind::Switch:
+        case FieldKind::Units: e.*(f->Flag) = static_cast<QCheckBox*>(w)->isChecked(); break;
+        case FieldKind::Choice: e.*(f->Choice) = static_cast<QComboBox*>(w)->currentIndex(); break;
+        case FieldKind::Text: e.*(f->Text) = QFile::encodeName(static_cast<QLineEdit*>(w)->text()).toStdString(); break;
+        }
+    return e;
+}
+
+void FieldControls::Show(const Entries& e)
+{
+    FStart = e;
+    if (QCheckBox* units = Switch("mm")) units->setChecked(e.Millimetres);
+    {
+        const QSignalBlocker quiet(Number("seed"));
+        for (const auto& [f, w] : FControls)
+            if (f->Kind == FieldKind::Number) {
+                auto* s = static_cast<NumberField*>(w);
+                const QString text = QString::fromStdString((e.*(f->Entry)).Text);
+                if (s->text() != text) s->setText(text);
+            }
+    }
+    for (const auto& [f, w] : FControls) switch (f->Kind) {
+        case FieldKind::Switch: static_cast<QCheckBox*>(w)->setChecked(e.*(f->Flag)); break;
+        case FieldKind::Choice: static_cast<QComboBox*>(w)->setCurrentIndex(e.*(f->Choice)); break;
+        case FieldKind::Text: static_cast<QLineEdit*>(w)->setText(QFile::decodeName(QByteArray::fromStdString(e.*(f->Text)))); break;
+        case FieldKind::Number:
+        case FieldKind::Units: break;
+        }
+}
+
+void FieldControls::ConvertLengths(bool mm)
+{
+    // The model's conversion of each entry; the controls take the resulting
+    // texts in the same order, each raising its own change event.
+    const long double factor = UnitSwitchFactor(mm);
+    for (const Field* f : LengthFields()) {
+        NumberField* spin = Number(f->Key);
+        if (spin == nullptr) continue;
+        FloatEntry m = spin->Model();
+        ScaleSpinValue(m, factor);
+        const QString text = QString::fromStdString(m.Text);
+        if (text != spin->text()) spin->setText(text);
+        spin->setToolTip(QString::fromStdString(FieldTooltip(*f, mm, FSeparator)));
+    }
+}
+
+int FieldControls::TextRoom(const QLineEdit* edit)
+{
+    QStyleOptionFrame panel;
+    panel.initFrom(edit);
+    panel.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit) : 0;
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    panel.features = QStyleOptionFrame::None;
+    const QRect r = edit->style()->subElementRect(QStyle::SE_LineEditContents, &panel, edit);
+    const QMargins m = edit->textMargins();
+    return r.width() - m.left() - m.right() - 4; // the edit keeps 2 pixels clear on each side
+}

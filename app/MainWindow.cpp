@@ -1,0 +1,573 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "CommandLineValue.h"
+#include "ControlsPage.h"
+#include "ExtMath.h"
+#include "FieldControls.h"
+#include "LayerView.h"
+#include "NumberField.h"
+#include "Report.h"
+#include "SaveRunner.h"
+#include "SeedGallery.h"
+#include "Tracer.h"
+#include "WindowStyle.h"
+
+namespace {
+
+// The status line's height under the pages.
+constexpr int kStatusLine = 26;
+
+// The top row: the button, the seed and the design buttons.
+struct ButtonPlace {
+    const char* Name;
+    const char* Caption;
+    QRect Place;
+    const char* Tip;
+};
+const ButtonPlace kTopRow[] = {
+    {"draw", "Draw", {8, 1, 75, 25}, nullptr},
+    {"show-material", "Show Material", {219, 1, 96, 25}, nullptr},
+    {"open-design", "Open Design ...", {325, 1, 100, 25},
+     "Open a design file (.grovanta) or the report (.txt) of an earlier save (Ctrl+O)."},
+    {"save-design", "Save Design ...", {431, 1, 100, 25},
+     "Keep every field, the unit system, the seed and the output choices in a design file (Ctrl+S)."},
+};
+
+// The order the Tab key visits the controls in, by their names.
+const char* const kTabOrder[] = {
+    "draw", "pages", "min-height", "max-height", "min-cycle-width", "max-cycle-width", "panel-width",
+    "panel-height", "border-x", "border-y", "groove-sets", "three-layers", "symmetric-top-bottom",
+    "symmetric-left-right", "evolutionary", "variable-heights", "cycle-width", "cycle-height", "groove-x-offset",
+    "notes", "select-save-path", "basename", "save-all", "svg", "dxf", "trim", "overcut", "mm",
+    "wobbles-per-line", "wobble-amplitude", "progressive-wobble-shift", "show-material", "seed", "open-design",
+    "save-design", "gcode"};
+
+QStringList Lines(const std::vector<std::string>& lines)
+{
+    QStringList l;
+    for (const std::string& s : lines) l << QString::fromLatin1(s.c_str());
+    return l;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(parent)
+{
+    ChooseFile = [this](const QString& initial) {
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::AnyFile); // the chosen name need not exist
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite); // the set is replaced whole anyway
+        dialog.setWindowTitle("Select Save Path");
+        dialog.selectFile(initial);
+        dialog.setDirectory(QFileInfo(initial).absolutePath());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    };
+    ChooseDesignToOpen = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, "Open Design", folder,
+                                            "Designs and reports (*.grovanta *.txt);;Designs (*.grovanta);;"
+                                            "Reports of saved sets (*.txt);;All files (*)");
+    };
+    ChooseDesignToSave = [this](const QString& initial) {
+        QString name = QFileDialog::getSaveFileName(this, "Save Design", initial, "Designs (*.grovanta)");
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += ".grovanta";
+        return name;
+    };
+    ReportError = [this](const QString& m) { QMessageBox::critical(this, QApplication::applicationName(), m); };
+    ReportNotice = [this](const QString& m) { QMessageBox::warning(this, QApplication::applicationName(), m); };
+    ConfirmQuitAfterSave = [this] {
+        return QMessageBox::question(this, QApplication::applicationName(),
+                                     "Files are being saved. Quit when the save has finished?") == QMessageBox::Yes;
+    };
+
+    setFont(WindowFont(false));
+    resize(624, 745 + kStatusLine);
+    setMinimumSize(420, 320);
+    setWindowTitle("Zanthrop Grovanta 20130206");
+    FFields = new FieldControls(LocaleDecimalSeparator(), this);
+    FDrawer = new DrawRunner(this);
+    FSaver = new SaveRunner(this);
+    BuildTopRow();
+    BuildPages();
+    WireActions();
+
+#ifdef Q_OS_WIN
+    FSavePath = "c:\\";
+#else
+    // No drive letters here: "c:\" would name a file in the current folder.
+    FSavePath = QDir::homePath() + "/";
+#endif
+    FControls->ShowSavePath(FSavePath);
+    ReadParameters();
+    SharedEasingTables();
+    FControls->ShowNotes(Lines(NotesText()));
+    FGallery->SetDesign(FParams, false);
+
+    // Metric start-up switch: "mm=TRUE", exactly.
+    std::vector<std::string> argv;
+    for (const QString& a : args) argv.push_back(a.toStdString());
+    if (GetCommandLineValue(argv, "mm=", true) == "TRUE") {
+        FFields->Switch("mm")->setChecked(true); // converts the lengths and re-reads, as a click does
+        FParams.PointsPerUnit = kPointsPerMM;
+        FParams.PixelsPerUnit = kPixelsPerMM;
+        for (const Field* f : MetricStartupFields()) FFields->Number(f->Key)->SetValue(f->StartMM);
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    // Nothing of a draw or a save may outlive the window: the runners stop
+    // and wait as they go, the save first.
+    FSaver->WaitForRunning();
+}
+
+void MainWindow::BuildTopRow()
+{
+    for (const ButtonPlace& b : kTopRow) {
+        auto* button = new QPushButton(b.Caption, this);
+        button->setObjectName(b.Name);
+        button->setGeometry(b.Place);
+        if (b.Tip != nullptr) button->setToolTip(b.Tip);
+    }
+    MakeLabel(this, QString::fromLatin1(FindField("seed")->Label), 89, 8);
+    FFields->Make("seed", this, {119, 4, 73, 22}, nullptr, false);
+    // A draw's progress, shown when it takes longer than a moment, and the
+    // way out of it; beside them, what the last save did.
+    FProgress = new QProgressBar(this);
+    FProgress->setObjectName("draw-progress");
+    FProgress->setTextVisible(false);
+    FProgress->hide();
+    FCancel = new QPushButton("Cancel", this);
+    FCancel->setObjectName("cancel-draw");
+    FCancel->setToolTip("Stop the draw; the pattern drawn before stays (Esc).");
+    FCancel->hide();
+    FStatus = new QLabel(this);
+    FStatus->setObjectName("status");
+    FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void MainWindow::BuildPages()
+{
+    FPages = new QTabWidget(this);
+    FPages->setObjectName("pages");
+    FPages->setGeometry(8, 32, 608, 705);
+    FControls = new ControlsPage(*FFields);
+    FControls->setObjectName("controls");
+    // The controls page keeps its layout and scrolls when the window is smaller than it.
+    FControlsScroll = new QScrollArea;
+    FControlsScroll->setObjectName("controls-scroll");
+    FControlsScroll->setWidget(FControls);
+    FControlsScroll->setWidgetResizable(true);
+    FControlsScroll->setFrameShape(QFrame::NoFrame);
+    FPages->addTab(FControlsScroll, "Controls");
+    const char* const names[4] = {"layer-1", "layer-2", "layer-3", "all-layers"};
+    const char* const captions[4] = {"Layer 1", "Layer 2", "Layer 3", "All Layers"};
+    for (int i = 0; i < 4; ++i) {
+        auto* page = new QWidget;
+        page->setObjectName(names[i]);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(3, 3, 3, 3);
+        FViews[i] = new LayerView(page);
+        FViews[i]->setObjectName(QString("view-") + names[i]);
+        FViews[i]->SetMessage("Press Draw (F5) to draw the pattern.\n\nThen: the mouse wheel zooms, dragging pans, a "
+                              "double click or F fits the page, 1 shows the pixels 1:1.");
+        FViews[i]->setToolTip("Wheel: zoom about the cursor. Drag: pan. Double click: 1:1 or the whole page. "
+                              "Keys: F fit, 1 actual pixels, + and - zoom, arrows pan.");
+        layout->addWidget(FViews[i]);
+        if (i < 3) FPages->addTab(page, captions[i]);
+        else FPages->insertTab(4, page, captions[i]);
+    }
+    FGallery = new SeedGallery(int(FFields->Number("seed")->MaxValue()));
+    FGallery->setObjectName("seeds");
+    FPages->addTab(FGallery, "Seeds");
+    FMachining = FControls->MakeMachiningPage();
+    FMachining->setObjectName("machining");
+    FPages->addTab(FMachining, "Machining");
+
+    QWidget* previous = nullptr;
+    for (const char* name : kTabOrder) {
+        QWidget* w = findChild<QWidget*>(name);
+        if (previous != nullptr && w != nullptr) setTabOrder(previous, w);
+        if (w != nullptr) previous = w;
+    }
+}
+
+void MainWindow::WireActions()
+{
+    auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
+    connect(button("draw"), &QPushButton::clicked, this, [this] { Redraw(); });
+    connect(button("show-material"), &QPushButton::clicked, this, [this] { ShowMaterialFrame(); });
+    connect(button("open-design"), &QPushButton::clicked, this, [this] { OpenDesignFromChooser(); });
+    connect(button("save-design"), &QPushButton::clicked, this, [this] { SaveDesignToChooser(); });
+    connect(FCancel, &QPushButton::clicked, this, [this] { CancelDraw(); });
+    connect(FControls, &ControlsPage::SelectSavePath, this, [this] { SelectSavePath(); });
+    connect(FControls, &ControlsPage::SaveAll, this, [this] { SaveAll(); });
+    connect(FFields, &FieldControls::Changed, this, [this](const Field* f) { FieldChanged(f); });
+    connect(FGallery, &SeedGallery::SeedChosen, this, [this](int seed) {
+        FFields->Number("seed")->SetValue(float(seed)); // the seed's change then draws, as typing it does
+    });
+    connect(FPages, &QTabWidget::currentChanged, this, [this] {
+        if (FPages->currentWidget() == FGallery) FGallery->RefreshIfStale();
+    });
+    auto key = [this](const QKeySequence& k, auto&& f) {
+        auto* s = new QShortcut(k, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, f);
+    };
+    key(QKeySequence("Ctrl+O"), [this] { OpenDesignFromChooser(); });
+    key(QKeySequence("Ctrl+S"), [this] { SaveDesignToChooser(); });
+    key(QKeySequence("Ctrl+Shift+S"), [this] { SaveAll(); });
+    key(QKeySequence(Qt::Key_F5), [this] { Redraw(); });
+    key(QKeySequence(Qt::Key_Escape), [this] { CancelDraw(); });
+
+    FProgressDelay = new QTimer(this);
+    FProgressDelay->setSingleShot(true);
+    FProgressDelay->setInterval(300);
+    connect(FProgressDelay, &QTimer::timeout, this, [this] {
+        if (!FDrawer->Running()) return;
+        FProgress->show();
+        FCancel->show();
+        FProgressPoll->start();
+        PlaceStatusLine();
+    });
+    FProgressPoll = new QTimer(this);
+    FProgressPoll->setInterval(50);
+    connect(FProgressPoll, &QTimer::timeout, this, [this] { FProgress->setValue(FDrawer->SetsDone()); });
+
+    connect(FDrawer, &DrawRunner::Started, this, [this](int sets) { DrawStarted(sets); });
+    connect(FDrawer, &DrawRunner::Finished, this, [this](std::shared_ptr<DrawResult> r) { Drawn(std::move(r)); });
+    connect(FDrawer, &DrawRunner::Cancelled, this, [this] {
+        // The pattern drawn before stays, and so does its report.
+        if (FShown) ShowReport(FShown->Report);
+        DrawStopped(FSaveWaiting ? "Draw cancelled; nothing was saved." : "Draw cancelled.");
+    });
+    connect(FDrawer, &DrawRunner::OutOfMemory, this, [this] {
+        // What was drawn before stays on show, but is not this design, so it is not saved.
+        FShownIsCurrent = false;
+        DrawStopped("Not drawn: not enough memory.");
+        ReportError("There is not enough memory for this pattern. Try fewer groove sets, wider cycles or a "
+                    "smaller page.");
+    });
+    connect(FSaver, &SaveRunner::Finished, this, [this](const FileSetResult& r) { Saved(r); });
+}
+
+char MainWindow::Separator() const { return FFields->Separator(); }
+
+Entries MainWindow::CurrentEntries() const { return FFields->Read(); }
+
+void MainWindow::ReadParameters()
+{
+    FParams = ::ReadParameters(CurrentEntries());
+    FControls->ShowSpacing(QString::fromStdString(SpacingCaption(FParams, Separator())));
+}
+
+void MainWindow::FieldChanged(const Field* f)
+{
+    const std::string_view key = f->Key;
+    if (key == "mm") {
+        FFields->ConvertLengths(FFields->Switch("mm")->isChecked());
+        ReadParameters();
+    } else if (key == "panel-height" || key == "groove-sets" || key == "three-layers") {
+        ReadParameters(); // the spacing follows
+    }
+    if (key == "seed") Redraw();
+    // The gallery follows the fields that shape the pattern, nothing else.
+    if (f->ShapesPattern())
+        FGallery->SetDesign(::ReadParameters(CurrentEntries()), FPages->currentWidget() == FGallery);
+}
+
+void MainWindow::ShowReport(const std::vector<std::string>& lines) { FControls->ShowNotes(Lines(lines)); }
+
+void MainWindow::Redraw()
+{
+    ReadParameters();
+    const std::vector<std::string> report = ParameterReport(FParams, Separator());
+    ShowReport(report);
+    FShownIsCurrent = false;
+    FDrawer->Request(FParams, report);
+}
+
+void MainWindow::SetDraw(std::function<void(Drawing&, const DesignParameters&, DrawControl*)> draw)
+{
+    FDrawer->Draw = std::move(draw);
+}
+
+void MainWindow::DrawStarted(int grooveSets)
+{
+    setCursor(Qt::BusyCursor);
+    FProgress->setRange(0, grooveSets);
+    FProgress->setValue(0);
+    if (!FProgressDelay->isActive() && !FProgress->isVisible()) FProgressDelay->start();
+}
+
+void MainWindow::Drawn(std::shared_ptr<DrawResult> result)
+{
+    ShowIdle();
+    std::shared_ptr<DrawResult> before = std::move(FShown);
+    FShown = std::move(result);
+    FShownIsCurrent = true;
+    ++FDrawCount;
+    ShowRasters(); // the views leave the old drawing's rasters first
+    if (before && before.use_count() == 1) FDrawer->GiveBack(std::move(before->Drawn));
+    FStatus->clear();
+    const QString error = QString::fromStdString(FShown->Drawn->PreviewError);
+    if (!error.isEmpty() && error != FLastPreviewError)
+        ReportNotice("The previews were skipped: " + error +
+                     ".\nThe EPS documents and the report are complete; saving writes them without the BMP files.");
+    FLastPreviewError = error;
+    const bool save = FSaveWaiting;
+    FSaveWaiting = false;
+    emit DrawFinished();
+    if (save) SaveShown();
+}
+
+void MainWindow::DrawStopped(const QString& status)
+{
+    ShowIdle();
+    FSaveWaiting = false;
+    FStatus->setText(status);
+    emit DrawFinished();
+}
+
+void MainWindow::ShowIdle()
+{
+    FProgressDelay->stop();
+    FProgressPoll->stop();
+    FProgress->hide();
+    FCancel->hide();
+    PlaceStatusLine();
+    unsetCursor();
+}
+
+void MainWindow::CancelDraw() { FDrawer->Cancel(); }
+bool MainWindow::DrawRunning() const { return FDrawer->Running(); }
+bool MainWindow::SaveRunning() const { return FSaver->Running(); }
+int MainWindow::GalleryFirstSeed() const { return FGallery->FirstSeed(); }
+unsigned MainWindow::GalleryGenerations() const { return FGallery->Generations(); }
+void MainWindow::WaitForGallery() { FGallery->WaitUntilComplete(); }
+const Drawing* MainWindow::ShownDrawing() const { return FShown ? FShown->Drawn.get() : nullptr; }
+
+void MainWindow::WaitForDraw()
+{
+    while (FDrawer->Running() || FDrawer->Waiting() || FSaver->Running()) {
+        if (FSaver->Running()) FSaver->WaitForRunning();
+        else FDrawer->WaitForRunning();
+        // The watchers report the end through the event loop.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+void MainWindow::ShowRasters()
+{
+    if (!FShown) {
+        for (LayerView* v : FViews) v->SetRaster(nullptr);
+        return;
+    }
+    const Drawing& d = *FShown->Drawn;
+    if (d.PreviewsSkipped()) {
+        const QString why = "Preview skipped: " + QString::fromStdString(d.PreviewError);
+        for (LayerView* v : FViews) {
+            v->SetRaster(nullptr);
+            v->SetMessage(why);
+        }
+        return;
+    }
+    for (int i = 0; i < 3; ++i) FViews[i]->SetRaster(&d.Image[i], &FShown->Overviews[i]);
+    std::vector<ShownLayer> all;
+    for (int i = 0; i < d.Grooves.LayerCount; ++i) all.push_back({&d.Image[i], LayerColour(i), &FShown->Overviews[i]});
+    FViews[3]->SetLayers(all);
+}
+
+void MainWindow::ShowMaterialFrame()
+{
+    FSaver->WaitForRunning(); // the save reads the rasters
+    if (!FShown) return;
+    // The frame of the drawn pattern, whatever the fields say now.
+    ShowMaterial(*FShown->Drawn, FShown->Params);
+    for (int i = 0; i < 3; ++i) FShown->Overviews[i] = MakeOverview(FShown->Drawn->Image[i]);
+    ShowRasters();
+}
+
+void MainWindow::SelectSavePath()
+{
+    QLineEdit* base = FFields->Text("basename");
+    const QString chosen = ChooseFile(FSavePath + base->text());
+    if (chosen.isEmpty()) return;
+    const QFileInfo info(chosen);
+    QString folder = info.path();
+    if (!folder.endsWith('/') && !folder.endsWith(QDir::separator())) folder += '/';
+    FSavePath = folder;
+    FControls->ShowSavePath(FSavePath);
+    // Picking a file of an existing set names the set, not the file.
+    base->setText(QFile::decodeName(BaseNameOfSetFile(QFile::encodeName(info.fileName()).toStdString()).c_str()));
+}
+
+Design MainWindow::CurrentDesign() const
+{
+    Design d;
+    d.Fields = CurrentEntries();
+    d.Formats = FControls->Formats();
+    return d;
+}
+
+void MainWindow::OpenDesignFromChooser()
+{
+    const QString folder = QSettings().value("folders/design", QDir::homePath()).toString();
+    const QString chosen = ChooseDesignToOpen(folder);
+    if (chosen.isEmpty()) return;
+    QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
+    OpenDesign(chosen);
+}
+
+bool MainWindow::OpenDesign(const QString& path)
+{
+    const DesignLoad r = LoadDesign(QFile::encodeName(path).toStdString(), Separator());
+    if (!r.Ok) {
+        ReportError("The design was not opened; nothing changed.\n" + QString::fromLocal8Bit(r.Error.c_str()));
+        return false;
+    }
+    ApplyDesign(r.Result);
+    if (!r.Warnings.empty()) {
+        QStringList w;
+        for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
+        ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
+    }
+    return true;
+}
+
+void MainWindow::ApplyDesign(const Design& d)
+{
+    // The fields as typed (the seed without its redraw), and one draw at the end.
+    FFields->Show(d.Fields);
+    FControls->ShowFormats(d.Formats);
+    Redraw();
+}
+
+void MainWindow::SaveDesignToChooser()
+{
+    const QString folder = QSettings().value("folders/design", QDir::homePath()).toString();
+    const QString chosen = ChooseDesignToSave(folder + "/" + FFields->Text("basename")->text() + ".grovanta");
+    if (chosen.isEmpty()) return;
+    QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
+    std::string error;
+    if (!SaveDesign(CurrentDesign(), QFile::encodeName(chosen).toStdString(), &error))
+        ReportError(QString::fromLocal8Bit(error.c_str()));
+}
+
+void MainWindow::SaveAll()
+{
+    const std::string problem = BaseNameProblem(CurrentEntries().BaseName);
+    if (!problem.empty()) {
+        ReportError("Nothing was saved: " + QString::fromStdString(problem) +
+                    ".\nType a name for the files into the box beside \"Save All Files\"; choose the folder with "
+                    "\"Select Save Path ...\".");
+        return;
+    }
+    // The save waits for its own draw; a draw that fails or is cancelled
+    // saves nothing (the draw says why).
+    Redraw();
+    FSaveWaiting = true;
+    FStatus->setText("Drawing, then saving ...");
+}
+
+void MainWindow::SaveShown()
+{
+    if (!FShown || !FShownIsCurrent) return;
+    // Everything from the drawn pattern's own value: its parameters, its
+    // report and its drawing; the fields only for the choices of the save.
+    const Entries e = CurrentEntries();
+    FileSetOptions files = SaveOptionsOf(e, FControls->Formats());
+    files.Seed = FShown->Params.Seed;
+    files.Description = DesignDescription(e, FShown->Report, files.Formats);
+    // On a worker, like the draw: the drawing stays as it is until the save
+    // ends (draws asked for meanwhile start after it).
+    FDrawer->SetHold(true);
+    findChild<QPushButton*>("save-all")->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    FStatus->setText("Saving ...");
+    FProgress->setRange(0, 0); // busy, no fraction to show
+    FProgress->show();
+    PlaceStatusLine();
+    FSaver->Save(FShown, QFile::encodeName(FSavePath).toStdString(), e.BaseName, files);
+}
+
+void MainWindow::Saved(const FileSetResult& r)
+{
+    findChild<QPushButton*>("save-all")->setEnabled(true);
+    ShowIdle();
+    FDrawer->SetHold(false);
+    if (!r.Ok) {
+        FStatus->setText("Not saved.");
+        ReportError(QString::fromLocal8Bit(r.Error.c_str()));
+        return;
+    }
+    FStatus->setText(QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath));
+    if (!r.Estimates.empty()) {
+        QStringList lines;
+        for (const ToolpathSummary& s : r.Estimates)
+            lines << QString::fromStdString(SummaryLine(s, FShown && FShown->Params.UnitName == "mm"));
+        FControls->ShowEstimates("G-code of the last save:\n" + lines.join('\n'));
+    }
+    if (!r.Removed.empty()) {
+        QStringList names;
+        for (const std::string& n : r.Removed) names << QString::fromLocal8Bit(n.c_str());
+        ReportNotice("Saved. These files of an earlier save of the same set were removed, so that no file of "
+                     "another design is left beside this one:\n" + names.join('\n'));
+    }
+    if (!r.Skipped.empty()) {
+        QStringList names;
+        for (const std::string& n : r.Skipped) names << QString::fromLocal8Bit(n.c_str());
+        ReportNotice("Saved the report and the EPS documents. These previews were not written, because " +
+                     QString::fromStdString(FShown ? FShown->Drawn->PreviewError : std::string()) + ":\n" +
+                     names.join('\n'));
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    // A running save is never cut off: the user may stay, or quit once it
+    // has finished. A draw is simply stopped.
+    if (FSaver->Running() && !ConfirmQuitAfterSave()) {
+        e->ignore();
+        return;
+    }
+    CancelDraw();
+    WaitForDraw();
+    QWidget::closeEvent(e);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    FPages->setGeometry(8, 32, std::max(100, width() - 16), std::max(100, height() - 40 - kStatusLine));
+    PlaceStatusLine();
+}
+
+void MainWindow::PlaceStatusLine()
+{
+    const int y = height() - kStatusLine - 2;
+    FProgress->setGeometry(8, y + 4, 160, 18);
+    FCancel->setGeometry(174, y, 70, 25);
+    const int x = FProgress->isVisible() ? 252 : 8;
+    FStatus->setGeometry(x, y + 4, std::max(10, width() - x - 8), 18);
+}

@@ -1,0 +1,126 @@
+#pragma once
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Design.h"
+#include "DrawRunner.h"
+#include "Entries.h"
+#include "FileSet.h"
+#include "Fields.h"
+
+class ControlsPage;
+class FieldControls;
+class LayerView;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+class SaveRunner;
+class SeedGallery;
+
+// The main window: the top row, the pages and the status line, and the
+// actions that tie them to the draw and the save runners. Every pattern
+// decision lives in the engine; the fields' controls, the pages, the draw,
+// the save and the gallery are classes of their own.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    // args as the program received them (args[0] is the program).
+    explicit MainWindow(const QStringList& args, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The actions, as the buttons and keys run them.
+    void Redraw(); // "Draw", F5 and every change of the seed
+    void ShowMaterialFrame();
+    void SelectSavePath();
+    void SaveAll();
+    void OpenDesignFromChooser();
+    void SaveDesignToChooser();
+    // Opens a design file or an earlier report; false (and a message, and
+    // nothing changed) when it cannot be read.
+    bool OpenDesign(const QString& path);
+    void ApplyDesign(const Design& d);
+    Design CurrentDesign() const;
+    Entries CurrentEntries() const;
+
+    // The parameters the fields give now, and the shown drawing (null
+    // before the first draw).
+    const DesignParameters& Parameters() const { return FParams; }
+    const Drawing* ShownDrawing() const;
+    const QString& SavePath() const { return FSavePath; }
+    int DrawCount() const { return FDrawCount; }
+
+    // Replaceable for tests: the choosers (the chosen name or an empty text
+    // when cancelled), the messages, the question when closing during a
+    // save, and the draw itself.
+    std::function<QString(const QString& initial)> ChooseFile;
+    std::function<QString(const QString& folder)> ChooseDesignToOpen;
+    std::function<QString(const QString& initial)> ChooseDesignToSave;
+    std::function<void(const QString& message)> ReportError;
+    std::function<void(const QString& message)> ReportNotice;
+    std::function<bool()> ConfirmQuitAfterSave;
+    void SetDraw(std::function<void(Drawing& d, const DesignParameters& p, DrawControl* control)> draw);
+
+    // Draws and saves run on worker threads; a newer draw request replaces
+    // a running or waiting one. These wait until no draw or save runs or
+    // waits (for tests and tools), and until the seed gallery is complete.
+    void WaitForDraw();
+    bool DrawRunning() const;
+    bool SaveRunning() const;
+    void CancelDraw();
+    void WaitForGallery();
+    int GalleryFirstSeed() const;
+    unsigned GalleryGenerations() const;
+
+signals:
+    void DrawFinished(); // a draw ended: drawn, cancelled or failed
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildTopRow();
+    void BuildPages();
+    void WireActions();
+    void FieldChanged(const Field* field);
+    void ReadParameters();
+    void DrawStarted(int grooveSets);
+    void Drawn(std::shared_ptr<DrawResult> result);
+    void DrawStopped(const QString& status);
+    void SaveShown();
+    void Saved(const FileSetResult& r);
+    void ShowRasters();
+    void ShowReport(const std::vector<std::string>& lines);
+    void ShowIdle();
+    void PlaceStatusLine();
+    char Separator() const;
+
+    FieldControls* FFields;
+    ControlsPage* FControls;
+    QTabWidget* FPages;
+    QScrollArea* FControlsScroll;
+    LayerView* FViews[4]; // the three layers, then all together
+    SeedGallery* FGallery;
+    QWidget* FMachining;
+    QProgressBar* FProgress;
+    QPushButton* FCancel;
+    QLabel* FStatus;
+    QTimer *FProgressDelay, *FProgressPoll;
+    DrawRunner* FDrawer;
+    SaveRunner* FSaver;
+
+    DesignParameters FParams;                // of the fields
+    std::shared_ptr<DrawResult> FShown; // the last finished draw
+    QString FSavePath;
+    QString FLastPreviewError;
+    int FDrawCount = 0;
+    bool FShownIsCurrent = false; // the shown draw is the latest asked for
+    bool FSaveWaiting = false;    // Save All Files waits for its draw
+};

@@ -1,0 +1,28 @@
+#pragma once
+#include <QFutureWatcher>
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "DrawRunner.h"
+#include "FileSet.h"
+
+// Saves a drawn pattern's file set on a worker thread, from the draw's own
+// value: its report and its drawing, never what the window shows now.
+class SaveRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit SaveRunner(QObject* parent = nullptr);
+    ~SaveRunner() override; // waits for a running save
+
+    void Save(std::shared_ptr<const DrawResult> drawn, const std::string& folder, const std::string& baseName,
+              const FileSetOptions& options);
+    bool Running() const { return FRunning != nullptr; }
+    void WaitForRunning();
+
+signals:
+    void Finished(const FileSetResult& result);
+
+private:
+    std::unique_ptr<QFutureWatcher<FileSetResult>> FRunning, FEnded;
+};

@@ -1,0 +1,159 @@
+#include "SeedGallery.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <new>
+
+#include "RasterImages.h"
+
+SeedGallery::SeedGallery(int maxSeed, QWidget* parent) : QWidget(parent), FMaxSeed(maxSeed)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* bar = new QHBoxLayout;
+    FPrevious = new QPushButton("< Previous", this);
+    FNext = new QPushButton("Next >", this);
+    FPrevious->setObjectName("seeds-previous");
+    FNext->setObjectName("seeds-next");
+    FCaption = new QLabel(this);
+    bar->addWidget(FPrevious);
+    bar->addWidget(FCaption, 1, Qt::AlignCenter);
+    bar->addWidget(FNext);
+    layout->addLayout(bar);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(4);
+    for (int k = 0; k < kColumns * kRows; ++k) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString("seed-thumbnail-%1").arg(k));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setIconSize(QSize(132, 118));
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setToolTip("Make this seed the current one (and draw it).");
+        grid->addWidget(b, k / kColumns, k % kColumns);
+        FThumbs.push_back(b);
+        connect(b, &QToolButton::clicked, this, [this, b] {
+            bool ok = false;
+            const int seed = b->property("seed").toInt(&ok);
+            if (ok) emit SeedChosen(seed);
+        });
+    }
+    layout->addLayout(grid, 1);
+    connect(FPrevious, &QPushButton::clicked, this, [this] {
+        FPage = std::max(0, FPage - 1);
+        Refresh();
+    });
+    connect(FNext, &QPushButton::clicked, this, [this] {
+        ++FPage;
+        Refresh();
+    });
+    FPool = new QThreadPool(this);
+    FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // A moment after the last change, so that a burst of changes makes one generation.
+    FTimer = new QTimer(this);
+    FTimer->setSingleShot(true);
+    FTimer->setInterval(0);
+    connect(FTimer, &QTimer::timeout, this, [this] { Refresh(); });
+}
+
+SeedGallery::~SeedGallery()
+{
+    for (const auto& c : FControls) c->Cancel = true;
+    FPool->waitForDone();
+}
+
+void SeedGallery::SetDesign(const DesignParameters& p, bool onShow)
+{
+    FDesign = p;
+    FStale = true;
+    if (onShow) FTimer->start();
+}
+
+void SeedGallery::RefreshIfStale()
+{
+    if (FStale) Refresh();
+}
+
+void SeedGallery::Refresh()
+{
+    FTimer->stop();
+    FStale = false;
+    ++FGeneration;
+    for (const auto& c : FControls) c->Cancel = true;
+    FControls.clear();
+
+    const DesignParameters& p = FDesign;
+    const int count = kColumns * kRows;
+    FPage = std::clamp(FPage, 0, std::max(0, (FMaxSeed - p.Seed - 1) / count));
+    FFirst = p.Seed + 1 + FPage * count;
+    const int last = std::min(FMaxSeed, FFirst + count - 1);
+    FCaption->setText(FFirst <= FMaxSeed ? QString("Seeds %1 to %2 of this design").arg(FFirst).arg(last)
+                                         : QString("No seeds after %1").arg(p.Seed));
+    FPrevious->setEnabled(FPage > 0);
+    FNext->setEnabled(last < FMaxSeed);
+
+    // Painted straight at the thumbnail's size, twice over in each
+    // direction and averaged down, so that thin grooves stay visible.
+    Pattern frame;
+    SetPatternFrame(frame, p);
+    const QSize icon = FThumbs[0]->iconSize();
+    const long double ppu = std::min(2 * icon.width() / frame.PageWidth(), 2 * icon.height() / frame.PageHeight());
+    const unsigned generation = FGeneration;
+    for (int k = 0; k < count; ++k) {
+        QToolButton* b = FThumbs[size_t(k)];
+        const int seed = FFirst + k;
+        b->setIcon(QIcon());
+        if (seed > FMaxSeed) {
+            b->setText(QString());
+            b->setProperty("seed", QVariant());
+            b->setEnabled(false);
+            continue;
+        }
+        b->setEnabled(true);
+        b->setText(QString::number(seed));
+        b->setProperty("seed", seed);
+        auto control = std::make_shared<DrawControl>();
+        FControls.push_back(control);
+        DesignParameters q = p;
+        q.Seed = seed;
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        ++FBusy;
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, b, generation] {
+            --FBusy;
+            const QImage img = watcher->result();
+            watcher->deleteLater();
+            if (generation == FGeneration && !img.isNull()) b->setIcon(QIcon(QPixmap::fromImage(img)));
+        });
+        watcher->setFuture(QtConcurrent::run(FPool, [q, ppu, control] {
+            try {
+                Raster layers[3];
+                if (!DrawSmallPreviews(q, ppu, layers, control.get())) return QImage();
+                std::vector<ShownLayer> shown;
+                for (int i = 0; i < (q.ThreeLayers ? 3 : 2); ++i) shown.push_back({&layers[i], LayerColour(i)});
+                const int w = (layers[0].Width() + 1) / 2, h = (layers[0].Height() + 1) / 2;
+                return Compose(shown, 0, 0, 2, w, h);
+            } catch (const DrawCancelled&) {
+            } catch (const std::bad_alloc&) {
+            }
+            return QImage();
+        }));
+    }
+}
+
+void SeedGallery::WaitUntilComplete()
+{
+    if (FTimer->isActive()) Refresh();
+    while (FBusy > 0) {
+        FPool->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Draw.h"
+#include "Regions.h"
+#include "Toolpath.h"
+
+class SafeFileWriter;
+
+// The formats a save can write, one row each: what the command line, the
+// design file, the window's check boxes and the file set all loop over.
+// Adding a format is a row here and a writer file.
+
+// One file of a format: its name after the base name, the layer it holds
+// (kAllLayers: all of them; files of a layer the pattern lacks are left
+// out), and its turn in the order in which a set's files are written.
+struct OutputFile {
+    const char* Suffix;
+    int Layer;
+    int Turn;
+};
+
+struct OutputFormat;
+
+// Which formats a save writes, by their keys.
+class FormatSet {
+public:
+    FormatSet(); // those on by default
+    static FormatSet None(); // the report alone
+    static FormatSet All();
+    bool Has(std::string_view key) const;
+    bool Has(const OutputFormat& format) const;
+    void Set(std::string_view key, bool on);
+    bool operator==(const FormatSet&) const = default;
+
+private:
+    unsigned FBits = 0;
+};
+
+// What a save writes and how (the report always).
+struct FileSetOptions {
+    FormatSet Formats;
+    GeometryOptions Geometry;
+    MachiningSettings Machining;
+    int Seed = 0; // named in the programs' comments
+    // How to make the design again, for the vector documents' metadata.
+    std::vector<std::string> Description;
+    // Write the documents on threads of their own beside the previews. A
+    // batch that saves several sets at once turns it off.
+    bool Threads = true;
+    // Each file on the disk before it takes its name, the folder at the end.
+    bool Sync = true;
+};
+
+// What a format's writer is given.
+struct SaveContext {
+    const Drawing& Drawn;
+    const std::vector<std::string>& Report;
+    const FileSetOptions& Options;
+    int LayerCount; // of the set: 2 or 3
+    std::vector<ToolpathSummary>& Estimates; // the G-code writer's, per program
+};
+
+// A file of the set as its writer sees it.
+struct FileOfSet {
+    const OutputFormat* Format;
+    const OutputFile* File;
+};
+
+// Writes n files of the set into open writers (not committed). When a
+// target fails, it and every later one are abandoned and the earlier ones
+// completed. Returns the index of the first failed target, or n.
+using FormatWriter = size_t (*)(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets,
+                                size_t n);
+
+// Where the window offers a format.
+enum class FormatBox { None, FilesGroup, MachiningPage };
+
+struct OutputFormat {
+    const char* Key;   // --formats and design files: "svg"
+    const char* Label; // "SVG"
+    const char* Help;  // one sentence: the window's tooltip
+    OutputFile Files[4];
+    int FileCount;
+    bool Choosable;    // false: written by every save (the report)
+    bool OnByDefault;
+    bool FromPreviews; // made from the preview rasters: left out when the draw has none
+    // Written on a thread of its own beside the rest; formats with the
+    // same writer are written together (the SVG and DXF documents share
+    // each layer's regions).
+    bool OwnThread;
+    FormatBox Box;
+    const char* BoxCaption; // the window's check box
+    FormatWriter Write;
+    int Variant; // told to a writer that writes several formats
+};
+
+std::span<const OutputFormat> OutputFormats();
+const OutputFormat* FindFormat(std::string_view key);
+// The keys of the choosable formats: "eps, bmp, svg, dxf, gcode" (with the
+// given separator).
+std::string ChoosableFormatKeys(const char* separator);
+std::string FormatKeys(const FormatSet& set);

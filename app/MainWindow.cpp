@@ -442,8 +442,8 @@ void MainWindow::OpenDesignFromChooser()
 bool MainWindow::OpenDesign(const QString& path)
 {
     const DesignLoad r = LoadDesign(QFile::encodeName(path).toStdString(), Separator());
-    if (!r.Ok) {
-        ReportError("The design was not opened; nothing changed.\n" + QString::fromLocal8Bit(r.Error.c_str()));
+    if (!r.Ok()) {
+        ReportError("The design was not opened; nothing changed.\n" + QString::fromLocal8Bit(r.Error().c_str()));
         return false;
     }
     ApplyDesign(r.Result);
@@ -469,16 +469,14 @@ void MainWindow::SaveDesignToChooser()
     const QString chosen = ChooseDesignToSave(folder + "/" + FFields->Text("basename")->text() + ".grovanta");
     if (chosen.isEmpty()) return;
     QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
-    std::string error;
-    if (!SaveDesign(CurrentDesign(), QFile::encodeName(chosen).toStdString(), &error))
-        ReportError(QString::fromLocal8Bit(error.c_str()));
+    if (const Status saved = SaveDesign(CurrentDesign(), QFile::encodeName(chosen).toStdString()); !saved)
+        ReportError(QString::fromLocal8Bit(saved.Error().c_str()));
 }
 
 void MainWindow::SaveAll()
 {
-    const std::string problem = BaseNameProblem(CurrentEntries().BaseName);
-    if (!problem.empty()) {
-        ReportError("Nothing was saved: " + QString::fromStdString(problem) +
+    if (const Status name = CheckBaseName(CurrentEntries().BaseName); !name) {
+        ReportError("Nothing was saved: " + QString::fromStdString(name.Error()) +
                     ".\nType a name for the files into the box beside \"Save All Files\"; choose the folder with "
                     "\"Select Save Path ...\".");
         return;
@@ -516,9 +514,9 @@ void MainWindow::Saved(const FileSetResult& r)
     findChild<QPushButton*>("save-all")->setEnabled(true);
     ShowIdle();
     FDrawer->SetHold(false);
-    if (!r.Ok) {
+    if (!r.Ok()) {
         FStatus->setText("Not saved.");
-        ReportError(QString::fromLocal8Bit(r.Error.c_str()));
+        ReportError(QString::fromLocal8Bit(r.Error().c_str()));
         return;
     }
     FStatus->setText(QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath));

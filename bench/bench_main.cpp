@@ -62,7 +62,7 @@ void BM_DefaultDrawAndSave(benchmark::State& state)
     for (auto _ : state) {
         const DesignParameters p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, "Bench", p.ThreeLayers);
-        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+        if (!r.Ok()) state.SkipWithError(r.Error().c_str());
     }
     fs::remove_all(dir);
 }
@@ -77,7 +77,7 @@ void BM_LargeDrawAndSave(benchmark::State& state)
     for (auto _ : state) {
         const DesignParameters p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, "Large", p.ThreeLayers);
-        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+        if (!r.Ok()) state.SkipWithError(r.Error().c_str());
         model = 0;
         for (const PatternLayer& l : d.Grooves.Layers) model += l.Points.Size() * sizeof(PatternPoint);
     }
@@ -103,7 +103,7 @@ void DrawAndSaveVectors(benchmark::State& state, const Entries& e, const char* b
     for (auto _ : state) {
         const DesignParameters p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
-        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+        if (!r.Ok()) state.SkipWithError(r.Error().c_str());
     }
     state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
     fs::remove_all(dir);
@@ -128,7 +128,7 @@ void Toolpaths(benchmark::State& state, const Entries& e, const char* base)
     files.Machining = MachiningOf(e);
     for (auto _ : state) {
         const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
-        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+        if (!r.Ok()) state.SkipWithError(r.Error().c_str());
     }
     state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
     fs::remove_all(dir);
@@ -149,7 +149,7 @@ void SaveUnsynced(benchmark::State& state, const Entries& e, const char* base)
     for (auto _ : state) {
         const DesignParameters p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir, base, p.ThreeLayers, files);
-        if (!r.Ok) state.SkipWithError(r.Error.c_str());
+        if (!r.Ok()) state.SkipWithError(r.Error().c_str());
     }
     fs::remove_all(dir);
 }

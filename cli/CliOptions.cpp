@@ -182,8 +182,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     CliRequest& q = r.request;
     q.entries = InitialEntries(sep);
     auto fail = [&](std::string msg) {
-        r.ok = false;
-        r.error = std::move(msg);
+        r.Fail(std::move(msg));
         return r;
     };
 
@@ -233,13 +232,12 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         }
     }
     if (q.help || q.version) {
-        r.ok = true;
         return r;
     }
     if (design != nullptr) {
         if (mm) return fail("--mm and --design cannot be combined: the design names its unit system");
         DesignLoad d = LoadDesign(design->value, sep);
-        if (!d.Ok) return fail("--design: " + Printable(d.Error));
+        if (!d.Ok()) return fail("--design: " + Printable(d.Error()));
         q.entries = d.Result.Fields;
         q.formats = d.Result.Formats;
         for (const std::string& w : d.Warnings) q.warnings.push_back("--design: " + Printable(w));
@@ -277,11 +275,8 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         }
     }
     for (const Field& f : kFields)
-        if (f.Kind == FieldKind::Text && f.TextProblem != nullptr) {
-            const std::string problem = f.TextProblem(q.entries.*f.Text);
-            if (!problem.empty()) return fail("--" + std::string(f.Key) + ": " + problem);
-        }
-    r.ok = true;
+        if (f.Kind == FieldKind::Text && f.Check != nullptr)
+            if (const Status s = f.Check(q.entries.*f.Text); !s) return fail("--" + std::string(f.Key) + ": " + s.Error());
     return r;
 }
 

@@ -20,9 +20,8 @@ struct CliRequest {
     std::vector<std::string> warnings; // values clamped or rounded, unknown design keys
 };
 
-struct CliParse {
-    bool ok = false;
-    std::string error; // set when !ok: the run stops with exit code 2
+// A failure stops the run with exit code 2.
+struct CliParse : Status {
     CliRequest request;
 };
 

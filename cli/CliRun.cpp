@@ -48,16 +48,11 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     FileSetOptions files = SaveOptionsOf(entries, q.formats);
     files.Description = DesignDescription(entries, drawing->Report, q.formats);
     files.Threads = threads;
-    FileSetResult r;
-    try {
-        r = SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
-    } catch (const std::bad_alloc&) {
-        Say(Printable(baseName) + ": not enough memory to save this pattern");
-        return 1;
-    }
+    // (A save reports running out of memory as any other failure.)
+    const FileSetResult r = SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
     for (const std::string& name : r.Skipped) Say("warning: not written (no preview): " + Printable(name));
-    if (!r.Ok) {
-        Say(Printable(r.Error));
+    if (!r.Ok()) {
+        Say(Printable(r.Error()));
         return 1;
     }
     for (const std::string& name : r.Removed) Say("removed from an earlier save of this set: " + Printable(name));
@@ -74,8 +69,8 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
 int RunCli(const std::vector<std::string>& args, char sep)
 {
     CliParse parse = ParseCli(args, sep);
-    if (!parse.ok) {
-        std::cerr << "grovanta-cli: " << parse.error << "\n";
+    if (!parse.Ok()) {
+        std::cerr << "grovanta-cli: " << parse.Error() << "\n";
         return 2;
     }
     CliRequest& q = parse.request;
@@ -99,9 +94,8 @@ int RunCli(const std::vector<std::string>& args, char sep)
         Design d;
         d.Fields = q.entries;
         d.Formats = q.formats;
-        std::string error;
-        if (!SaveDesign(d, q.saveDesign, &error)) {
-            Say(Printable(error));
+        if (const Status saved = SaveDesign(d, q.saveDesign); !saved) {
+            Say(Printable(saved.Error()));
             return 1;
         }
     }

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> args = FuzzArgs(data, size, sep);
     if (args.size() > 64) return 0;
     CliParse p = ParseCli(args, sep);
-    if (!p.ok) {
-        if (p.error.empty()) std::abort();
+    if (!p.Ok()) {
+        if (p.Error().empty()) std::abort();
         return 0;
     }
     Entries& e = p.request.entries;

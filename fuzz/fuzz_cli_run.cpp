@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const char* far : {"--out", "--save-design", "--design", "--seeds", "-j", "--jobs"})
             if (a.rfind(far, 0) == 0) return Skip();
     const CliParse parse = ParseCli(args, sep);
-    if (parse.ok) {
+    if (parse.Ok()) {
         // Pages that take long to draw are left to the other targets.
         const DesignParameters p = ReadParameters(parse.request.entries);
         const double w = double(p.BorderX * 2 + p.PanelWidth) * double(p.PixelsPerUnit);
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> run = {args[0], "--out", a.string()};
     run.insert(run.end(), args.begin() + 1, args.end());
     const int code = RunCli(run, sep);
-    if (!parse.ok) {
+    if (!parse.Ok()) {
         if (code != 2 || !Files(a).empty()) std::abort();
         return ++gOutcomes.Refused, 0;
     }
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FileSetOptions files = SaveOptionsOf(q.entries, q.formats);
     files.Description = DesignDescription(q.entries, d.Report, q.formats);
     fs::create_directories(b);
-    if (!SaveFileSet(d, d.Report, b.string() + "/", q.entries.BaseName, p.ThreeLayers, files).Ok) std::abort();
+    if (!SaveFileSet(d, d.Report, b.string() + "/", q.entries.BaseName, p.ThreeLayers, files).Ok()) std::abort();
     if (Files(a) != Files(b)) std::abort();
     ++gOutcomes.Compared;
     return 0;

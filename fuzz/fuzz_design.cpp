@@ -17,17 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     const DesignLoad d = ParseDesignFile(text, sep);
-    if (!d.Ok) {
-        if (d.Error.empty()) std::abort();
+    if (!d.Ok()) {
+        if (d.Error().empty()) std::abort();
     } else {
         const std::string saved = DesignFileText(d.Result);
         const DesignLoad again = ParseDesignFile(saved, sep);
-        if (!again.Ok || !again.Warnings.empty() || DesignFileText(again.Result) != saved) std::abort();
+        if (!again.Ok() || !again.Warnings.empty() || DesignFileText(again.Result) != saved) std::abort();
     }
 
     const DesignLoad r = ParseReport(text, sep);
-    if (!r.Ok) {
-        if (r.Error.empty()) std::abort();
+    if (!r.Ok()) {
+        if (r.Error().empty()) std::abort();
     } else {
         // The same design again: the same report (the report lists the
         // heights and widths in order, whatever order the fields had).
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         };
         const std::string report = reportOf(r.Result.Fields);
         const DesignLoad again = ParseReport(report, sep);
-        if (!again.Ok || reportOf(again.Result.Fields) != report) std::abort();
+        if (!again.Ok() || reportOf(again.Result.Fields) != report) std::abort();
     }
     return 0;
 }

@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gErrno = errnos[(data[2] >> 1) % 6];
     const FileSetResult r = SaveFileSet(f.New, f.New.Report, f.Dir.string() + "/", "S", true, all);
     gKind = -1;
-    if (!r.Ok && r.Error.find(f.Dir.string() + "/S") == std::string::npos) std::abort();
+    if (!r.Ok() && r.Error().find(f.Dir.string() + "/S") == std::string::npos) std::abort();
     const auto now = Snapshot(f.Dir);
     for (const auto& [name, bytes] : now) {
         if (name.find(".tmp-") != std::string::npos) std::abort(); // a temporary file left
@@ -134,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool whole = (o != f.OldFiles.end() && o->second == bytes) || (n != f.NewFiles.end() && n->second == bytes);
         if (!whole && name.rfind(".grovanta-", 0) != 0) std::abort();
     }
-    if (r.Ok && now != f.NewFiles) std::abort();
+    if (r.Ok() && now != f.NewFiles) std::abort();
     return 0;
 }

@@ -25,7 +25,7 @@ std::string WithPoint(std::string text, char sep)
 DesignLoad Fail(std::string why)
 {
     DesignLoad r;
-    r.Error = std::move(why);
+    r.Fail(std::move(why));
     return r;
 }
 
@@ -113,8 +113,8 @@ std::string TakeField(const Field& f, const json& value, const std::string& wher
     case FieldKind::Text: {
         if (!value.is_string()) return where + " must be a text";
         const std::string t = value.get<std::string>();
-        const std::string problem = f.TextProblem != nullptr ? f.TextProblem(t) : "";
-        if (!problem.empty()) return where + ": " + problem;
+        if (f.Check != nullptr)
+            if (const Status s = f.Check(t); !s) return where + ": " + s.Error();
         e.*f.Text = t;
         return "";
     }
@@ -210,7 +210,6 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
             if (!problem.empty()) return Fail(problem);
         }
     }
-    r.Ok = true;
     return r;
 }
 
@@ -271,7 +270,7 @@ DesignLoad ParseReport(const std::string& text, char sep)
         for (char& c : value)
             if (c == ',' || c == '.') c = sep;
         const EnteredNumber n = EnterNumber(e.*field, value);
-        if (!n.Ok) r.Error = std::string("the report's ") + what + " \"" + value + "\" is not a number";
+        if (!n.Ok) r.Fail(std::string("the report's ") + what + " \"" + value + "\" is not a number");
         return n.Ok;
     };
     struct Pair {
@@ -288,12 +287,12 @@ DesignLoad ParseReport(const std::string& text, char sep)
         {"   Minimum & Maximum Cycle Widths : ", &Entries::MinCycleWidth, &Entries::MaxCycleWidth,
          "cycle widths"},
     };
-    if (!number(&Entries::Seed, seed, "seed")) return Fail(r.Error);
+    if (!number(&Entries::Seed, seed, "seed")) return Fail(r.Error());
     for (const Pair& p : pairs) {
         if (!LineAfter(lines, p.prefix, rest)) return Fail(std::string("the report has no line for the ") + p.what);
         const std::vector<std::string> w = Words(rest);
         if (w.size() != 2) return Fail(std::string("the report's line for the ") + p.what + " does not hold two numbers");
-        if (!number(p.a, w[0], p.what) || !number(p.b, w[1], p.what)) return Fail(r.Error);
+        if (!number(p.a, w[0], p.what) || !number(p.b, w[1], p.what)) return Fail(r.Error());
     }
     struct Single {
         const char* prefix;
@@ -311,7 +310,7 @@ DesignLoad ParseReport(const std::string& text, char sep)
     for (const Single& s : singles) {
         if (!LineAfter(lines, s.prefix, rest)) return Fail(std::string("the report has no line for the ") + s.what);
         const std::vector<std::string> w = Words(rest);
-        if (w.empty() || !number(s.field, w[0], s.what)) return Fail(r.Error.empty() ? "bad " + std::string(s.what) : r.Error);
+        if (w.empty() || !number(s.field, w[0], s.what)) return Fail(r.Error().empty() ? "bad " + std::string(s.what) : r.Error());
     }
     struct Switch {
         const char* prefix;
@@ -335,7 +334,6 @@ DesignLoad ParseReport(const std::string& text, char sep)
         else
             return Fail(std::string("the report's line for the ") + s.what + " is neither CHECKED nor UN-CHECKED");
     }
-    r.Ok = true;
     return r;
 }
 
@@ -349,27 +347,26 @@ DesignLoad LoadDesign(const std::string& path, char sep)
     const std::string text = ss.str();
     const size_t first = text.find_first_not_of(" \t\r\n");
     DesignLoad r = first != std::string::npos && text[first] == '{' ? ParseDesignFile(text, sep) : ParseReport(text, sep);
-    if (!r.Ok) r.Error = "\"" + path + "\": " + r.Error;
+    if (!r.Ok()) r.Fail("\"" + path + "\": " + r.Error());
     return r;
 }
 
-bool SaveDesign(const Design& d, const std::string& path, std::string* error)
+Status SaveDesign(const Design& d, const std::string& path)
 {
     const std::string text = DesignFileText(d);
     SafeFileWriter out;
-    const bool ok = out.Open(path) && out.Write(text.data(), text.size()) && out.Commit();
-    if (!ok && error != nullptr) *error = out.Error();
-    return ok;
+    if (out.Open(path) && out.Write(text.data(), text.size()) && out.Commit()) return {};
+    return Status::Failure(out.Error());
 }
 
-std::string BaseNameProblem(const std::string& b)
+Status CheckBaseName(const std::string& b)
 {
-    if (b.empty()) return "the base name is empty";
+    if (b.empty()) return Status::Failure("the base name is empty");
     for (unsigned char c : b) {
-        if (c == '/') return "the base name holds a path separator '/'; choose the folder with --out";
-        if (c < 0x20 || c == 0x7f) return "the base name holds a control character";
+        if (c == '/') return Status::Failure("the base name holds a path separator '/'; choose the folder with --out");
+        if (c < 0x20 || c == 0x7f) return Status::Failure("the base name holds a control character");
     }
-    return "";
+    return {};
 }
 
 std::string BaseNameOfSetFile(const std::string& name)

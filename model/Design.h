@@ -4,6 +4,7 @@
 
 #include "Entries.h"
 #include "FileSet.h"
+#include "Status.h"
 
 // A design as it can be kept: every field, the unit system and the seed
 // (the entries), and the formats a save writes.
@@ -29,9 +30,7 @@ EnteredNumber EnterNumber(FloatEntry& field, const std::string& text);
 
 // What opening a design or an earlier report gave: the design, or an error
 // saying what is wrong (and then nothing is to change).
-struct DesignLoad {
-    bool Ok = false;
-    std::string Error;
+struct DesignLoad : Status {
     std::vector<std::string> Warnings; // unknown keys, values clamped or rounded
     Design Result;
 };
@@ -49,11 +48,11 @@ DesignLoad ParseReport(const std::string& text, char decimalSeparator);
 DesignLoad LoadDesign(const std::string& path, char decimalSeparator);
 
 // Writes the design file through a temporary file, as the file set is.
-bool SaveDesign(const Design& d, const std::string& path, std::string* error);
+Status SaveDesign(const Design& d, const std::string& path);
 
 // Whether a base name can name the files of a set: not empty, no path
-// separator, no control character. Returns an empty text or the reason.
-std::string BaseNameProblem(const std::string& baseName);
+// separator, no control character.
+Status CheckBaseName(const std::string& baseName);
 
 // The base name of a set from the name of one of its files ("Panel1.txt",
 // "Panel1_L2.BMP" give "Panel1"); other names stay as they are.

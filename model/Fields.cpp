@@ -161,7 +161,7 @@ const std::array<Field, 37> kFields = {
         f.Output = true;
         f.Text = &Entries::BaseName;
         f.StartText = "SaveFile";
-        f.TextProblem = BaseNameProblem;
+        f.Check = CheckBaseName;
         return f;
     }(),
 };

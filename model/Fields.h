@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Entries.h"
+#include "Status.h"
 
 enum class FieldKind {
     Number, // a numeric entry field
@@ -41,8 +42,8 @@ struct Field {
     int ChoiceCount = 0;
     std::string Entries::*Text = nullptr;
     const char* StartText = "";
-    // Why a text cannot be taken (empty: it can).
-    std::string (*TextProblem)(const std::string& text) = nullptr;
+    // Whether a text can be taken.
+    Status (*Check)(const std::string& text) = nullptr;
     // Whether the setting matters for the entries (null: always); the
     // equivalent command line names it only then.
     bool (*Applies)(const Entries& e) = nullptr;

@@ -52,7 +52,7 @@ TEST(CliParse, ValuesAreCommittedLikeTheFields)
 {
     CliParse p = Parse({"--panel-width", "5000", "--seed=123.5", "--min-height", "0.35", "--three-layers", "no",
                         "--evolutionary", "OFF", "--out", "x", "--basename", "B", "--report"});
-    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_TRUE(p.Ok()) << p.Error();
     const Entries& e = p.request.entries;
     EXPECT_EQ(e.PanelWidth.Text, "3000.000");
     EXPECT_EQ(e.Seed.Text, "124"); // shown without decimals, half away from zero
@@ -73,7 +73,7 @@ TEST(CliParse, ValuesAreCommittedLikeTheFields)
 TEST(CliParse, MetricStartupComesFirst)
 {
     CliParse p = Parse({"--panel-width", "250", "--mm"});
-    ASSERT_TRUE(p.ok);
+    ASSERT_TRUE(p.Ok());
     const DesignParameters d = ReadParameters(p.request.entries);
     EXPECT_EQ(d.UnitName, "mm");
     EXPECT_EQ(d.PanelWidth, 250);
@@ -90,14 +90,14 @@ TEST(CliParse, Errors)
     };
     for (const auto& args : bad) {
         const CliParse p = Parse(args);
-        EXPECT_FALSE(p.ok) << args[0];
-        EXPECT_FALSE(p.error.empty());
+        EXPECT_FALSE(p.Ok()) << args[0];
+        EXPECT_FALSE(p.Error().empty());
     }
     // With a comma separator both the comma and the point convert (scripts
     // move between machines); with a point separator the comma does not.
     EXPECT_EQ(Parse({"--min-height", "0,5"}, ',').request.entries.MinHeight.Text, "0,500");
     EXPECT_EQ(Parse({"--min-height", "0.5"}, ',').request.entries.MinHeight.Text, "0,500");
-    EXPECT_FALSE(Parse({"--min-height", "0,5"}, '.').ok);
+    EXPECT_FALSE(Parse({"--min-height", "0,5"}, '.').Ok());
 }
 
 TEST(CliProgram, WritesTheDefaultFileSet)
@@ -210,7 +210,7 @@ TEST(CliParse, OutputChoices)
     for (const Case& c : cases) {
         const CliParse p = Parse(c.args);
         const std::string what = c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
-        ASSERT_EQ(p.ok, c.ok) << what << ": " << p.error;
+        ASSERT_EQ(p.Ok(), c.ok) << what << ": " << p.Error();
         if (!c.ok) continue;
         const FormatSet& s = p.request.formats;
         const FileSetOptions f = SaveOptionsOf(p.request.entries, s);
@@ -282,19 +282,19 @@ TEST(CliParse, SeedsAndBaseNames)
          {std::vector<std::string>{"--basename", ""}, {"--basename", "a/b"}, {"--basename", "a\nb"}, {"--seeds", "5-1"},
           {"-j", "0"}, {"--jobs", "x"}, {"--mm", "--design", "x.grovanta"}, {"--", "extra"}}) {
         const CliParse p = Parse(bad);
-        EXPECT_FALSE(p.ok) << bad[0] << " " << bad[1];
-        EXPECT_EQ(p.error.find('\n'), std::string::npos) << "control characters are shown escaped: " << p.error;
+        EXPECT_FALSE(p.Ok()) << bad[0] << " " << bad[1];
+        EXPECT_EQ(p.Error().find('\n'), std::string::npos) << "control characters are shown escaped: " << p.Error();
     }
     // A value is never read as an option; "--" ends the options.
     CliParse p = Parse({"--basename", "--mm"});
-    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_TRUE(p.Ok()) << p.Error();
     EXPECT_EQ(p.request.entries.BaseName, "--mm");
     EXPECT_FALSE(p.request.entries.Millimetres);
     p = Parse({"--basename", "--help"});
-    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_TRUE(p.Ok()) << p.Error();
     EXPECT_FALSE(p.request.help);
     p = Parse({"--seed", "300", "--"});
-    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_TRUE(p.Ok()) << p.Error();
     EXPECT_EQ(p.request.entries.Seed.Text, "300");
 }
 

@@ -20,7 +20,7 @@ std::map<std::string, std::string> SaveAll(const Entries& e, const testutil::Tem
 {
     static Drawing d;
     const DesignParameters p = DrawDesign(d, e, '.');
-    EXPECT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), base, p.ThreeLayers).Ok);
+    EXPECT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), base, p.ThreeLayers).Ok());
     std::map<std::string, std::string> files;
     for (const auto& f : fs::directory_iterator(dir.path))
         if (f.path().filename().string().rfind(base, 0) == 0)
@@ -83,10 +83,10 @@ TEST(DesignFile, SaveOpenSaveGivesTheSameBytes)
         d.Fields.BaseName = "Door 3";
         testutil::TempDir dir("grovanta_design");
         const std::string path = (dir.path / "door.grovanta").string();
-        std::string error;
-        ASSERT_TRUE(SaveDesign(d, path, &error)) << error;
+        const Status saved = SaveDesign(d, path);
+        ASSERT_TRUE(saved) << saved.Error();
         const DesignLoad back = LoadDesign(path, '.');
-        ASSERT_TRUE(back.Ok) << back.Error;
+        ASSERT_TRUE(back.Ok()) << back.Error();
         EXPECT_TRUE(back.Warnings.empty());
         EXPECT_EQ(Texts(back.Result.Fields), Texts(d.Fields));
         EXPECT_EQ(back.Result.Fields.BaseName, "Door 3");
@@ -104,7 +104,7 @@ TEST(DesignFile, ACommaLocaleFileReadsAnywhere)
     const std::string text = DesignFileText(d);
     EXPECT_NE(text.find("\"min-height\": \"0.375\""), std::string::npos) << text;
     const DesignLoad point = ParseDesignFile(text, '.'), comma = ParseDesignFile(text, ',');
-    ASSERT_TRUE(point.Ok && comma.Ok);
+    ASSERT_TRUE(point.Ok() && comma.Ok());
     EXPECT_EQ(point.Result.Fields.MinHeight.Text, "0.375");
     EXPECT_EQ(comma.Result.Fields.MinHeight.Text, "0,375");
 }
@@ -114,7 +114,7 @@ TEST(DesignFile, MissingKeysKeepTheStartUnknownOnesWarn)
     const DesignLoad r = ParseDesignFile(R"({"format": "grovanta-design", "version": 1, "units": "mm",
         "fields": {"seed": "300", "colour": "red"}, "made-by": "hand", "output": {"basename": "P", "speed": 3}})",
                                          '.');
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error();
     EXPECT_EQ(r.Result.Fields.Seed.Text, "300");
     EXPECT_EQ(r.Result.Fields.PanelWidth.Text, "500.000"); // the metric start value
     EXPECT_TRUE(r.Result.Fields.Millimetres);
@@ -152,13 +152,13 @@ TEST(DesignFile, BadFilesSayWhatIsWrong)
     };
     for (const auto& c : cases) {
         const DesignLoad r = ParseDesignFile(c.text, '.');
-        EXPECT_FALSE(r.Ok) << c.text;
-        EXPECT_NE(r.Error.find(c.says), std::string::npos) << c.text << " -> " << r.Error;
+        EXPECT_FALSE(r.Ok()) << c.text;
+        EXPECT_NE(r.Error().find(c.says), std::string::npos) << c.text << " -> " << r.Error();
     }
     testutil::TempDir dir("grovanta_design");
     const DesignLoad none = LoadDesign((dir.path / "missing.grovanta").string(), '.');
-    EXPECT_FALSE(none.Ok);
-    EXPECT_NE(none.Error.find("missing.grovanta"), std::string::npos);
+    EXPECT_FALSE(none.Ok());
+    EXPECT_NE(none.Error().find("missing.grovanta"), std::string::npos);
 }
 
 TEST(ReportReopen, RandomDesignsSaveAgainToTheSameBytes)
@@ -170,7 +170,7 @@ TEST(ReportReopen, RandomDesignsSaveAgainToTheSameBytes)
         testutil::TempDir first("grovanta_reopen"), again("grovanta_reopen");
         const auto files = SaveAll(e, first, "R");
         const DesignLoad back = LoadDesign((first.path / "R.txt").string(), '.');
-        ASSERT_TRUE(back.Ok) << back.Error;
+        ASSERT_TRUE(back.Ok()) << back.Error();
         EXPECT_EQ(back.Result.Fields.Millimetres, mm);
         const auto files2 = SaveAll(back.Result.Fields, again, "R");
         ASSERT_EQ(files.size(), files2.size()) << i;
@@ -189,7 +189,7 @@ TEST(ReportReopen, CommaReportsAndBrokenOnes)
     for (const std::string& l : d.Report) text += l + "\r\n";
     for (char sep : {'.', ','}) {
         const DesignLoad r = ParseReport(text, sep);
-        ASSERT_TRUE(r.Ok) << r.Error;
+        ASSERT_TRUE(r.Ok()) << r.Error();
         EXPECT_EQ(r.Result.Fields.MinHeight.Value(), 0.375f);
     }
     // Lines missing or spoiled: an error naming what is wrong.
@@ -199,19 +199,19 @@ TEST(ReportReopen, CommaReportsAndBrokenOnes)
             if (l.rfind(start, 0) != 0) t += l + "\n";
         return t;
     };
-    EXPECT_NE(ParseReport(without("Random Seed"), '.').Error.find("Random Seed"), std::string::npos);
-    EXPECT_NE(ParseReport(without("Panel Parameters"), '.').Error.find("unit system"), std::string::npos);
-    EXPECT_NE(ParseReport(without("   Evolutionary"), '.').Error.find("evolutionary"), std::string::npos);
+    EXPECT_NE(ParseReport(without("Random Seed"), '.').Error().find("Random Seed"), std::string::npos);
+    EXPECT_NE(ParseReport(without("Panel Parameters"), '.').Error().find("unit system"), std::string::npos);
+    EXPECT_NE(ParseReport(without("   Evolutionary"), '.').Error().find("evolutionary"), std::string::npos);
     std::string spoiled = text;
     spoiled.replace(spoiled.find("24,000  24,000"), 14, "24,000  wide");
-    EXPECT_NE(ParseReport(spoiled, '.').Error.find("panel size"), std::string::npos);
+    EXPECT_NE(ParseReport(spoiled, '.').Error().find("panel size"), std::string::npos);
 }
 
 TEST(BaseName, WhatCanNameTheFilesOfASet)
 {
-    EXPECT_EQ(BaseNameProblem("Door 3.v2"), "");
-    EXPECT_NE(BaseNameProblem("").find("empty"), std::string::npos);
-    EXPECT_NE(BaseNameProblem("a/b").find("path separator"), std::string::npos);
-    EXPECT_NE(BaseNameProblem("a\nb").find("control character"), std::string::npos);
-    EXPECT_NE(BaseNameProblem("a\x1b[2Jb").find("control character"), std::string::npos);
+    EXPECT_TRUE(CheckBaseName("Door 3.v2").Ok());
+    EXPECT_NE(CheckBaseName("").Error().find("empty"), std::string::npos);
+    EXPECT_NE(CheckBaseName("a/b").Error().find("path separator"), std::string::npos);
+    EXPECT_NE(CheckBaseName("a\nb").Error().find("control character"), std::string::npos);
+    EXPECT_NE(CheckBaseName("a\x1b[2Jb").Error().find("control character"), std::string::npos);
 }

@@ -237,7 +237,7 @@ TEST(Tracer, GrooveBeyondThePageAndTracedTwice)
     ASSERT_EQ(g.Points.size(), 1u);
     Pattern one;
     one.AddGroove(0, g.Points.data(), g.Points.size());
-    TEPSFile doc(0, 0, 25, 25, 72, 72);
+    EpsDocument doc(0, 0, 25, 25, 72, 72);
     WriteEpsGroove(doc, one, 0, one.Layers[0].Grooves[0]);
     const auto l = doc.Lines();
     ASSERT_EQ(l.size(), 14u + 5);

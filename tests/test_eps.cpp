@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "EPSFile.h"
+#include "EpsDocument.h"
 #include "ExtMath.h"
 #include "TestUtil.h"
 
@@ -15,7 +15,7 @@ using testutil::ReadFile;
 
 TEST(EPSFile, HeaderInchAndMillimetre)
 {
-    TEPSFile inch(0, 0, 25, 25, 72, 72);
+    EpsDocument inch(0, 0, 25, 25, 72, 72);
     auto l = inch.Lines();
     ASSERT_EQ(l.size(), 14u);
     EXPECT_EQ(l[0], "%!PS-Adobe-3.0 EPSF-3.0");
@@ -25,7 +25,7 @@ TEST(EPSFile, HeaderInchAndMillimetre)
     EXPECT_EQ(l[4], "0.6 setlinewidth");
     EXPECT_EQ(l[11], "/RJ {stringwidth pop neg 0 RM} def");
     EXPECT_EQ(l[13], " 0.000  0.000  25.000  25.000 rectclip ");
-    TEPSFile mm(0, 0, 520, 520, kPointsPerMM, kPointsPerMM);
+    EpsDocument mm(0, 0, 520, 520, kPointsPerMM, kPointsPerMM);
     l = mm.Lines();
     EXPECT_EQ(l[2], "%%BoundingBox:  0.000   0.000   1474.016   1474.016  ");
     EXPECT_EQ(l[3], " 2.834645669    2.834645669  scale ");
@@ -34,7 +34,7 @@ TEST(EPSFile, HeaderInchAndMillimetre)
 
 TEST(EPSFile, RegistrationMarkAndOutlineLines)
 {
-    TEPSFile d(0, 0, 25, 25, 72, 72);
+    EpsDocument d(0, 0, 25, 25, 72, 72);
     d.Comment(" Registration Landmark : Vertex is at (0,0)");
     d.NewPath();
     d.MoveToInt(0, 0);
@@ -63,7 +63,7 @@ TEST(EPSFile, RegistrationMarkAndOutlineLines)
 
 TEST(EPSFile, WrapsAtEightyWithoutSplittingTokens)
 {
-    TEPSFile d(0, 0, 1, 1, 1, 1);
+    EpsDocument d(0, 0, 1, 1, 1, 1);
     d.AppendToken(std::string(40, 'a'));
     d.AppendToken(std::string(40, 'b')); // exactly 80: stays
     d.AppendToken("c");                  // 81: new line
@@ -78,7 +78,7 @@ TEST(EPSFile, WrapsAtEightyWithoutSplittingTokens)
 
 TEST(EPSFile, PathStatesAndComments)
 {
-    TEPSFile d(0, 0, 1, 1, 1, 1);
+    EpsDocument d(0, 0, 1, 1, 1, 1);
     d.LineTo(1, 2);
     d.EndPath(true); // nothing open: nothing happens, the token stays pending
     EXPECT_EQ(d.Lines().size(), 14u);
@@ -98,28 +98,30 @@ TEST(EPSFile, SaveClosesOpenPathOnceAndWritesCRLF)
 {
     testutil::TempDir tmp("grovanta_eps");
     const fs::path dir = tmp.path;
-    TEPSFile d(0, 0, 1, 1, 1, 1);
+    EpsDocument d(0, 0, 1, 1, 1, 1);
     d.NewPath();
     d.MoveTo(0.0625L, -0.0625L);
-    std::string err;
-    ASSERT_TRUE(d.SaveToFile((dir / "a.eps").string(), &err)) << err;
-    ASSERT_TRUE(d.SaveToFile((dir / "b.eps").string(), &err)) << err;
+    for (const char* name : {"a.eps", "b.eps"}) {
+        const Status saved = d.SaveToFile((dir / name).string());
+        ASSERT_TRUE(saved) << saved.Error();
+    }
     const std::string a = ReadFile(dir / "a.eps");
     EXPECT_EQ(a, ReadFile(dir / "b.eps"));
     EXPECT_NE(a.find("newpath\r\n 0.063  -0.063 M \r\nclosepath\r\nstroke\r\n"), std::string::npos);
     EXPECT_EQ(a.substr(a.size() - 8), "stroke\r\n");
     EXPECT_FALSE(d.PathOpen());
     // Saving into a missing folder fails with the file's name and a reason.
-    EXPECT_FALSE(d.SaveToFile((dir / "missing" / "c.eps").string(), &err));
-    EXPECT_NE(err.find("c.eps"), std::string::npos);
-    EXPECT_NE(err.find("No such file"), std::string::npos);
+    const Status failed = d.SaveToFile((dir / "missing" / "c.eps").string());
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.Error().find("c.eps"), std::string::npos);
+    EXPECT_NE(failed.Error().find("No such file"), std::string::npos);
 }
 
 TEST(EPSFile, CommaLocaleKeepsPointsInTokens)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 not installed";
-    TEPSFile d(0, 0, 1, 1, 1, 1);
+    EpsDocument d(0, 0, 1, 1, 1, 1);
     d.LineTo(2.5L, -1.25L);
     EXPECT_EQ(d.PendingLine(), " 2.500  -1.250 L ");
     std::setlocale(LC_ALL, saved.c_str());

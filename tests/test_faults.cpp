@@ -90,7 +90,7 @@ TEST(SaveFaults, FullDisk)
 
     // A small pattern fits; its files are the earlier versions.
     DesignParameters p = DrawDesign(d, SmallPattern(), '.');
-    ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers).Ok);
+    ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers).Ok());
     const auto before = Snapshot(disk.path);
     ASSERT_EQ(before.size(), 8u);
 
@@ -98,9 +98,9 @@ TEST(SaveFaults, FullDisk)
     // of them with the disk's reason, and nothing earlier is damaged.
     p = DrawDesign(d, InitialEntries(), '.');
     const FileSetResult r = SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers);
-    ASSERT_FALSE(r.Ok);
-    EXPECT_NE(r.Error.find(prefix + "P_L1.BMP"), std::string::npos) << r.Error;
-    EXPECT_NE(r.Error.find("No space left on device"), std::string::npos) << r.Error;
+    ASSERT_FALSE(r.Ok());
+    EXPECT_NE(r.Error().find(prefix + "P_L1.BMP"), std::string::npos) << r.Error();
+    EXPECT_NE(r.Error().find("No space left on device"), std::string::npos) << r.Error();
     ASSERT_EQ(r.Written.size(), 1u); // the new report
     const auto after = Snapshot(disk.path);
     EXPECT_EQ(after.size(), 8u);
@@ -112,7 +112,7 @@ TEST(SaveFaults, FullDisk)
     // The program goes on: the small pattern saves again.
     p = DrawDesign(d, SmallPattern(), '.');
     const FileSetResult again = SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers);
-    EXPECT_TRUE(again.Ok) << again.Error;
+    EXPECT_TRUE(again.Ok()) << again.Error();
 }
 
 TEST(SaveFaults, ReadOnlyFolder)
@@ -124,27 +124,27 @@ TEST(SaveFaults, ReadOnlyFolder)
         SmallDisk disk("size=2m");
         if (disk.path.empty()) GTEST_SKIP() << disk.why;
         const std::string prefix = disk.path.string() + "/";
-        ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers).Ok);
+        ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers).Ok());
         const auto before = Snapshot(disk.path);
         if (!disk.ReadOnly()) GTEST_SKIP() << "cannot remount read-only";
         const FileSetResult r = SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers);
-        ASSERT_FALSE(r.Ok);
-        EXPECT_NE(r.Error.find(prefix + "R.txt"), std::string::npos) << r.Error;
-        EXPECT_NE(r.Error.find("Read-only file system"), std::string::npos) << r.Error;
+        ASSERT_FALSE(r.Ok());
+        EXPECT_NE(r.Error().find(prefix + "R.txt"), std::string::npos) << r.Error();
+        EXPECT_NE(r.Error().find("Read-only file system"), std::string::npos) << r.Error();
         EXPECT_EQ(Snapshot(disk.path), before);
         return;
     }
     const fs::path dir = fs::temp_directory_path() / ("grovanta_ro_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string prefix = dir.string() + "/";
-    ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers).Ok);
+    ASSERT_TRUE(SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers).Ok());
     const auto before = Snapshot(dir);
     fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     const FileSetResult r = SaveFileSet(d, d.Report, prefix, "R", p.ThreeLayers);
     fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
-    ASSERT_FALSE(r.Ok);
-    EXPECT_NE(r.Error.find("Permission denied"), std::string::npos) << r.Error;
+    ASSERT_FALSE(r.Ok());
+    EXPECT_NE(r.Error().find("Permission denied"), std::string::npos) << r.Error();
     EXPECT_EQ(Snapshot(dir), before);
     fs::remove_all(dir);
 }

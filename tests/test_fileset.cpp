@@ -35,7 +35,7 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
     TempDir dir;
     DesignParameters p = DrawDesign(d, e, '.');
     FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "SaveFile", p.ThreeLayers);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error();
     const std::vector<std::string> order = {"SaveFile.txt",    "SaveFile_L1.BMP", "SaveFile_L2.BMP", "SaveFile_All.EPS",
                                             "SaveFile_L1.EPS", "SaveFile_L2.EPS", "SaveFile_L3.BMP", "SaveFile_L3.EPS"};
     ASSERT_EQ(r.Written.size(), 8u);
@@ -50,7 +50,7 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
     // Saving again with the same entries writes identical files.
     const std::string l1 = ReadFile(dir.path / "SaveFile_L1.EPS");
     p = DrawDesign(d, e, '.');
-    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "SaveFile", p.ThreeLayers).Ok);
+    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "SaveFile", p.ThreeLayers).Ok());
     EXPECT_EQ(ReadFile(dir.path / "SaveFile_L1.EPS"), l1);
 
     // Two layers: six files, and the earlier layer 3 files stay as they were.
@@ -58,7 +58,7 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
     TempDir two;
     p = DrawDesign(d, e, '.');
     r = SaveFileSet(d, d.Report, two.Prefix(), "", p.ThreeLayers);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error();
     EXPECT_EQ(Names(two.path), (std::vector<std::string>{".txt", "_All.EPS", "_L1.BMP", "_L1.EPS", "_L2.BMP", "_L2.EPS"}));
 }
 
@@ -67,7 +67,7 @@ TEST(FileSet, FailuresStopAtTheFileAndKeepEarlierFiles)
     static Drawing d;
     const DesignParameters p = DrawDesign(d, InitialEntries(), '.');
     TempDir dir;
-    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", true).Ok);
+    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", true).Ok());
     const std::string goodEps = ReadFile(dir.path / "S_All.EPS");
 
     // A directory where the fourth file goes: the first three are replaced,
@@ -76,26 +76,26 @@ TEST(FileSet, FailuresStopAtTheFileAndKeepEarlierFiles)
     fs::create_directory(dir.path / "S_All.EPS");
     const auto before = fs::last_write_time(dir.path / "S_L1.EPS");
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", true);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_NE(r.Error.find("S_All.EPS"), std::string::npos) << r.Error;
-    EXPECT_NE(r.Error.find("Is a directory"), std::string::npos) << r.Error;
+    EXPECT_FALSE(r.Ok());
+    EXPECT_NE(r.Error().find("S_All.EPS"), std::string::npos) << r.Error();
+    EXPECT_NE(r.Error().find("Is a directory"), std::string::npos) << r.Error();
     EXPECT_EQ(r.Written.size(), 3u);
     EXPECT_EQ(fs::last_write_time(dir.path / "S_L1.EPS"), before);
     for (const std::string& n : Names(dir.path)) EXPECT_EQ(n.find(".tmp-"), std::string::npos) << n;
 
     // A missing folder: the first file fails, nothing is written.
     const FileSetResult missing = SaveFileSet(d, d.Report, dir.Prefix() + "nope/", "S", true);
-    EXPECT_FALSE(missing.Ok);
+    EXPECT_FALSE(missing.Ok());
     EXPECT_TRUE(missing.Written.empty());
-    EXPECT_NE(missing.Error.find("nope/S.txt"), std::string::npos);
+    EXPECT_NE(missing.Error().find("nope/S.txt"), std::string::npos);
 
     // A read-only folder (not for root, who may write anyway): the old file stays whole.
     if (::geteuid() != 0) {
         TempDir ro;
-        ASSERT_TRUE(SaveFileSet(d, d.Report, ro.Prefix(), "S", true).Ok);
+        ASSERT_TRUE(SaveFileSet(d, d.Report, ro.Prefix(), "S", true).Ok());
         const std::string old = ReadFile(ro.path / "S_All.EPS");
         fs::permissions(ro.path, fs::perms::owner_write, fs::perm_options::remove);
-        EXPECT_FALSE(SaveFileSet(d, d.Report, ro.Prefix(), "S", true).Ok);
+        EXPECT_FALSE(SaveFileSet(d, d.Report, ro.Prefix(), "S", true).Ok());
         EXPECT_EQ(ReadFile(ro.path / "S_All.EPS"), old);
     }
     (void)p;
@@ -118,7 +118,7 @@ TEST(FileSet, SkippedPreviewsStillSaveDocuments)
     EXPECT_NE(d.PreviewError.find("500000 x 500000"), std::string::npos);
     TempDir dir;
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "Big", p.ThreeLayers);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error();
     EXPECT_EQ(r.Skipped.size(), 3u);
     EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"Big.txt", "Big_All.EPS", "Big_L1.EPS", "Big_L2.EPS", "Big_L3.EPS"}));
     EXPECT_GT(fs::file_size(dir.path / "Big_All.EPS"), 1000u);
@@ -175,12 +175,12 @@ TEST(FileSet, ASavedSetIsOneDesign)
         e.GrooveSets.SetValue(4);
         e.ThreeLayers = c.threeBefore;
         DesignParameters p = DrawDesign(d, e, '.');
-        ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers, c.before).Ok);
+        ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers, c.before).Ok());
         for (const char* other : {"S_notes.txt", "T_L3.EPS", "S_L3.eps"}) testutil::WriteFile(dir.path / other, "x");
         e.ThreeLayers = c.threeNow;
         p = DrawDesign(d, e, '.');
         const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers, c.now);
-        ASSERT_TRUE(r.Ok) << c.name << ": " << r.Error;
+        ASSERT_TRUE(r.Ok()) << c.name << ": " << r.Error();
         std::vector<std::string> removed;
         for (const std::string& n : r.Removed) removed.push_back(n.substr(dir.Prefix().size() + 1));
         EXPECT_EQ(removed, c.removed) << c.name;
@@ -196,7 +196,7 @@ TEST(FileSet, AFailedSaveRemovesNothingAndSkippedPreviewsGo)
     static Drawing d;
     TempDir dir;
     DesignParameters p = DrawDesign(d, InitialEntries(), '.');
-    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers).Ok);
+    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers).Ok());
     // Two layers, but the save fails at a document: layer 3's files stay.
     Entries e = InitialEntries();
     e.ThreeLayers = false;
@@ -204,7 +204,7 @@ TEST(FileSet, AFailedSaveRemovesNothingAndSkippedPreviewsGo)
     fs::remove(dir.path / "S_L2.EPS");
     fs::create_directory(dir.path / "S_L2.EPS");
     FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers);
-    ASSERT_FALSE(r.Ok);
+    ASSERT_FALSE(r.Ok());
     EXPECT_TRUE(r.Removed.empty());
     EXPECT_TRUE(fs::exists(dir.path / "S_L3.EPS"));
     EXPECT_TRUE(fs::exists(dir.path / "S_L3.BMP"));
@@ -222,7 +222,7 @@ TEST(FileSet, AFailedSaveRemovesNothingAndSkippedPreviewsGo)
     p = DrawDesign(d, e, '.');
     ASSERT_TRUE(d.PreviewsSkipped());
     r = SaveFileSet(d, d.Report, dir.Prefix(), "S", p.ThreeLayers);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error();
     EXPECT_EQ(r.Removed.size(), 3u);
     EXPECT_EQ(Names(dir.path), (std::vector<std::string>{"S.txt", "S_All.EPS", "S_L1.EPS", "S_L2.EPS", "S_L3.EPS"}));
 }

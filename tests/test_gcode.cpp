@@ -174,14 +174,14 @@ TEST_P(Gcode, InterpreterReadsItAndTheCutStaysInTheRegion)
     std::istringstream words(c.args);
     for (std::string w; words >> w;) args.push_back(w);
     CliParse parse = ParseCli(args, '.');
-    ASSERT_TRUE(parse.ok) << parse.error;
+    ASSERT_TRUE(parse.Ok()) << parse.Error();
     static Drawing d;
     const DesignParameters p = DrawDesign(d, parse.request.entries, '.');
     FileSetOptions files = SaveOptionsOf(parse.request.entries, parse.request.formats);
     if (c.tilePoints > 0) files.Machining.TilePoints = c.tilePoints;
     testutil::TempDir dir("grovanta_gcode");
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "G", p.ThreeLayers, files);
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error();
     const Pattern& pat = d.Grooves;
     const bool mm = pat.Millimetres;
     const MachiningSettings& m = files.Machining;

@@ -113,8 +113,8 @@ TEST(Raster, BmpFile)
     r.SetPixel(0, 0, true);       // top-left
     r.SetPixel(32, 1, true);      // bottom-right
     const fs::path f = fs::temp_directory_path() / ("grovanta_bmp_" + std::to_string(::getpid()) + ".BMP");
-    std::string err;
-    ASSERT_TRUE(SaveRasterBmp(r, f.string(), &err)) << err;
+    const Status saved = SaveRasterBmp(r, f.string());
+    ASSERT_TRUE(saved) << saved.Error();
     std::ifstream in(f, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

@@ -253,13 +253,13 @@ TEST_P(VectorReaders, DxfAndSvgAgreeWithTheGeometry)
     std::istringstream words(c.args);
     for (std::string w; words >> w;) args.push_back(w);
     CliParse parse = ParseCli(args, '.');
-    ASSERT_TRUE(parse.ok) << parse.error;
+    ASSERT_TRUE(parse.Ok()) << parse.Error();
     CliRequest& q = parse.request;
     static Drawing d;
     const DesignParameters p = DrawDesign(d, q.entries, '.');
     testutil::TempDir dir("grovanta_vectors");
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "V", p.ThreeLayers, SaveOptionsOf(q.entries, q.formats));
-    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_TRUE(r.Ok()) << r.Error();
 
     const Pattern& pat = d.Grooves;
     const bool mm = pat.Millimetres;

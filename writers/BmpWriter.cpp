@@ -46,13 +46,11 @@ bool WriteRasterBmp(const Raster& r, SafeFileWriter& out)
     return ok;
 }
 
-bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error, const std::string& tag, bool sync)
+Status SaveRasterBmp(const Raster& r, const std::string& fileName)
 {
     SafeFileWriter out;
-    out.Sync = sync;
-    const bool ok = out.Open(fileName, tag) && WriteRasterBmp(r, out) && out.Commit();
-    if (!ok && error != nullptr) *error = out.Error();
-    return ok;
+    if (out.Open(fileName) && WriteRasterBmp(r, out) && out.Commit()) return {};
+    return Status::Failure(out.Error());
 }
 
 size_t WriteBmpFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)

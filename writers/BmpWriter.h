@@ -4,11 +4,11 @@
 #include "OutputFormats.h"
 #include "Raster.h"
 #include "SafeFile.h"
+#include "Status.h"
 
 // Writes the raster as a standard 1-bit BMP (white index 0, black index 1)
-// through a temporary file. Returns false with *error set on failure.
-bool SaveRasterBmp(const Raster& r, const std::string& fileName, std::string* error, const std::string& tag = "",
-                   bool sync = true);
+// through a temporary file.
+Status SaveRasterBmp(const Raster& r, const std::string& fileName);
 
 // The same into a writer already open (not committed).
 bool WriteRasterBmp(const Raster& r, SafeFileWriter& out);

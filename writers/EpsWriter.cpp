@@ -1,6 +1,6 @@
 #include "EpsWriter.h"
 
-void WriteRegistrationMark(TEPSFile& doc, long double radius)
+void WriteRegistrationMark(EpsDocument& doc, long double radius)
 {
     doc.Comment(" Registration Landmark : Vertex is at (0,0)");
     doc.NewPath();
@@ -9,7 +9,7 @@ void WriteRegistrationMark(TEPSFile& doc, long double radius)
     doc.EndPath(true);
 }
 
-void WriteMaterialOutline(TEPSFile& doc, const Pattern& p)
+void WriteMaterialOutline(EpsDocument& doc, const Pattern& p)
 {
     doc.Comment(" Definition of Material Profile");
     doc.NewPath();
@@ -21,7 +21,7 @@ void WriteMaterialOutline(TEPSFile& doc, const Pattern& p)
     doc.EndPath(true);
 }
 
-void WriteEpsPreamble(TEPSFile& doc, const Pattern& p, int which)
+void WriteEpsPreamble(EpsDocument& doc, const Pattern& p, int which)
 {
     WriteRegistrationMark(doc, p.RegistrationRadius);
     doc.Comment(p.Millimetres ? " Output is in millimeters " : " Output is in inches ");
@@ -29,7 +29,7 @@ void WriteEpsPreamble(TEPSFile& doc, const Pattern& p, int which)
     if (which == kAllLayers || which == 0) WriteMaterialOutline(doc, p);
 }
 
-void WriteEpsGroove(TEPSFile& doc, const Pattern& p, int layer, const GrooveSpan& g)
+void WriteEpsGroove(EpsDocument& doc, const Pattern& p, int layer, const GrooveSpan& g)
 {
     const PointStore& pts = p.Layers[layer].Points;
     doc.Comment(" New line generation");
@@ -41,16 +41,16 @@ void WriteEpsGroove(TEPSFile& doc, const Pattern& p, int layer, const GrooveSpan
 
 namespace {
 
-TEPSFile NewDocument(const Pattern& p)
+EpsDocument NewDocument(const Pattern& p)
 {
-    return TEPSFile(0, 0, p.MaterialRight(), p.MaterialTop(), p.PointsPerUnit, p.PointsPerUnit);
+    return EpsDocument(0, 0, p.MaterialRight(), p.MaterialTop(), p.PointsPerUnit, p.PointsPerUnit);
 }
 
 } // namespace
 
 std::string EpsDocumentText(const Pattern& p, int which)
 {
-    TEPSFile doc = NewDocument(p);
+    EpsDocument doc = NewDocument(p);
     WriteEpsPreamble(doc, p, which);
     std::string text = doc.Text();
     p.ForEachGroove([&](int layer, const GrooveSpan& g) {
@@ -72,11 +72,11 @@ size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* con
         }
     };
     for (size_t i = 0; i < n; ++i) {
-        TEPSFile doc = NewDocument(p);
+        EpsDocument doc = NewDocument(p);
         WriteEpsPreamble(doc, p, which[i]);
         write(i, doc.Text());
     }
-    TEPSFile groove(0, 0, 0, 0, 1, 1);
+    EpsDocument groove(0, 0, 0, 0, 1, 1);
     p.ForEachGroove([&](int layer, const GrooveSpan& g) {
         groove.Clear();
         WriteEpsGroove(groove, p, layer, g);

@@ -2,20 +2,20 @@
 #include <cstddef>
 #include <string>
 
-#include "EPSFile.h"
+#include "EpsDocument.h"
 #include "OutputFormats.h"
 #include "Pattern.h"
 #include "SafeFile.h"
 
-void WriteRegistrationMark(TEPSFile& doc, long double radius);
-void WriteMaterialOutline(TEPSFile& doc, const Pattern& p);
+void WriteRegistrationMark(EpsDocument& doc, long double radius);
+void WriteMaterialOutline(EpsDocument& doc, const Pattern& p);
 
 // The document up to its first groove: header, registration mark, unit
 // comment and, in the layer 1 and all-layers documents, the material.
-void WriteEpsPreamble(TEPSFile& doc, const Pattern& p, int which);
+void WriteEpsPreamble(EpsDocument& doc, const Pattern& p, int which);
 
 // One groove as a closed path, appended to doc.
-void WriteEpsGroove(TEPSFile& doc, const Pattern& p, int layer, const GrooveSpan& g);
+void WriteEpsGroove(EpsDocument& doc, const Pattern& p, int layer, const GrooveSpan& g);
 
 // The whole document as text (for tests and tools; saving streams it).
 std::string EpsDocumentText(const Pattern& p, int which);

@@ -206,8 +206,7 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
     } catch (const std::bad_alloc&) {
         // Every writer has abandoned its temporary file on the way out.
         FileSetResult r;
-        r.Ok = false;
-        r.Error = "Cannot save \"" + savePath + baseName + "\": there is not enough memory";
+        r.Fail("Cannot save \"" + savePath + baseName + "\": there is not enough memory");
         return r;
     }
 }
@@ -228,9 +227,8 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     const size_t nameMax = NameMax(folder);
     for (const FileOfSet& f : set)
         if (leaf.size() + std::strlen(f.File->Suffix) > nameMax) {
-            r.Ok = false;
-            r.Error = "Cannot create file \"" + stem + f.File->Suffix + "\": " + std::strerror(ENAMETOOLONG) +
-                      " (nothing of the set was written)";
+            r.Fail("Cannot create file \"" + stem + f.File->Suffix + "\": " + std::strerror(ENAMETOOLONG) +
+                   " (nothing of the set was written)");
             return r;
         }
     const std::string tag = TemporaryTag(leaf);
@@ -269,7 +267,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             prepare(); // no thread to be had: in turn
         }
     }
-    for (size_t i = 0; i < set.size() && r.Ok; ++i) {
+    for (size_t i = 0; i < set.size() && r.Ok(); ++i) {
         const FileOfSet& f = set[i];
         const std::string name = stem + f.File->Suffix;
         std::string error;
@@ -290,14 +288,13 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         if (ok) {
             r.Written.push_back(name);
         } else {
-            r.Ok = false;
-            r.Error = error;
+            r.Fail(error);
         }
     }
     for (auto& w : workers)
         if (w.joinable()) w.join();
     r.Estimates = estimates;
-    if (!r.Ok) return r;
+    if (!r.Ok()) return r;
     // Files of the same base name that this set holds in other settings.
     for (const FileOfSet& other : FilesOfSet(FormatSet::All(), true)) {
         const bool kept =

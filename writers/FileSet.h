@@ -4,11 +4,11 @@
 
 #include "Draw.h"
 #include "OutputFormats.h"
+#include "Status.h"
 
 // The files of one save, in the order they are written.
-struct FileSetResult {
-    bool Ok = true;
-    std::string Error;                 // the first failure: file name and reason
+// (Error(): the first failure, its file's name and the reason.)
+struct FileSetResult : Status {
     std::vector<std::string> Written;  // full names
     std::vector<std::string> Skipped;  // previews not written (PreviewError says why)
     std::vector<std::string> Removed;  // stale files of the set from earlier saves

@@ -4,6 +4,7 @@
 
 namespace {
 
+// The report as saved: each line followed by CR LF.
 bool WriteReport(const std::vector<std::string>& lines, SafeFileWriter& out)
 {
     bool ok = true;
@@ -13,17 +14,6 @@ bool WriteReport(const std::vector<std::string>& lines, SafeFileWriter& out)
 }
 
 } // namespace
-
-bool SaveReport(const std::vector<std::string>& lines, const std::string& fileName, std::string* error,
-                const std::string& tag, bool sync)
-{
-    SafeFileWriter out;
-    out.Sync = sync;
-    bool ok = out.Open(fileName, tag) && WriteReport(lines, out);
-    ok = ok && out.Commit();
-    if (!ok && error != nullptr) *error = out.Error();
-    return ok;
-}
 
 size_t WriteReportFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* const* targets, size_t n)
 {

@@ -3,19 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "Status.h"
+
 // An Encapsulated PostScript document built in memory one line at a time.
 // Finished lines are kept as one text, each line followed by CR LF, so
 // saving is a straight copy. Whole patterns are not kept here: the writer of
 // a pattern formats one groove at a time and streams it to the file.
-class TEPSFile {
+class EpsDocument {
 public:
     // The 14 header lines: bounding box, scale to points, line style,
     // procedure definitions and the clip rectangle.
-    TEPSFile(long double left, long double bottom, long double right, long double top,
+    EpsDocument(long double left, long double bottom, long double right, long double top,
              long double xScale, long double yScale);
-    virtual ~TEPSFile();
-    TEPSFile(const TEPSFile&) = delete;
-    TEPSFile& operator=(const TEPSFile&) = delete;
+    virtual ~EpsDocument();
+    EpsDocument(const EpsDocument&) = delete;
+    EpsDocument& operator=(const EpsDocument&) = delete;
 
     void Comment(const std::string& text);
     void NewPath();
@@ -31,8 +33,8 @@ public:
     void FlushLine();
 
     // Flushes, closes an open path, then writes every line with CR LF
-    // through a temporary file. Returns false with *error set on failure.
-    bool SaveToFile(const std::string& fileName, std::string* error = nullptr);
+    // through a temporary file.
+    Status SaveToFile(const std::string& fileName);
 
     // Test and tool access: the finished lines, the pending line, the size.
     std::vector<std::string> Lines() const;
@@ -54,7 +56,7 @@ private:
     void PointToken(long double x, long double y, const char* op);
 
     bool FPathOpen = false;
-    std::string FText; // FLines, each line ended by CR LF
+    std::string FText; // the finished lines, each ended by CR LF
     std::string FPending;
     std::string FToken; // reused while building a token
 };

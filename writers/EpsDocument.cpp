@@ -1,4 +1,4 @@
-#include "EPSFile.h"
+#include "EpsDocument.h"
 
 #include <cstring>
 
@@ -12,11 +12,11 @@ constexpr size_t kMaxLine = 80;
 } // namespace
 
 // Numbers in documents always carry a point, whatever the user's locale.
-std::string TEPSFile::FormatCoord(long double v) { return " " + FormatFixed(v, 3, 5, '.') + " "; }
-std::string TEPSFile::FormatScale(long double v) { return " " + FormatFixed(v, 9, 5, '.') + " "; }
-std::string TEPSFile::FormatInt(int v) { return " " + ::FormatInt(v, 5) + " "; }
+std::string EpsDocument::FormatCoord(long double v) { return " " + FormatFixed(v, 3, 5, '.') + " "; }
+std::string EpsDocument::FormatScale(long double v) { return " " + FormatFixed(v, 9, 5, '.') + " "; }
+std::string EpsDocument::FormatInt(int v) { return " " + ::FormatInt(v, 5) + " "; }
 
-TEPSFile::TEPSFile(long double left, long double bottom, long double right, long double top,
+EpsDocument::EpsDocument(long double left, long double bottom, long double right, long double top,
                    long double xScale, long double yScale)
 {
     FPending.reserve(2 * kMaxLine);
@@ -39,49 +39,49 @@ TEPSFile::TEPSFile(long double left, long double bottom, long double right, long
             "rectclip ");
 }
 
-TEPSFile::~TEPSFile() = default;
+EpsDocument::~EpsDocument() = default;
 
-void TEPSFile::StoreLine(const char* text, size_t n)
+void EpsDocument::StoreLine(const char* text, size_t n)
 {
     FText.append(text, n);
     FText.append("\r\n", 2);
 }
 
-void TEPSFile::Clear()
+void EpsDocument::Clear()
 {
     FText.clear();
     FPending.clear();
     FPathOpen = false;
 }
 
-void TEPSFile::FlushLine()
+void EpsDocument::FlushLine()
 {
     if (FPending.empty()) return;
     StoreLine(FPending.data(), FPending.size());
     FPending.clear();
 }
 
-void TEPSFile::AddLine(const std::string& text)
+void EpsDocument::AddLine(const std::string& text)
 {
     FlushLine();
     StoreLine(text.data(), text.size());
 }
 
-void TEPSFile::AppendToken(const std::string& token)
+void EpsDocument::AppendToken(const std::string& token)
 {
     if (FPending.size() + token.size() > kMaxLine) FlushLine();
     FPending += token;
 }
 
-void TEPSFile::Comment(const std::string& text) { AddLine("%" + text); }
+void EpsDocument::Comment(const std::string& text) { AddLine("%" + text); }
 
-void TEPSFile::NewPath()
+void EpsDocument::NewPath()
 {
     AddLine("newpath");
     FPathOpen = true;
 }
 
-void TEPSFile::EndPath(bool close)
+void EpsDocument::EndPath(bool close)
 {
     if (!FPathOpen) return;
     if (close) AddLine("closepath");
@@ -89,7 +89,7 @@ void TEPSFile::EndPath(bool close)
     FPathOpen = false;
 }
 
-void TEPSFile::AppendCoord(long double v)
+void EpsDocument::AppendCoord(long double v)
 {
     char buf[160];
     buf[0] = ' ';
@@ -103,7 +103,7 @@ void TEPSFile::AppendCoord(long double v)
 }
 
 // One token: two coordinates and the operator.
-void TEPSFile::PointToken(long double x, long double y, const char* op)
+void EpsDocument::PointToken(long double x, long double y, const char* op)
 {
     FToken.clear();
     AppendCoord(x);
@@ -112,18 +112,18 @@ void TEPSFile::PointToken(long double x, long double y, const char* op)
     AppendToken(FToken);
 }
 
-void TEPSFile::MoveTo(long double x, long double y) { PointToken(x, y, "M "); }
+void EpsDocument::MoveTo(long double x, long double y) { PointToken(x, y, "M "); }
 
-void TEPSFile::MoveToInt(int x, int y)
+void EpsDocument::MoveToInt(int x, int y)
 {
     AppendToken(FormatInt(x) + FormatInt(y) + "M ");
 }
 
-void TEPSFile::LineTo(long double x, long double y) { PointToken(x, y, "L "); }
+void EpsDocument::LineTo(long double x, long double y) { PointToken(x, y, "L "); }
 
-void TEPSFile::RLineTo(long double dx, long double dy) { PointToken(dx, dy, "RL "); }
+void EpsDocument::RLineTo(long double dx, long double dy) { PointToken(dx, dy, "RL "); }
 
-void TEPSFile::Arc(long double cx, long double cy, long double radius, long double startAngle,
+void EpsDocument::Arc(long double cx, long double cy, long double radius, long double startAngle,
                    long double endAngle)
 {
     FToken.clear();
@@ -136,17 +136,16 @@ void TEPSFile::Arc(long double cx, long double cy, long double radius, long doub
     AppendToken(FToken);
 }
 
-bool TEPSFile::SaveToFile(const std::string& fileName, std::string* error)
+Status EpsDocument::SaveToFile(const std::string& fileName)
 {
     FlushLine();
     if (FPathOpen) EndPath(true);
     SafeFileWriter out;
-    bool ok = out.Open(fileName) && out.Write(FText.data(), FText.size()) && out.Commit();
-    if (!ok && error != nullptr) *error = out.Error();
-    return ok;
+    if (out.Open(fileName) && out.Write(FText.data(), FText.size()) && out.Commit()) return {};
+    return Status::Failure(out.Error());
 }
 
-std::vector<std::string> TEPSFile::Lines() const
+std::vector<std::string> EpsDocument::Lines() const
 {
     const std::string& all = FText;
     std::vector<std::string> lines;

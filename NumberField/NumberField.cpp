@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+namespace grovanta {
+
 char LocaleDecimalSeparator()
 {
     const QString p = QLocale().decimalPoint();
@@ -96,7 +98,7 @@ bool NumberField::AcceptChar(QChar c) const
 {
     const char16_t u = c.unicode();
     if (u > 255) return false; // single-byte characters only
-    return ::AcceptChar(static_cast<unsigned char>(u), FModel.DecimalSeparator, FEditorEnabled);
+    return grovanta::AcceptChar(static_cast<unsigned char>(u), FModel.DecimalSeparator, FEditorEnabled);
 }
 
 void NumberField::StepUp()
@@ -252,3 +254,5 @@ void NumberField::changeEvent(QEvent* e)
     QLineEdit::changeEvent(e);
     if (e->type() == QEvent::FontChange && height() < MinEditHeight()) resize(width(), MinEditHeight());
 }
+
+} // namespace grovanta

@@ -6,6 +6,8 @@
 class QMenu;
 class QToolButton;
 
+namespace grovanta {
+
 // The small up/down button at the right end of the entry field. Held down,
 // a button repeats after 400 ms and then every 100 ms.
 class StepButtons : public QWidget {
@@ -96,3 +98,5 @@ private:
 
 // The user's decimal separator, from the locale.
 char LocaleDecimalSeparator();
+
+} // namespace grovanta

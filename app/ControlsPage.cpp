@@ -14,6 +14,8 @@
 #include "RasterImages.h"
 #include "WindowStyle.h"
 
+namespace grovanta {
+
 namespace {
 
 enum class Group { Page, Panel, Ranges, Wobble, Shape, Files };
@@ -252,3 +254,5 @@ bool ControlsPage::eventFilter(QObject* watched, QEvent* e)
         FNotes->setGeometry(3, kNotesTop, 588, std::max(40, height() - kNotesTop - 12));
     return QWidget::eventFilter(watched, e);
 }
+
+} // namespace grovanta

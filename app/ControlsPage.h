@@ -4,11 +4,14 @@
 
 #include "OutputFormats.h"
 
-class FieldControls;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace grovanta {
+
+class FieldControls;
 
 // The "Controls" page: the design's fields in their groups, the spacing,
 // the notes and the Files group; laid out from the table of places in
@@ -43,3 +46,5 @@ private:
     QLabel *FSpacing, *FSavePath, *FEstimates = nullptr;
     std::vector<std::pair<const OutputFormat*, QCheckBox*>> FFormatBoxes;
 };
+
+} // namespace grovanta

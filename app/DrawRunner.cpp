@@ -3,6 +3,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <new>
 
+namespace grovanta {
+
 struct DrawRunner::Job {
     std::shared_ptr<DrawResult> Result = std::make_shared<DrawResult>();
     DrawControl Control;
@@ -113,3 +115,5 @@ void DrawRunner::GiveBack(std::unique_ptr<Drawing> d)
         for (const Raster& r : d->Image) bytes += r.StrideBytes() * size_t(r.Height());
     FSpare = bytes <= (size_t(64) << 20) ? std::move(d) : nullptr;
 }
+
+} // namespace grovanta

@@ -10,6 +10,8 @@
 #include "Draw.h"
 #include "RasterImages.h"
 
+namespace grovanta {
+
 // What one finished draw gives: its parameters, its report, the drawing
 // and the overviews of its rasters. Saving, the material frame and the
 // views all read this value, never the window's fields.
@@ -62,3 +64,5 @@ private:
     std::unique_ptr<Drawing> FSpare;
     bool FHold = false;
 };
+
+} // namespace grovanta

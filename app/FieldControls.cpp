@@ -10,6 +10,8 @@
 #include "NumberField.h"
 #include "WindowStyle.h"
 
+namespace grovanta {
+
 FieldControls::FieldControls(char sep, QObject* parent) : QObject(parent), FSeparator(sep), FStart(InitialEntries(sep)) {}
 
 QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, const QColor* colour, bool regular,
@@ -148,3 +150,5 @@ int FieldControls::TextRoom(const QLineEdit* edit)
     const QMargins m = edit->textMargins();
     return r.width() - m.left() - m.right() - 4; // the edit keeps 2 pixels clear on each side
 }
+
+} // namespace grovanta

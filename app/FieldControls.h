@@ -13,6 +13,9 @@ class QColor;
 class QComboBox;
 class QLineEdit;
 class QWidget;
+
+namespace grovanta {
+
 class NumberField;
 
 // The window's controls of the fields, made from the field table: each
@@ -58,3 +61,5 @@ private:
     Entries FStart; // the start state, then the entries last shown
     std::vector<std::pair<const Field*, QWidget*>> FControls;
 };
+
+} // namespace grovanta

@@ -10,6 +10,8 @@
 #include "Raster.h"
 #include "RasterImages.h"
 
+namespace grovanta {
+
 namespace {
 constexpr double kMinZoom = 1e-4, kMaxZoom = 64;
 }
@@ -181,3 +183,5 @@ void LayerView::paintEvent(QPaintEvent*)
     if (!FScaled.isNull()) p.drawImage(FScaledAt, FScaled);
     if (!FMessage.isEmpty()) p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FMessage);
 }
+
+} // namespace grovanta

@@ -8,6 +8,8 @@
 
 #include "RasterImages.h"
 
+namespace grovanta {
+
 class Raster;
 
 // Shows one layer raster, or several in their colours, that the user can
@@ -70,3 +72,5 @@ private:
     bool FDragging = false;
     QString FMessage;
 };
+
+} // namespace grovanta

@@ -30,6 +30,8 @@
 #include "Tracer.h"
 #include "WindowStyle.h"
 
+namespace grovanta {
+
 namespace {
 
 // The status line's height under the pages.
@@ -276,7 +278,7 @@ Entries MainWindow::CurrentEntries() const { return FFields->Read(); }
 
 void MainWindow::ReadParameters()
 {
-    FParams = ::ReadParameters(CurrentEntries());
+    FParams = grovanta::ReadParameters(CurrentEntries());
     FControls->ShowSpacing(QString::fromStdString(SpacingCaption(FParams, Separator())));
 }
 
@@ -292,7 +294,7 @@ void MainWindow::FieldChanged(const Field* f)
     if (key == "seed") Redraw();
     // The gallery follows the fields that shape the pattern, nothing else.
     if (f->ShapesPattern())
-        FGallery->SetDesign(::ReadParameters(CurrentEntries()), FPages->currentWidget() == FGallery);
+        FGallery->SetDesign(grovanta::ReadParameters(CurrentEntries()), FPages->currentWidget() == FGallery);
 }
 
 void MainWindow::ShowReport(const std::vector<std::string>& lines) { FControls->ShowNotes(Lines(lines)); }
@@ -569,3 +571,5 @@ void MainWindow::PlaceStatusLine()
     const int x = FProgress->isVisible() ? 252 : 8;
     FStatus->setGeometry(x, y + 4, std::max(10, width() - x - 8), 18);
 }
+
+} // namespace grovanta

@@ -12,15 +12,19 @@
 #include "FileSet.h"
 #include "Fields.h"
 
-class ControlsPage;
-class FieldControls;
-class LayerView;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
+
+namespace grovanta {
+
+class ControlsPage;
+class FieldControls;
+class LayerView;
+
 class SaveRunner;
 class SeedGallery;
 
@@ -124,3 +128,5 @@ private:
     bool FShownIsCurrent = false; // the shown draw is the latest asked for
     bool FSaveWaiting = false;    // Save All Files waits for its draw
 };
+
+} // namespace grovanta

@@ -5,6 +5,8 @@
 
 #include "Raster.h"
 
+namespace grovanta {
+
 Overview MakeOverview(const Raster& r)
 {
     Overview o;
@@ -97,3 +99,5 @@ QImage GreyImage(const Raster& r)
     DownsampleGray(r, r.Width(), r.Height(), img.bits(), size_t(img.bytesPerLine()));
     return img;
 }
+
+} // namespace grovanta

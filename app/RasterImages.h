@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace grovanta {
+
 class Raster;
 
 // A large raster's grey at 1/Factor of its size, made once per draw (on the
@@ -40,3 +42,5 @@ QImage Compose(const std::vector<ShownLayer>& layers, double srcX, double srcY, 
 
 // A raster at its own size, black on white.
 QImage GreyImage(const Raster& r);
+
+} // namespace grovanta

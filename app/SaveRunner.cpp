@@ -2,6 +2,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace grovanta {
+
 SaveRunner::SaveRunner(QObject* parent) : QObject(parent) {}
 
 SaveRunner::~SaveRunner() { WaitForRunning(); }
@@ -24,3 +26,5 @@ void SaveRunner::WaitForRunning()
 {
     if (FRunning) FRunning->waitForFinished();
 }
+
+} // namespace grovanta

@@ -7,6 +7,8 @@
 #include "DrawRunner.h"
 #include "FileSet.h"
 
+namespace grovanta {
+
 // Saves a drawn pattern's file set on a worker thread, from the draw's own
 // value: its report and its drawing, never what the window shows now.
 class SaveRunner : public QObject {
@@ -26,3 +28,5 @@ signals:
 private:
     std::unique_ptr<QFutureWatcher<FileSetResult>> FRunning, FEnded;
 };
+
+} // namespace grovanta

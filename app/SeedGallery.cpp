@@ -14,6 +14,8 @@
 
 #include "RasterImages.h"
 
+namespace grovanta {
+
 SeedGallery::SeedGallery(int maxSeed, QWidget* parent) : QWidget(parent), FMaxSeed(maxSeed)
 {
     auto* layout = new QVBoxLayout(this);
@@ -157,3 +159,5 @@ void SeedGallery::WaitUntilComplete()
         QCoreApplication::processEvents();
     }
 }
+
+} // namespace grovanta

@@ -13,6 +13,8 @@ class QThreadPool;
 class QTimer;
 class QToolButton;
 
+namespace grovanta {
+
 // The "Seeds" page: the design drawn small with the seeds after the
 // current one, each thumbnail on a worker. Only a change of the pattern's
 // parameters makes it anew, and only while the page is shown; older
@@ -51,3 +53,5 @@ private:
     bool FStale = true;
     std::vector<std::shared_ptr<DrawControl>> FControls;
 };
+
+} // namespace grovanta

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 
+namespace grovanta {
+
 namespace {
 
 // Paints a plain background colour under a widget before the widget paints.
@@ -70,3 +72,5 @@ void FramedGroupBox::paintEvent(QPaintEvent*)
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title());
 }
+
+} // namespace grovanta

@@ -10,6 +10,8 @@
 class QLabel;
 class QWidget;
 
+namespace grovanta {
+
 inline const QColor kAlongX(255, 255, 0); // yellow: quantities along X
 inline const QColor kAlongY(0, 255, 0);   // green: quantities along Y
 
@@ -31,3 +33,5 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
 };
+
+} // namespace grovanta

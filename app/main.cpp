@@ -9,6 +9,8 @@
 #include "Version.h"
 #include "MainWindow.h"
 
+using namespace grovanta;
+
 namespace {
 
 // Answered before the window system is asked for anything, so they work

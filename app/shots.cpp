@@ -21,6 +21,8 @@
 #include "NumberField.h"
 #include "LayerView.h"
 
+using namespace grovanta;
+
 namespace {
 
 QString Stats(std::vector<double> ms)

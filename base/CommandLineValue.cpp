@@ -1,5 +1,7 @@
 #include "CommandLineValue.h"
 
+namespace grovanta {
+
 namespace {
 
 std::string UpperAscii(std::string s)
@@ -26,3 +28,5 @@ std::string GetCommandLineValue(const std::vector<std::string>& args,
     }
     return {};
 }
+
+} // namespace grovanta

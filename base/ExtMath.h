@@ -4,6 +4,8 @@
 // are used directly; other targets fall back to the C library.
 #include <cmath>
 
+namespace grovanta {
+
 #if !defined(__x86_64__) && !defined(__i386__)
 #warning "Patterns are only bit-identical on x86 with 80-bit long double"
 #endif
@@ -63,3 +65,5 @@ inline long double ClampOrdered(long double value, long double bound1, long doub
     if (value > upper) return upper;
     return value;
 }
+
+} // namespace grovanta

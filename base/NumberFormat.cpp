@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace grovanta {
+
 namespace {
 
 constexpr uint64_t kPow10[20] = {1ULL,
@@ -424,3 +426,5 @@ void AppendDecimal(std::string& out, double v, int decimals)
     if (buf[0] == '-' && std::all_of(buf + 1, r.ptr, [](char c) { return c == '0' || c == '.'; })) ++begin;
     out.append(begin, size_t(r.ptr - begin));
 }
+
+} // namespace grovanta

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <string>
 
+namespace grovanta {
+
 // Fixed notation for every number the program writes (documents, report,
 // labels, entry fields). The value is first taken to 18 significant decimal
 // digits, then cut to `decimals` digits after the separator; a first dropped
@@ -34,3 +36,5 @@ std::string ApplyRealFormat(const RealFormat& format, long double value, char se
 // a point and the given decimals, correctly rounded (half away from zero),
 // never an exponent, never "-0".
 void AppendDecimal(std::string& out, double v, int decimals);
+
+} // namespace grovanta

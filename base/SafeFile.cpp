@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace grovanta {
+
 namespace {
 
 constexpr size_t kBufSize = 1 << 16;
@@ -249,3 +251,5 @@ void SafeFileWriter::Abandon()
     }
     ReleaseSlot(FSlot);
 }
+
+} // namespace grovanta

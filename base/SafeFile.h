@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <string>
 
+namespace grovanta {
+
 // Writes one file through a temporary file in the same folder that is
 // renamed over the target only when everything was written and synced to
 // the disk, so neither a failure nor a crash of the program or the machine
@@ -61,3 +63,5 @@ void InstallTemporaryCleanup();
 
 // Makes the folder's entries (renames, removals) durable.
 bool SyncFolder(const std::string& folder);
+
+} // namespace grovanta

@@ -2,6 +2,8 @@
 #include <string>
 #include <utility>
 
+namespace grovanta {
+
 // What a call that can fail gives back: success, or the reason it failed,
 // as a sentence that names the file or the value. Results that carry more
 // (the files a save wrote, a design that was read) extend it.
@@ -27,3 +29,5 @@ private:
     std::string FError;
     bool FFailed = false;
 };
+
+} // namespace grovanta

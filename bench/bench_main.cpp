@@ -11,6 +11,8 @@
 #include "Entries.h"
 #include "FileSet.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <clipper.hpp>
 
+namespace grovanta {
+
 struct IntegerBox {
     ClipperLib::cInt x0, y0, x1, y1;
     bool Meets(const IntegerBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
@@ -23,3 +25,5 @@ inline IntegerBox BoxOf(const ClipperLib::Path& p)
     }
     return b;
 }
+
+} // namespace grovanta

@@ -7,6 +7,8 @@
 
 #include "IntegerBox.h"
 
+namespace grovanta {
+
 namespace {
 
 using ClipperLib::cInt;
@@ -183,3 +185,5 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
     }
     return result;
 }
+
+} // namespace grovanta

@@ -4,6 +4,8 @@
 
 #include "Pattern.h"
 
+namespace grovanta {
+
 // What the machine is to cut of each layer: the grooves as closed regions,
 // overlapping grooves merged, outlines that cross themselves resolved to
 // the area they enclose, run-off trimmed.
@@ -52,3 +54,5 @@ double GeometryScale(const Pattern& p);
 
 // Signed area of an outline (positive when counter-clockwise).
 double OutlineArea(const Outline& o);
+
+} // namespace grovanta

@@ -8,6 +8,8 @@
 #include "IntegerBox.h"
 #include "NumberFormat.h"
 
+namespace grovanta {
+
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 using ClipperLib::Path;
@@ -413,3 +415,5 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
     if (summary != nullptr) *summary = s;
     return g.Flush();
 }
+
+} // namespace grovanta

@@ -7,6 +7,8 @@
 #include "Pattern.h"
 #include "Regions.h"
 
+namespace grovanta {
+
 // How the grooves are cut: one end mill, in the design's unit.
 struct MachiningSettings {
     double ToolDiameter = 0.25;
@@ -83,3 +85,5 @@ LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry
 
 // "L1: 3 regions, cutting 1234.5 mm, rapid 456.7 mm, about 12 min 34 s; 2 regions (0.8 mm2) narrower than the tool, not cut"
 std::string SummaryLine(const ToolpathSummary& s, bool millimetres);
+
+} // namespace grovanta

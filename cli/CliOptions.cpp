@@ -8,6 +8,8 @@
 #include "Fields.h"
 #include "NumberFormat.h"
 
+namespace grovanta {
+
 namespace {
 
 void PadTo(std::string& line, size_t column)
@@ -368,3 +370,5 @@ std::string CliHelp(char sep)
          "With --seeds: the worst of the sets.\n";
     return h;
 }
+
+} // namespace grovanta

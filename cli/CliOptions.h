@@ -6,6 +6,8 @@
 #include "Entries.h"
 #include "FileSet.h"
 
+namespace grovanta {
+
 // What one run of the command-line program is asked to do.
 struct CliRequest {
     Entries entries; // every setting, the base name of the files included
@@ -48,3 +50,5 @@ std::string SeedBaseName(const std::string& baseName, int seed);
 // Text for a message: control characters and bytes that are not printable
 // shown as \xNN, so an argument cannot move the terminal's cursor.
 std::string Printable(const std::string& text);
+
+} // namespace grovanta

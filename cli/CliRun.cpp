@@ -15,6 +15,8 @@
 #include "FileSet.h"
 #include "Version.h"
 
+namespace grovanta {
+
 namespace {
 
 // Messages go out whole, one at a time, also from the workers of a batch.
@@ -133,3 +135,5 @@ int RunCli(const std::vector<std::string>& args, char sep)
         Printable(SavePathOf(q.outDir)) + (failed ? ", " + std::to_string(failed.load()) + " failed" : ""));
     return failed ? 1 : 0;
 }
+
+} // namespace grovanta

@@ -8,6 +8,8 @@
 #include "CliRun.h"
 #include "SafeFile.h"
 
+using namespace grovanta;
+
 namespace {
 
 char LocaleDecimalSeparator()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+namespace grovanta {
 
 void GenerateCycles(CycleState& s, const DesignParameters& p, long double totalWidth, RandomSource& rng)
 {
@@ -77,3 +78,5 @@ void NormalizeCycles(CycleState& s, long double totalWidth)
     // Forward copy: entries 1..4n end up as four copies of entries 1..n.
     for (int k = 0; k < 3 * s.CycleCount; ++k) s.CycleSequence[k + s.CycleCount] = s.CycleSequence[k];
 }
+
+} // namespace grovanta

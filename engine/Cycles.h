@@ -2,6 +2,8 @@
 #include "DesignParameters.h"
 #include "Random.h"
 
+namespace grovanta {
+
 // One cycle of a groove profile.
 struct GrooveCycle {
     long double PeakFraction = 0; // where both peaks lie, as a fraction of Width
@@ -27,3 +29,5 @@ void EvolveCycles(CycleState& s, const DesignParameters& p, long double totalWid
 // Scales the widths to span totalWidth (less the 0.01 slack) and writes the
 // three copies.
 void NormalizeCycles(CycleState& s, long double totalWidth);
+
+} // namespace grovanta

@@ -2,7 +2,11 @@
 
 #include "NumberFormat.h"
 
+namespace grovanta {
+
 std::string SpacingCaption(const DesignParameters& p, char sep)
 {
     return "Groove Spacing : " + FormatFixed(p.GrooveSpacing, 3, 4, sep) + " " + p.UnitName;
 }
+
+} // namespace grovanta

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+namespace grovanta {
+
 // Every number and switch one draw is computed from, in the current length
 // unit (inch or millimetre). Plain values: the engine never sees the entry
 // fields they were read from.
@@ -43,3 +45,5 @@ struct DesignParameters {
 
 // "Groove Spacing : %4.3f %s" with the given separator.
 std::string SpacingCaption(const DesignParameters& p, char decimalSeparator);
+
+} // namespace grovanta

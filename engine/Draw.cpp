@@ -6,6 +6,8 @@
 #include "ExtMath.h"
 #include "Random.h"
 
+namespace grovanta {
+
 void SetPatternFrame(Pattern& pattern, const DesignParameters& p)
 {
     pattern.BorderX = p.BorderX;
@@ -183,3 +185,5 @@ void ShowMaterial(Drawing& d, const DesignParameters& p)
     const int top = ToPixelY(p, static_cast<double>(p.BorderY + static_cast<long double>(p.PanelHeight)));
     for (Raster& r : d.Image) r.Rectangle(left, bottom, right, top);
 }
+
+} // namespace grovanta

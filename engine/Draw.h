@@ -10,6 +10,8 @@
 #include "Raster.h"
 #include "Tracer.h"
 
+namespace grovanta {
+
 // Where the draw stood at the first groove of each layer, for tests and tools.
 struct DrawMarks {
     uint32_t FirstState[3] = {};
@@ -60,3 +62,5 @@ bool DrawSmallPreviews(const DesignParameters& p, long double pixelsPerUnit, Ras
 
 // Draws the material frame into all three rasters, with a white inside.
 void ShowMaterial(Drawing& d, const DesignParameters& p);
+
+} // namespace grovanta

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace grovanta {
+
 void PointStore::Clear()
 {
     constexpr size_t kKeep = 4; // a redraw of a similar page reuses them
@@ -40,3 +42,5 @@ void Pattern::AddGroove(int layer, const PatternPoint* points, size_t count)
     l.Grooves.push_back(span);
     TraceOrder.push_back(uint8_t(layer));
 }
+
+} // namespace grovanta

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace grovanta {
+
 // Which layers a document or file holds: one layer (0, 1, 2) or all.
 constexpr int kAllLayers = -1;
 
@@ -87,3 +89,5 @@ public:
         for (uint8_t layer : TraceOrder) f(int(layer), Layers[layer].Grooves[next[layer]++]);
     }
 };
+
+} // namespace grovanta

@@ -2,6 +2,8 @@
 
 #include "ExtMath.h"
 
+namespace grovanta {
+
 long double RandomSource::UniformDraw()
 {
     GeneratorState = GeneratorState * 134775813u + 1u;
@@ -39,3 +41,5 @@ long double RandomSource::BoundedGauss(long double low, long double high, long d
     const long double g = GaussDraw(mean, spread);
     return ClampToRange(static_cast<double>(g), static_cast<double>(low), static_cast<double>(high));
 }
+
+} // namespace grovanta

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace grovanta {
+
 // The seeded random source of one draw, as a plain value: every draw owns
 // its own, so draws on several threads never meet.
 class RandomSource {
@@ -20,3 +22,5 @@ public:
 
 // Lower bound tested first, then the upper one; all in double precision.
 double ClampToRange(double value, double min, double max);
+
+} // namespace grovanta

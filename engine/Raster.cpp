@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+namespace grovanta {
 
 namespace {
 
@@ -359,3 +360,5 @@ void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step
         },
         outH, out, outStride);
 }
+
+} // namespace grovanta

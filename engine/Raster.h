@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+namespace grovanta {
+
 // A packed 1-bit raster: rows of 64-bit words, pixel x of a row in bit
 // (7 - x % 8) of byte x / 8, as in a 1-bit BMP row. A set bit is black. The
 // bits right of the last column stay clear.
@@ -70,3 +72,5 @@ void DownsampleGray(const Raster& r, int outW, int outH, uint8_t* out, size_t ou
 // shows the one raster pixel under it (crisp when zoomed in).
 void DownsampleGrayRegion(const Raster& r, double srcX, double srcY, double step, int outW, int outH, uint8_t* out,
                           size_t outStride);
+
+} // namespace grovanta

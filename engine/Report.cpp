@@ -2,6 +2,8 @@
 
 #include "NumberFormat.h"
 
+namespace grovanta {
+
 std::vector<std::string> ParameterReport(const DesignParameters& p, char sep)
 {
     auto f3 = [&](long double v) { return FormatFixed(v, 3, 0, sep); };
@@ -66,3 +68,5 @@ std::vector<std::string> NotesText()
         "12) Save All Files will erase existing files without warning",
     };
 }
+
+} // namespace grovanta

@@ -5,6 +5,8 @@
 
 #include "ExtMath.h"
 
+namespace grovanta {
+
 namespace {
 
 constexpr long double kMaxY = 1e6L;
@@ -157,3 +159,5 @@ void PaintGroove(Raster& image, const TracedGroove& g)
     image.FloodFillWhite(g.FillSeed.x, g.FillSeed.y);
     image.SetBrushBlack(false);
 }
+
+} // namespace grovanta

@@ -6,6 +6,8 @@
 #include "Pattern.h"
 #include "Raster.h"
 
+namespace grovanta {
+
 // Sine and cosine of whole degrees 0..360 and their squares; the bumps of
 // a groove follow sin^2 up to the peak and cos^2 back down.
 struct EasingTables {
@@ -73,3 +75,5 @@ private:
     const EasingTables& T;
     const long double FPageWidth;
 };
+
+} // namespace grovanta

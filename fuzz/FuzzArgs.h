@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace grovanta;
+
 inline std::vector<std::string> FuzzArgs(const uint8_t* data, size_t size, char& sep)
 {
     sep = (data[0] & 1) ? ',' : '.';

@@ -10,6 +10,8 @@
 #include "CliOptions.h"
 #include "FuzzArgs.h"
 
+using namespace grovanta;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;

@@ -20,6 +20,8 @@
 #include "Draw.h"
 #include "FileSet.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 namespace {

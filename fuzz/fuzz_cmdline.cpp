@@ -9,6 +9,8 @@
 
 #include "CommandLineValue.h"
 
+using namespace grovanta;
+
 namespace {
 std::string Upper(std::string s)
 {

@@ -9,6 +9,8 @@
 #include "Design.h"
 #include "Report.h"
 
+using namespace grovanta;
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

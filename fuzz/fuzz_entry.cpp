@@ -9,6 +9,8 @@
 
 #include "FloatEntry.h"
 
+using namespace grovanta;
+
 namespace {
 struct Setting {
     const char* format;

@@ -22,6 +22,8 @@
 #include "Entries.h"
 #include "FileSet.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "Fields.h"
 #include "SafeFile.h"
 
+namespace grovanta {
+
 using nlohmann::json;
 
 namespace {
@@ -379,3 +381,5 @@ std::string BaseNameOfSetFile(const std::string& name)
         }
     return name;
 }
+
+} // namespace grovanta

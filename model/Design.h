@@ -6,6 +6,8 @@
 #include "FileSet.h"
 #include "Status.h"
 
+namespace grovanta {
+
 // A design as it can be kept: every field, the unit system and the seed
 // (the entries), and the formats a save writes.
 struct Design {
@@ -57,3 +59,5 @@ Status CheckBaseName(const std::string& baseName);
 // The base name of a set from the name of one of its files ("Panel1.txt",
 // "Panel1_L2.BMP" give "Panel1"); other names stay as they are.
 std::string BaseNameOfSetFile(const std::string& fileName);
+
+} // namespace grovanta

@@ -5,6 +5,8 @@
 #include "NumberFormat.h"
 #include "Report.h"
 
+namespace grovanta {
+
 Entries InitialEntries(char sep)
 {
     Entries e;
@@ -181,3 +183,5 @@ MachiningSettings MachiningOf(const Entries& e)
     m.SafeHeight = e.SafeHeight.Value();
     return m;
 }
+
+} // namespace grovanta

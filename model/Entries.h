@@ -7,6 +7,8 @@
 #include "FileSet.h"
 #include "FloatEntry.h"
 
+namespace grovanta {
+
 // Every setting of a design as a plain value, named as its field's key
 // ("panel-width" is PanelWidth): the numbers as entry models (text,
 // limits, format), the switches as booleans, the choices by their index.
@@ -78,3 +80,5 @@ GeometryOptions GeometryOf(const Entries& e);
 // What a save of the entries' pattern writes: the formats, the regions,
 // the tool paths and the seed (the description is the caller's).
 FileSetOptions SaveOptionsOf(const Entries& e, const FormatSet& formats);
+
+} // namespace grovanta

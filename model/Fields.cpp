@@ -6,6 +6,8 @@
 #include "Entries.h"
 #include "NumberFormat.h"
 
+namespace grovanta {
+
 namespace {
 
 Field Number(const char* key, const char* label, const char* format, float min, float max, bool length,
@@ -235,3 +237,5 @@ std::vector<const Field*> MetricStartupFields()
         if (f.Kind == FieldKind::Number && !f.Length && f.StartMM != f.StartInch) v.push_back(&f);
     return v;
 }
+
+} // namespace grovanta

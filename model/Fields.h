@@ -7,6 +7,8 @@
 #include "Entries.h"
 #include "Status.h"
 
+namespace grovanta {
+
 enum class FieldKind {
     Number, // a numeric entry field
     Switch, // a check box
@@ -77,3 +79,5 @@ std::vector<const Field*> LengthFields();
 // The fields the metric start-up sets, in the order it sets them: the
 // lengths, then the other fields whose metric start value differs.
 std::vector<const Field*> MetricStartupFields();
+
+} // namespace grovanta

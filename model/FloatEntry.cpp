@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+namespace grovanta {
+
 namespace {
 
 // strtold_l with the "C" locale: the text handed over always uses a point,
@@ -121,3 +123,5 @@ bool AcceptChar(unsigned char c, char decimalSeparator, bool editorEnabled)
     if (!editorEnabled && accepted && (c >= 32 || c == 8)) accepted = false;
     return accepted;
 }
+
+} // namespace grovanta

@@ -4,6 +4,8 @@
 
 #include "NumberFormat.h"
 
+namespace grovanta {
+
 // What a numeric entry field is without its window: the text is the only
 // storage of the value; reading converts the text, writing rewrites it.
 class FloatEntry {
@@ -52,3 +54,5 @@ bool AcceptChar(unsigned char c, char decimalSeparator, bool editorEnabled);
 
 // Nearest integer, halves to even, saturating at the int range.
 int RoundHalfEven(float v);
+
+} // namespace grovanta

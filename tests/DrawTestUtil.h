@@ -6,6 +6,8 @@
 #include "Draw.h"
 #include "EpsWriter.h"
 
+using namespace grovanta;
+
 // The lines of one document of the drawing (a layer, or kAllLayers).
 inline std::vector<std::string> DocLines(const Drawing& d, int which)
 {

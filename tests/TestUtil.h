@@ -9,6 +9,8 @@
 
 #include "Random.h"
 
+using namespace grovanta;
+
 namespace testutil {
 
 inline std::string ReadFile(const std::filesystem::path& p)

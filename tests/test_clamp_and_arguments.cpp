@@ -3,6 +3,8 @@
 #include "CommandLineValue.h"
 #include "ExtMath.h"
 
+using namespace grovanta;
+
 TEST(ClampOrdered, EitherBoundOrder)
 {
     EXPECT_EQ(ClampOrdered(-5, 0, 1e6L), 0);

@@ -14,6 +14,8 @@
 #include "Sha256.h"
 #include "TestUtil.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "TestUtil.h"
 #include "Tracer.h"
 
+using namespace grovanta;
+
 namespace {
 
 // A small page where the groove centres are whole numbers: G = 1, B = 1.

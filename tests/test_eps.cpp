@@ -9,6 +9,8 @@
 #include "ExtMath.h"
 #include "TestUtil.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 using testutil::ReadFile;

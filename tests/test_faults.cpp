@@ -18,6 +18,8 @@
 #include "FileSet.h"
 #include "TestUtil.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 namespace {

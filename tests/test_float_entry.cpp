@@ -2,6 +2,8 @@
 
 #include "FloatEntry.h"
 
+using namespace grovanta;
+
 namespace {
 FloatEntry Entry(const char* format, float min, float max)
 {

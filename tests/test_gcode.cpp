@@ -20,6 +20,8 @@
 #include "GcodeWriter.h"
 #include "Toolpath.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 namespace {

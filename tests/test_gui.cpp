@@ -39,6 +39,8 @@
 #include "NumberField.h"
 #include "TestUtil.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 namespace {

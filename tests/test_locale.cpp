@@ -9,6 +9,8 @@
 #include "Entries.h"
 #include "NumberFormat.h"
 
+using namespace grovanta;
+
 namespace {
 struct GermanLocale {
     std::string saved;

@@ -5,6 +5,8 @@
 
 #include "NumberFormat.h"
 
+using namespace grovanta;
+
 TEST(FormatFixed, RoundsHalfAwayFromZeroOnDecimalDigits)
 {
     struct Case {

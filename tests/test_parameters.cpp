@@ -6,6 +6,8 @@
 #include "Fields.h"
 #include "ExtMath.h"
 
+using namespace grovanta;
+
 TEST(ReadParameters, Defaults)
 {
     const DesignParameters p = ReadParameters(InitialEntries());

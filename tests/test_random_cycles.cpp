@@ -7,6 +7,8 @@
 #include "Entries.h"
 #include "TestUtil.h"
 
+using namespace grovanta;
+
 TEST(UniformDraw, StreamFromSeed200)
 {
     RandomSource rng;

@@ -10,6 +10,8 @@
 #include "BmpWriter.h"
 #include "Raster.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 TEST(Raster, LinesExcludeTheEndAndClipFarEnds)

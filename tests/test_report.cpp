@@ -3,6 +3,8 @@
 #include "Entries.h"
 #include "Report.h"
 
+using namespace grovanta;
+
 namespace {
 DesignParameters Defaults() { return ReadParameters(InitialEntries()); }
 const char* kWarnMin = " **** PROBABLE PROBLEM *** Minimum Groove Height is LESS than Groove Space";

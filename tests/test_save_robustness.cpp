@@ -20,6 +20,8 @@
 #include "SafeFile.h"
 #include "TestUtil.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 using testutil::TempDir;
 

@@ -15,6 +15,8 @@
 #include "Entries.h"
 #include "Tracer.h"
 
+using namespace grovanta;
+
 namespace {
 
 uint64_t Hash(const std::string& text)

@@ -9,6 +9,8 @@
 #include "Entries.h"
 #include "EpsWriter.h"
 
+using namespace grovanta;
+
 namespace {
 
 struct Result {

@@ -19,6 +19,8 @@
 #include "TestUtil.h"
 #include "VectorWriters.h"
 
+using namespace grovanta;
+
 namespace fs = std::filesystem;
 
 namespace {

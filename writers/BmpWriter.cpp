@@ -2,6 +2,8 @@
 
 #include "SafeFile.h"
 
+namespace grovanta {
+
 bool WriteRasterBmp(const Raster& r, SafeFileWriter& out)
 {
     const uint32_t w = uint32_t(r.Width()), h = uint32_t(r.Height());
@@ -62,3 +64,5 @@ size_t WriteBmpFiles(const SaveContext& c, const FileOfSet* files, SafeFileWrite
         }
     return n;
 }
+
+} // namespace grovanta

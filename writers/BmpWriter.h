@@ -6,6 +6,8 @@
 #include "SafeFile.h"
 #include "Status.h"
 
+namespace grovanta {
+
 // Writes the raster as a standard 1-bit BMP (white index 0, black index 1)
 // through a temporary file.
 Status SaveRasterBmp(const Raster& r, const std::string& fileName);
@@ -15,3 +17,5 @@ bool WriteRasterBmp(const Raster& r, SafeFileWriter& out);
 
 // The file set's writer of the layers' previews.
 size_t WriteBmpFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+
+} // namespace grovanta

@@ -6,6 +6,8 @@
 #include "NumberFormat.h"
 #include "VectorWriters.h"
 
+namespace grovanta {
+
 std::string DxfLayerName(int layer) { return "GROOVES_L" + std::to_string(layer + 1); }
 
 namespace {
@@ -143,3 +145,5 @@ std::string DxfTail(const Pattern& p)
     Pair(out, 0, "EOF");
     return out;
 }
+
+} // namespace grovanta

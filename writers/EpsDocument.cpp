@@ -5,6 +5,8 @@
 #include "NumberFormat.h"
 #include "SafeFile.h"
 
+namespace grovanta {
+
 namespace {
 
 constexpr size_t kMaxLine = 80;
@@ -14,7 +16,7 @@ constexpr size_t kMaxLine = 80;
 // Numbers in documents always carry a point, whatever the user's locale.
 std::string EpsDocument::FormatCoord(long double v) { return " " + FormatFixed(v, 3, 5, '.') + " "; }
 std::string EpsDocument::FormatScale(long double v) { return " " + FormatFixed(v, 9, 5, '.') + " "; }
-std::string EpsDocument::FormatInt(int v) { return " " + ::FormatInt(v, 5) + " "; }
+std::string EpsDocument::FormatInt(int v) { return " " + grovanta::FormatInt(v, 5) + " "; }
 
 EpsDocument::EpsDocument(long double left, long double bottom, long double right, long double top,
                    long double xScale, long double yScale)
@@ -157,3 +159,5 @@ std::vector<std::string> EpsDocument::Lines() const
     }
     return lines;
 }
+
+} // namespace grovanta

@@ -5,6 +5,8 @@
 
 #include "Status.h"
 
+namespace grovanta {
+
 // An Encapsulated PostScript document built in memory one line at a time.
 // Finished lines are kept as one text, each line followed by CR LF, so
 // saving is a straight copy. Whole patterns are not kept here: the writer of
@@ -60,3 +62,5 @@ private:
     std::string FPending;
     std::string FToken; // reused while building a token
 };
+
+} // namespace grovanta

@@ -1,5 +1,7 @@
 #include "EpsWriter.h"
 
+namespace grovanta {
+
 void WriteRegistrationMark(EpsDocument& doc, long double radius)
 {
     doc.Comment(" Registration Landmark : Vertex is at (0,0)");
@@ -92,3 +94,5 @@ size_t WriteEpsFiles(const SaveContext& c, const FileOfSet* files, SafeFileWrite
     for (size_t i = 0; i < n; ++i) which.push_back(files[i].File->Layer);
     return WriteEpsDocuments(c.Drawn.Grooves, which.data(), targets, n);
 }
+
+} // namespace grovanta

@@ -7,6 +7,8 @@
 #include "Pattern.h"
 #include "SafeFile.h"
 
+namespace grovanta {
+
 void WriteRegistrationMark(EpsDocument& doc, long double radius);
 void WriteMaterialOutline(EpsDocument& doc, const Pattern& p);
 
@@ -30,3 +32,5 @@ size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* con
 
 // The file set's writer of the EPS documents.
 size_t WriteEpsFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+
+} // namespace grovanta

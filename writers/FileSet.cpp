@@ -18,6 +18,8 @@
 
 #include "SafeFile.h"
 
+namespace grovanta {
+
 std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers)
 {
     std::vector<FileOfSet> set;
@@ -310,3 +312,5 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
 }
 
 } // namespace
+
+} // namespace grovanta

@@ -6,6 +6,8 @@
 #include "OutputFormats.h"
 #include "Status.h"
 
+namespace grovanta {
+
 // The files of one save, in the order they are written.
 // (Error(): the first failure, its file's name and the reason.)
 struct FileSetResult : Status {
@@ -32,3 +34,5 @@ std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers);
 
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});
+
+} // namespace grovanta

@@ -8,6 +8,8 @@
 #include "NumberFormat.h"
 #include "SafeFile.h"
 
+namespace grovanta {
+
 namespace {
 
 std::string Ascii(const std::string& s)
@@ -140,3 +142,5 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
         }
     return n;
 }
+
+} // namespace grovanta

@@ -7,6 +7,8 @@
 #include "Pattern.h"
 #include "Toolpath.h"
 
+namespace grovanta {
+
 // A tool-path program as G-code: the comments, G20/G21 from the unit,
 // absolute positions in the XY plane, then every move (G0, G1 with its
 // feed, spindle S... M3 and M5) and M30. Only words that change are
@@ -42,3 +44,5 @@ bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry,
 // planned and printed on a thread of its own; the estimates go to the
 // context, one per program.
 size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+
+} // namespace grovanta

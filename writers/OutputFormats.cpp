@@ -6,6 +6,8 @@
 #include "ReportWriter.h"
 #include "VectorWriters.h"
 
+namespace grovanta {
+
 namespace {
 
 // The first eight turns are the set "Save All Files" has always written:
@@ -98,3 +100,5 @@ std::string FormatKeys(const FormatSet& set)
         if (f.Choosable && set.Has(f)) keys += (keys.empty() ? "" : ",") + std::string(f.Key);
     return keys;
 }
+
+} // namespace grovanta

@@ -9,6 +9,8 @@
 #include "Regions.h"
 #include "Toolpath.h"
 
+namespace grovanta {
+
 class SafeFileWriter;
 
 // The formats a save can write, one row each: what the command line, the
@@ -105,3 +107,5 @@ const OutputFormat* FindFormat(std::string_view key);
 // given separator).
 std::string ChoosableFormatKeys(const char* separator);
 std::string FormatKeys(const FormatSet& set);
+
+} // namespace grovanta

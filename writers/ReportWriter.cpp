@@ -2,6 +2,8 @@
 
 #include "SafeFile.h"
 
+namespace grovanta {
+
 namespace {
 
 // The report as saved: each line followed by CR LF.
@@ -24,3 +26,5 @@ size_t WriteReportFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* 
         }
     return n;
 }
+
+} // namespace grovanta

@@ -3,6 +3,8 @@
 #include "NumberFormat.h"
 #include "VectorWriters.h"
 
+namespace grovanta {
+
 namespace {
 
 const char* const kLayerColours[Pattern::kLayers] = {"#d40000", "#0044aa", "#008000"};
@@ -105,3 +107,5 @@ std::string SvgTail(const Pattern& p)
     s += "  </g>\n</svg>\n";
     return s;
 }
+
+} // namespace grovanta

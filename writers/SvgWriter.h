@@ -6,8 +6,12 @@
 #include "Regions.h"
 #include "Pattern.h"
 
+namespace grovanta {
+
 std::string SvgHead(const Pattern& p, const std::vector<std::string>& description);
 std::string SvgLayerOpen(const Pattern& p, int layer);
 void AppendSvgRegion(std::string& out, const Pattern& p, const Region& r);
 std::string SvgLayerClose();
 std::string SvgTail(const Pattern& p);
+
+} // namespace grovanta

@@ -7,6 +7,8 @@
 #include "DxfWriter.h"
 #include "SvgWriter.h"
 
+namespace grovanta {
+
 std::string VectorHead(const Pattern& p, const VectorDocumentInfo& info)
 {
     return info.Format == VectorFormat::Svg ? SvgHead(p, info.Description)
@@ -102,3 +104,5 @@ size_t WriteVectorFiles(const SaveContext& c, const FileOfSet* files, SafeFileWr
     }
     return WriteVectorDocuments(c.Drawn.Grooves, c.Options.Geometry, infos.data(), targets, n);
 }
+
+} // namespace grovanta

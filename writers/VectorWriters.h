@@ -8,6 +8,8 @@
 #include "Pattern.h"
 #include "SafeFile.h"
 
+namespace grovanta {
+
 // SVG: in the design unit (width and height in mm or in, one user unit a
 // millimetre or an inch), page Y up; one layer group per machining layer
 // plus the material outline and the registration mark as layers of their
@@ -56,3 +58,5 @@ std::string DxfLayerName(int layer);
 // The file set's writer of the SVG and DXF documents (the format's Variant
 // is its VectorFormat).
 size_t WriteVectorFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+
+} // namespace grovanta

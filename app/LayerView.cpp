@@ -66,7 +66,7 @@ void LayerView::FitPage()
         FOrigin = {};
     } else {
         FZoom = std::min(double(width()) / w, double(height()) / h);
-        FOrigin = {0, 0}; // at the top-left, as the page always was
+        FOrigin = {0, 0}; // the page's top-left corner at the widget's
     }
     Changed();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Small helpers shared by the test suites.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Random.h"
@@ -47,6 +49,44 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
     std::string Prefix() const { return path.string() + "/"; }
 };
+
+// The first line of a document's text that holds a comma outside a
+// comment ("%" lines); empty when none does. Documents take a decimal
+// point whatever the locale.
+inline std::string FirstLineWithComma(const std::string& text)
+{
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && line[0] != '%' && line.find(',') != std::string::npos) return line;
+        start = end + 1;
+    }
+    return "";
+}
+
+// What a command run by the shell did: its exit code (128 + the signal that
+// ended it), its standard output and its standard error.
+struct ProcessResult {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs a shell command, in `cwd` when one is given. A command that sends
+// its output elsewhere itself does so inside braces: "{ cmd >/dev/full; }".
+inline ProcessResult RunCommand(const std::string& command, const std::filesystem::path& cwd = {})
+{
+    const TempDir logs("grovanta_run");
+    const std::filesystem::path out = logs.path / "out", err = logs.path / "err";
+    std::string full = cwd.empty() ? "" : "cd '" + cwd.string() + "' && ";
+    full += "{ " + command + "\n} >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(full.c_str());
+    ProcessResult r;
+    r.code = status == -1 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
 
 // How many uniform draws lead from the seed to the state; -1 if none within the limit.
 inline int UniformDrawsBetween(uint32_t seed, uint32_t state, int limit = 1000000)

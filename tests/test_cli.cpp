@@ -23,27 +23,11 @@ CliParse Parse(std::vector<std::string> args, char sep = '.')
     return ParseCli(args, sep);
 }
 
-struct CliRun {
-    int code;
-    std::string out, err;
-};
+using CliRun = testutil::ProcessResult;
 
 CliRun RunCli(const std::string& args, const fs::path& cwd, const std::string& env = "")
 {
-    const fs::path out = cwd / "stdout.log", err = cwd / "stderr.log";
-    const std::string cmd = "cd '" + cwd.string() + "' && " + env + " '" GROVANTA_CLI_PATH "' " + args + " >'" +
-                            out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(cmd.c_str());
-    auto slurp = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
-    CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+    return testutil::RunCommand(env + " '" GROVANTA_CLI_PATH "' " + args, cwd);
 }
 
 using testutil::TempDir;
@@ -148,12 +132,7 @@ TEST(CliProgram, CommaLocale)
     CliRun r = RunCli("--report --min-height 0,5 --basename De", dir.path, german);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Minimum & Maximum Groove Height : 0,500  0,800"), std::string::npos) << r.out;
-    std::ifstream eps(dir.path / "De_All.EPS", std::ios::binary);
-    std::string line;
-    while (std::getline(eps, line))
-        if (!line.empty() && line[0] != '%') {
-            ASSERT_EQ(line.find(','), std::string::npos) << line;
-        }
+    EXPECT_EQ(testutil::FirstLineWithComma(testutil::ReadFile(dir.path / "De_All.EPS")), "");
     r = RunCli("--report --min-height 0.5", dir.path, german); // a point too, whatever the locale
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Minimum & Maximum Groove Height : 0,500  0,800"), std::string::npos) << r.out;
@@ -366,11 +345,8 @@ TEST(CliProgram, ReportWarningsAndStandardOutput)
         << r.err;
     // Output that cannot be written is an error, not a silent loss.
     for (const char* args : {"--help", "--version", "--report --formats eps"}) {
-        const fs::path err = dir.path / "err.log";
-        const std::string cmd = "cd '" + dir.path.string() + "' && '" GROVANTA_CLI_PATH "' " + args + " >/dev/full 2>'" +
-                                err.string() + "'";
-        const int status = std::system(cmd.c_str());
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args;
-        EXPECT_NE(testutil::ReadFile(err).find("standard output"), std::string::npos) << args;
+        const CliRun full = testutil::RunCommand("{ '" GROVANTA_CLI_PATH "' " + std::string(args) + " >/dev/full; }", dir.path);
+        EXPECT_EQ(full.code, 1) << args;
+        EXPECT_NE(full.err.find("standard output"), std::string::npos) << args;
     }
 }

@@ -1,6 +1,6 @@
 // The bytes of the saved file set, pinned. The digests were taken from a
-// build whose documents and reports had been checked against an independent
-// computation; any change to the engine or the writers must keep them. The
+// build whose documents and reports had been checked line by line; any
+// change to the engine or the writers must keep them. The
 // BMP digests changed once, on purpose: their resolution fields now say
 // 3937 pixels per metre (100 per inch, as drawn) instead of 3780.
 #include <gtest/gtest.h>
@@ -158,10 +158,9 @@ const PinnedSet kSets[] = {
 // Runs the command-line program in a fresh folder; returns the folder's files.
 std::map<std::string, std::string> SaveSet(const testutil::TempDir& dir, const std::string& args)
 {
-    const std::string cmd = "cd '" + dir.path.string() + "' && '" GROVANTA_CLI_PATH "' " + args +
-                            " --basename D >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    // (Its output goes outside the folder, which then holds only the set.)
+    const testutil::ProcessResult r = testutil::RunCommand("'" GROVANTA_CLI_PATH "' " + args + " --basename D", dir.path);
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(dir.path))
         files[e.path().filename().string()] = testutil::ReadFile(e.path());

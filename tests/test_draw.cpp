@@ -103,7 +103,7 @@ TEST(DrawLayers, GrooveOrderTables)
         bool three;
         std::vector<std::pair<int, double>> order; // (layer, centre) in trace order, B = G = 1
     } cases[] = {
-        // N = 3, three layers: the worked example (B + kG with B = 1).
+        // N = 3, three layers (B + kG with B = 1).
         {3, true, {{1, 1}, {1, 10}, {2, 2}, {2, 11}, {3, 3}, {1, 4}, {2, 5}, {3, 6}, {3, 12},
                    {1, 7}, {2, 8}, {2, -1}, {3, 9}, {3, 0}}},
         {3, false, {{1, 1}, {1, 7}, {2, 2}, {2, 8}, {1, 3}, {2, 4}, {1, 5}, {2, 6}, {2, -1}}},

@@ -55,7 +55,7 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
     ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "SaveFile", p.ThreeLayers).Ok());
     EXPECT_EQ(ReadFile(dir.path / "SaveFile_L1.EPS"), l1);
 
-    // Two layers: six files, and the earlier layer 3 files stay as they were.
+    // Two layers: six files.
     e.ThreeLayers = false;
     TempDir two;
     p = DrawDesign(d, e, '.');
@@ -67,7 +67,7 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
 TEST(FileSet, FailuresStopAtTheFileAndKeepEarlierFiles)
 {
     static Drawing d;
-    const DesignParameters p = DrawDesign(d, InitialEntries(), '.');
+    DrawDesign(d, InitialEntries(), '.');
     TempDir dir;
     ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", true).Ok());
     const std::string goodEps = ReadFile(dir.path / "S_All.EPS");
@@ -84,24 +84,17 @@ TEST(FileSet, FailuresStopAtTheFileAndKeepEarlierFiles)
     EXPECT_EQ(r.Written.size(), 3u);
     EXPECT_EQ(fs::last_write_time(dir.path / "S_L1.EPS"), before);
     for (const std::string& n : Names(dir.path)) EXPECT_EQ(n.find(".tmp-"), std::string::npos) << n;
+    // Once the way is clear the set saves whole again, with the same bytes.
+    fs::remove(dir.path / "S_All.EPS");
+    ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", true).Ok());
+    EXPECT_EQ(ReadFile(dir.path / "S_All.EPS"), goodEps);
 
     // A missing folder: the first file fails, nothing is written.
     const FileSetResult missing = SaveFileSet(d, d.Report, dir.Prefix() + "nope/", "S", true);
     EXPECT_FALSE(missing.Ok());
     EXPECT_TRUE(missing.Written.empty());
     EXPECT_NE(missing.Error().find("nope/S.txt"), std::string::npos);
-
-    // A read-only folder (not for root, who may write anyway): the old file stays whole.
-    if (::geteuid() != 0) {
-        TempDir ro;
-        ASSERT_TRUE(SaveFileSet(d, d.Report, ro.Prefix(), "S", true).Ok());
-        const std::string old = ReadFile(ro.path / "S_All.EPS");
-        fs::permissions(ro.path, fs::perms::owner_write, fs::perm_options::remove);
-        EXPECT_FALSE(SaveFileSet(d, d.Report, ro.Prefix(), "S", true).Ok());
-        EXPECT_EQ(ReadFile(ro.path / "S_All.EPS"), old);
-    }
-    (void)p;
-    (void)goodEps;
+    // (A read-only folder: SaveFaults.ReadOnlyFolder.)
 }
 
 TEST(FileSet, SkippedPreviewsStillSaveDocuments)

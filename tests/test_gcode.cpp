@@ -40,16 +40,13 @@ std::vector<InterpretedMove> Interpret(const fs::path& program, double toolDiame
     testutil::WriteFile(table, line);
     // In the program's own folder: the interpreter keeps a parameter file in
     // the folder it runs in, which tests running side by side must not share.
-    const std::string cmd = "cd '" + program.parent_path().string() + "' && rs274 -t '" + table.string() + "' -g '" +
-                            program.string() + "' 2>&1";
-    FILE* f = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    const int status = pclose(f);
+    const testutil::ProcessResult run =
+        testutil::RunCommand("rs274 -t '" + table.string() + "' -g '" + program.string() + "'", program.parent_path());
+    const std::string& out = run.out;
     std::vector<InterpretedMove> moves;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *failure = "rs274 failed on " + program.string() + ":\n" + out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    if (run.code != 0) {
+        const std::string said = run.out + run.err;
+        *failure = "rs274 failed on " + program.string() + ":\n" + said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
         return moves;
     }
     bool units = false;

@@ -8,6 +8,7 @@
 #include "DrawTestUtil.h"
 #include "Entries.h"
 #include "NumberFormat.h"
+#include "TestUtil.h"
 
 using namespace grovanta;
 
@@ -33,10 +34,7 @@ TEST(Locale, CommaLocaleKeepsPointsInDocuments)
     EXPECT_EQ(d.Report[3], "   Panel Width, Height : 24,000  24,000 ");
     EXPECT_EQ(d.Report[13], "   Wobble Amplitude : 13 % of Maximum Groove Height");
     EXPECT_EQ(SpacingCaption(p, ','), "Groove Spacing : 0,333 inch");
-    for (const std::string& line : DocLines(d, kAllLayers))
-        if (line.empty() || line[0] != '%') {
-            ASSERT_EQ(line.find(','), std::string::npos) << line;
-        }
+    EXPECT_EQ(testutil::FirstLineWithComma(EpsDocumentText(d.Grooves, kAllLayers)), "");
     EXPECT_EQ(DocLines(d, kAllLayers)[13], " 0.000  0.000  25.000  25.000 rectclip ");
     // Entry texts: the comma converts, the point does not.
     e.MinHeight.Text = "2,5";

@@ -72,7 +72,7 @@ DesignParameters DefaultParameters()
 
 } // namespace
 
-TEST(GenerateCycles, WorkedExampleSeed200)
+TEST(GenerateCycles, Seed200GivesFiveCyclesOfKnownWidths)
 {
     RandomSource rng;
     const DesignParameters p = DefaultParameters();

@@ -44,12 +44,8 @@ struct Outcome {
 
 Outcome Shell(const std::string& cmd, const fs::path& cwd)
 {
-    const fs::path err = cwd / ".stderr";
-    const std::string full = "cd '" + cwd.string() + "' && " + cmd + " >/dev/null 2>'" + err.string() + "'";
-    const int status = std::system(full.c_str());
-    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), testutil::ReadFile(err)};
-    fs::remove(err);
-    return r;
+    const testutil::ProcessResult r = testutil::RunCommand(cmd, cwd);
+    return {r.code, r.err};
 }
 
 std::string Cli() { return std::string("'") + GROVANTA_CLI_PATH + "'"; }

@@ -156,13 +156,8 @@ struct Shell {
 
 Shell RunShell(const std::string& cmd)
 {
-    std::string out;
-    FILE* f = popen((cmd + " 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const int status = pclose(f);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const testutil::ProcessResult r = testutil::RunCommand(cmd);
+    return {r.code, r.out + r.err};
 }
 
 // Our own filled render of a layer at `scale` pixels per unit, pixel

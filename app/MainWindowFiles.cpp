@@ -1,0 +1,151 @@
+// The window's designs and saves: the save path, opening and keeping
+// design files, and saving the drawn pattern's file set.
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QSettings>
+
+#include "ControlsPage.h"
+#include "FieldControls.h"
+#include "MainWindow.h"
+#include "SaveRunner.h"
+
+namespace grovanta {
+
+void MainWindow::SelectSavePath()
+{
+    QLineEdit* base = FFields->Text("basename");
+    const QString chosen = ChooseFile(FSavePath + base->text());
+    if (chosen.isEmpty()) return;
+    const QFileInfo info(chosen);
+    QString folder = info.path();
+    if (!folder.endsWith('/') && !folder.endsWith(QDir::separator())) folder += '/';
+    FSavePath = folder;
+    FControls->ShowSavePath(FSavePath);
+    // Picking a file of an existing set names the set, not the file.
+    base->setText(QFile::decodeName(BaseNameOfSetFile(QFile::encodeName(info.fileName()).toStdString()).c_str()));
+}
+
+Design MainWindow::CurrentDesign() const
+{
+    Design d;
+    d.Fields = CurrentEntries();
+    d.Formats = FControls->Formats();
+    return d;
+}
+
+void MainWindow::OpenDesignFromChooser()
+{
+    const QString folder = QSettings().value("folders/design", QDir::homePath()).toString();
+    const QString chosen = ChooseDesignToOpen(folder);
+    if (chosen.isEmpty()) return;
+    QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
+    OpenDesign(chosen);
+}
+
+bool MainWindow::OpenDesign(const QString& path)
+{
+    const DesignLoad r = LoadDesign(QFile::encodeName(path).toStdString(), Separator());
+    if (!r.Ok()) {
+        ReportError("The design was not opened; nothing changed.\n" + QString::fromLocal8Bit(r.Error().c_str()));
+        return false;
+    }
+    ApplyDesign(r.Result);
+    if (!r.Warnings.empty()) {
+        QStringList w;
+        for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
+        ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
+    }
+    return true;
+}
+
+void MainWindow::ApplyDesign(const Design& d)
+{
+    // The fields as typed (the seed without its redraw), and one draw at the end.
+    FFields->Show(d.Fields);
+    FControls->ShowFormats(d.Formats);
+    Redraw();
+}
+
+void MainWindow::SaveDesignToChooser()
+{
+    const QString folder = QSettings().value("folders/design", QDir::homePath()).toString();
+    const QString chosen = ChooseDesignToSave(folder + "/" + FFields->Text("basename")->text() + ".grovanta");
+    if (chosen.isEmpty()) return;
+    QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
+    if (const Status saved = SaveDesign(CurrentDesign(), QFile::encodeName(chosen).toStdString()); !saved)
+        ReportError(QString::fromLocal8Bit(saved.Error().c_str()));
+}
+
+void MainWindow::SaveAll()
+{
+    if (const Status name = CheckBaseName(CurrentEntries().BaseName); !name) {
+        ReportError("Nothing was saved: " + QString::fromStdString(name.Error()) +
+                    ".\nType a name for the files into the box beside \"Save All Files\"; choose the folder with "
+                    "\"Select Save Path ...\".");
+        return;
+    }
+    // The save waits for its own draw; a draw that fails or is cancelled
+    // saves nothing (the draw says why).
+    Redraw();
+    FSaveWaiting = true;
+    FStatus->setText("Drawing, then saving ...");
+}
+
+void MainWindow::SaveShown()
+{
+    if (!FShown || !FShownIsCurrent) return;
+    // Everything from the drawn pattern's own value: its parameters, its
+    // report and its drawing; the fields only for the choices of the save.
+    const Entries e = CurrentEntries();
+    FileSetOptions files = SaveOptionsOf(e, FControls->Formats());
+    files.Seed = FShown->Params.Seed;
+    files.Description = DesignDescription(e, FShown->Report, files.Formats);
+    // On a worker, like the draw: the drawing stays as it is until the save
+    // ends (draws asked for meanwhile start after it).
+    FDrawer->SetHold(true);
+    findChild<QPushButton*>("save-all")->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    FStatus->setText("Saving ...");
+    FProgress->setRange(0, 0); // busy, no fraction to show
+    FProgress->show();
+    PlaceStatusLine();
+    FSaver->Save(FShown, QFile::encodeName(FSavePath).toStdString(), e.BaseName, files);
+}
+
+void MainWindow::Saved(const FileSetResult& r)
+{
+    findChild<QPushButton*>("save-all")->setEnabled(true);
+    ShowIdle();
+    FDrawer->SetHold(false);
+    if (!r.Ok()) {
+        FStatus->setText("Not saved.");
+        ReportError(QString::fromLocal8Bit(r.Error().c_str()));
+        return;
+    }
+    FStatus->setText(QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath));
+    if (!r.Estimates.empty()) {
+        QStringList lines;
+        for (const ToolpathSummary& s : r.Estimates)
+            lines << QString::fromStdString(SummaryLine(s, FShown && FShown->Params.UnitName == "mm"));
+        FControls->ShowEstimates("G-code of the last save:\n" + lines.join('\n'));
+    }
+    if (!r.Removed.empty()) {
+        QStringList names;
+        for (const std::string& n : r.Removed) names << QString::fromLocal8Bit(n.c_str());
+        ReportNotice("Saved. These files of an earlier save of the same set were removed, so that no file of "
+                     "another design is left beside this one:\n" + names.join('\n'));
+    }
+    if (!r.Skipped.empty()) {
+        QStringList names;
+        for (const std::string& n : r.Skipped) names << QString::fromLocal8Bit(n.c_str());
+        ReportNotice("Saved the report and the EPS documents. These previews were not written, because " +
+                     QString::fromStdString(FShown ? FShown->Drawn->PreviewError : std::string()) + ":\n" +
+                     names.join('\n'));
+    }
+}
+
+} // namespace grovanta

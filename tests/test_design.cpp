@@ -33,10 +33,13 @@ std::map<std::string, std::string> SaveAll(const Entries& e, const testutil::Tem
 std::map<std::string, std::string> Texts(const Entries& e)
 {
     std::map<std::string, std::string> m;
-    for (const Field& f : kFields) {
-        if (f.Kind == FieldKind::Number) m[f.Key] = (e.*f.Entry).Text;
-        else m[f.Key] = e.*f.Flag ? "1" : "0";
-    }
+    for (const Field& f : kFields) switch (f.Kind) {
+        case FieldKind::Number: m[f.Key] = (e.*f.Entry).Text; break;
+        case FieldKind::Switch:
+        case FieldKind::Units: m[f.Key] = e.*f.Flag ? "1" : "0"; break;
+        case FieldKind::Choice: m[f.Key] = f.Choices[e.*f.Choice]; break;
+        case FieldKind::Text: m[f.Key] = e.*f.Text; break;
+        }
     return m;
 }
 

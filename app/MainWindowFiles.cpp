@@ -88,6 +88,11 @@ void MainWindow::SaveAll()
                     "\"Select Save Path ...\".");
         return;
     }
+    if (FControls->Formats().Has("gcode"))
+        if (const Status usable = CheckMachining(MachiningOf(CurrentEntries())); !usable) {
+            ReportError("Nothing was saved: " + QString::fromStdString(usable.Error()) + ".");
+            return;
+        }
     // The save waits for its own draw; a draw that fails or is cancelled
     // saves nothing (the draw says why).
     Redraw();
@@ -126,7 +131,10 @@ void MainWindow::Saved(const FileSetResult& r)
         ReportError(QString::fromLocal8Bit(r.Error().c_str()));
         return;
     }
-    FStatus->setText(QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath));
+    QString status = QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath);
+    for (const std::string& w : r.MachiningWarnings) status += QString::fromStdString("; warning: " + w);
+    FStatus->setText(status);
+    FStatus->setToolTip(status);
     if (!r.Estimates.empty()) {
         QStringList lines;
         for (const ToolpathSummary& s : r.Estimates)

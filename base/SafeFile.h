@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace grovanta {
 
@@ -30,6 +31,12 @@ public:
     bool Finish();
     bool Commit();
     void Abandon();
+    // Abandons the file for a reason of the caller's (the target keeps what it held).
+    void Refuse(std::string why)
+    {
+        Abandon();
+        FError = std::move(why);
+    }
     const std::string& Error() const { return FError; }
     // Sync the file to the disk before it takes its name (on by default).
     bool Sync = true;

@@ -10,6 +10,7 @@
 #include "Draw.h"
 #include "Entries.h"
 #include "FileSet.h"
+#include "Relief.h"
 
 using namespace grovanta;
 
@@ -135,10 +136,42 @@ void Toolpaths(benchmark::State& state, const Entries& e, const char* base)
     state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
     fs::remove_all(dir);
 }
+// (The start settings carve the grooves with a ball-nose.)
 void BM_DefaultToolpaths(benchmark::State& state) { Toolpaths(state, InitialEntries(), "Bench"); }
 BENCHMARK(BM_DefaultToolpaths)->Unit(benchmark::kMillisecond);
 void BM_LargeToolpaths(benchmark::State& state) { Toolpaths(state, LargeEntries(), "Large"); }
 BENCHMARK(BM_LargeToolpaths)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Pocketing the start design with a 1/4 inch end mill, as the tool paths
+// were made before carving.
+void BM_DefaultPocketToolpaths(benchmark::State& state)
+{
+    Entries e = InitialEntries();
+    e.Strategy = int(CutStrategy::Pocket);
+    e.ToolShape = int(ToolShape::Flat);
+    e.ToolDiameter.SetValue(0.25f);
+    Toolpaths(state, e, "Bench");
+}
+BENCHMARK(BM_DefaultPocketToolpaths)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The relief model of the carved panel (the drawing done once, outside
+// the timing): the start design at the previews' 100 pixels per inch, and
+// the large case at 1 pixel per millimetre.
+void Relief(benchmark::State& state, const Entries& e, double pixelsPerUnit)
+{
+    Drawing& d = SharedDrawing();
+    DrawDesign(d, e, '.');
+    const MachiningSettings m = MachiningOf(e);
+    for (auto _ : state) {
+        const HeightMap map = CarvedRelief(d.Grooves, m, GeometryOf(e), pixelsPerUnit);
+        benchmark::DoNotOptimize(map.Z.data());
+    }
+    state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
+}
+void BM_DefaultRelief(benchmark::State& state) { Relief(state, InitialEntries(), 100); }
+BENCHMARK(BM_DefaultRelief)->Unit(benchmark::kMillisecond);
+void BM_LargeRelief(benchmark::State& state) { Relief(state, LargeEntries(), 1); }
+BENCHMARK(BM_LargeRelief)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The cost of making the files durable: the same saves without syncing
 // each file to the disk and the folder at the end.

@@ -6,12 +6,24 @@
 
 #include "Pattern.h"
 #include "Regions.h"
+#include "Status.h"
+#include "ToolProfile.h"
 
 namespace grovanta {
 
-// How the grooves are cut: one end mill, in the design's unit.
+// How a layer's grooves are cut.
+enum class CutStrategy {
+    Carve,  // along each groove with a ball-nose or V-bit, the depth giving the groove's width
+    Pocket, // each layer's regions cleared flat with an end mill, to the layer's depth
+};
+
+// How the grooves are cut, in the design's unit.
 struct MachiningSettings {
-    double ToolDiameter = 0.25;
+    CutStrategy Strategy = CutStrategy::Carve;
+    ToolShape Shape = ToolShape::Ball;
+    double ToolDiameter = 1; // the ball's, the V-bit's cutting diameter, the end mill's
+    double VbitAngle = 90;   // included angle, degrees
+    double VbitTip = 0;      // width of the flat at the V-bit's tip
     double StepoverPercent = 40; // of the diameter
     double Depth[Pattern::kLayers] = {0.125, 0.125, 0.125};
     double StepDown = 0.0625; // deepest cut of one pass
@@ -24,7 +36,19 @@ struct MachiningSettings {
     // polygon library's offsets grow much faster than linearly with a
     // region's size.
     size_t TilePoints = 20000;
+
+    ToolProfile Profile() const;
 };
+
+// Whether the settings make a program: carving needs a ball-nose or a V-bit.
+Status CheckMachining(const MachiningSettings& m);
+
+// What a machinist should know before cutting the pattern with these
+// settings: a layer or the job that mills the panel flat (less than 10 %
+// left at its surface), a ball-nose for which the grooves are too low or
+// too high (50-90 % of its diameter carve as drawn), grooves wider than
+// the cutter reaches, X borders narrower than the cutter (no run-off).
+std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m);
 
 // One step of a tool-path program. Positions are the tool tip's, in the
 // design unit, Z 0 at the panel's top.
@@ -44,8 +68,11 @@ struct Move {
 struct ToolpathSummary {
     int Layer = 0;
     int Regions = 0;
-    int UncutRegions = 0;     // narrower than the tool: not cut at all
+    int UncutRegions = 0;     // pocketing: narrower than the tool, not cut at all
     double UncutArea = 0;     // square units
+    int Grooves = 0;          // carving: grooves carved
+    int TooWide = 0;          // carving: grooves wider than the cutter reaches somewhere
+    double Shortfall = 0;     // carving: the most a groove's half-width exceeds the cutter's reach
     double CutLength = 0;     // feed moves, plunges included
     double RapidLength = 0;   // rapid moves
     double Minutes = 0;       // at the feeds given, rapids at RapidRate
@@ -56,19 +83,18 @@ struct ToolpathSummary {
 double RapidRate(bool millimetres);
 
 // The comments a layer's program starts with: what made it, the tool, the
-// depths and the feeds.
-std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningSettings& m, int seed, int layer);
+// depths and the feeds, and the warnings of the settings.
+std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningSettings& m, int seed, int layer,
+                                              const std::vector<std::string>& warnings = {});
 
 // Receives a program's moves a batch at a time; false stops the planning.
 using MoveSink = std::function<bool(const Move* moves, size_t count)>;
 
-// The pocketing program of one layer: contour-parallel passes from the
-// tool radius inwards by the stepover, cut from the innermost out, in
-// step-downs to the layer's depth; regions in nearest-next order, with a
-// retract to the safe height between them. It starts at the safe height
-// above the page origin with the spindle started and ends there with it
-// stopped. The moves go to `out` in batches, so that a large layer's
-// program is never held whole; false as soon as `out` returns false.
+// The program of one layer, carved or pocketed as the settings say (the
+// regions are the pocket's; carving reads the grooves). It starts at the
+// safe height above the page origin with the spindle started and ends
+// there with it stopped. The moves go to `out` in batches, so that a large
+// layer's program is never held whole; false as soon as `out` returns false.
 bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                        const MoveSink& out, ToolpathSummary* summary);
 

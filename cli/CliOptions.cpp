@@ -276,6 +276,8 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             return fail(error);
         }
     }
+    if (q.formats.Has("gcode"))
+        if (const Status usable = CheckMachining(MachiningOf(q.entries)); !usable) return fail(usable.Error());
     for (const Field& f : kFields)
         if (f.Kind == FieldKind::Text && f.Check != nullptr)
             if (const Status s = f.Check(q.entries.*f.Text); !s) return fail("--" + std::string(f.Key) + ": " + s.Error());

@@ -58,6 +58,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         return 1;
     }
     for (const std::string& name : r.Removed) Say("removed from an earlier save of this set: " + Printable(name));
+    for (const std::string& w : r.MachiningWarnings) Say(Printable(baseName) + ": warning: " + w);
     if (!r.Estimates.empty()) {
         std::lock_guard<std::mutex> lock(gMessages);
         for (const ToolpathSummary& s : r.Estimates)

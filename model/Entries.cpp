@@ -172,7 +172,11 @@ FileSetOptions SaveOptionsOf(const Entries& e, const FormatSet& formats)
 MachiningSettings MachiningOf(const Entries& e)
 {
     MachiningSettings m;
+    m.Strategy = CutStrategy(e.Strategy);
+    m.Shape = grovanta::ToolShape(e.ToolShape);
     m.ToolDiameter = e.ToolDiameter.Value();
+    m.VbitAngle = e.VbitAngle.Value();
+    m.VbitTip = e.VbitTip.Value();
     m.StepoverPercent = e.Stepover.Value();
     const FloatEntry* layers[3] = {&e.DepthL1, &e.DepthL2, &e.DepthL3};
     for (int k = 0; k < 3; ++k) m.Depth[k] = layers[k]->Value() > 0 ? layers[k]->Value() : e.Depth.Value();

@@ -19,7 +19,9 @@ struct Entries {
     FloatEntry CycleWidth, CycleHeight, GrooveXOffset;
     FloatEntry Seed;
     // Machining settings for the tool paths, in the design's unit.
-    FloatEntry ToolDiameter, Stepover, Depth, DepthL1, DepthL2, DepthL3, StepDown;
+    int Strategy = 0;  // a CutStrategy: carve, pocket
+    int ToolShape = 0; // a ToolShape: ball, vbit, flat
+    FloatEntry ToolDiameter, VbitAngle, VbitTip, Stepover, Depth, DepthL1, DepthL2, DepthL3, StepDown;
     FloatEntry Feed, Plunge, Spindle, SafeHeight;
     bool Millimetres = false;
     bool ThreeLayers = true;

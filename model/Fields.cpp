@@ -38,13 +38,28 @@ Field Machining(Field f)
 }
 
 const char* const kTrimKeys[] = {"page", "material", "none"};
+const char* const kStrategyKeys[] = {"carve", "pocket"};
+const char* const kStrategyLabels[] = {"Carve the grooves", "Pocket the layers"};
+const char* const kShapeKeys[] = {"ball", "vbit", "flat"};
+const char* const kShapeLabels[] = {"Ball-nose", "V-bit", "End mill"};
+
+Field ChoiceField(const char* key, const char* label, const char* const* keys, const char* const* labels, int count,
+                  const char* summary, const char* help, int Entries::*choice)
+{
+    Field f{key, label, FieldKind::Choice, "", 0, float(count - 1), false, 0, 0, "", summary, help, nullptr, nullptr};
+    f.Choice = choice;
+    f.Choices = keys;
+    f.ChoiceLabels = labels;
+    f.ChoiceCount = count;
+    return f;
+}
 const char* const kTrimLabels[] = {"Trim to page", "To material", "No trim"};
 
 bool TrimsToMaterial(const Entries& e) { return TrimMode(e.Trim) == TrimMode::Material; }
 
 } // namespace
 
-const std::array<Field, 37> kFields = {
+const std::array<Field, 41> kFields = {
     Number("panel-width", "Panel Width (X)", "%.3f", 1, 3000, true, 24, 500, "", "Panel width (X)",
            "Width of the material along X.", &Entries::PanelWidth),
     Number("panel-height", "Panel Height (Y)", "%.3f", 1, 3000, true, 24, 500, "", "Panel height (Y)",
@@ -105,11 +120,28 @@ const std::array<Field, 37> kFields = {
     Switch("mm", "Use millimeter scales", false, "millimetre start-up state (lengths in mm)",
            "Lengths in millimetres; switching converts the length fields.", &Entries::Millimetres,
            FieldKind::Units),
-    // Tool paths: start values for a 1/4 inch or 6 mm end mill in wood.
-    Machining(Number("tool-diameter", "Tool Diameter", "%.3f", 0.01f, 100, true, 0.25f, 6, "",
-                     "G-code: end mill diameter",
-                     "Diameter of the end mill that pockets the grooves; regions narrower than it are not cut.",
+    // Tool paths: start values for carving with a 1 inch (25 mm) ball-nose, so that the start designs' maximum
+    // height is 80 % of it; pocketing takes an end mill.
+    Machining(ChoiceField("strategy", "Strategy", kStrategyKeys, kStrategyLabels, 2,
+                          "G-code: carve each groove along X, or pocket each layer flat",
+                          "Carve: the cutter follows each groove, its depth giving the groove's width. Pocket: each "
+                          "layer's regions cleared flat to the layer's depth with an end mill.",
+                          &Entries::Strategy)),
+    Machining(ChoiceField("tool-shape", "Tool Shape", kShapeKeys, kShapeLabels, 3,
+                          "G-code: ball-nose, V-bit or end mill",
+                          "The cutter's profile: a ball-nose (or core-box) bit or a V-bit carves, an end mill pockets.",
+                          &Entries::ToolShape)),
+    Machining(Number("tool-diameter", "Tool Diameter", "%.3f", 0.01f, 100, true, 1, 25, "",
+                     "G-code: the cutter's diameter",
+                     "Diameter of the ball-nose, the V-bit's cutting diameter or the end mill's; a groove wider than "
+                     "the cutter reaches is carved as wide as it can, regions narrower than an end mill are not cut.",
                      &Entries::ToolDiameter)),
+    Machining(Number("vbit-angle", "V-Bit Angle", "%.0f", 10, 170, false, 90, 90, "degrees",
+                     "G-code: the V-bit's included angle",
+                     "The angle between the V-bit's cutting edges; a narrower angle cuts deeper for the same width.",
+                     &Entries::VbitAngle)),
+    Machining(Number("vbit-tip", "V-Bit Tip", "%.3f", 0, 100, true, 0, 0, "", "G-code: width of the V-bit's flat tip",
+                     "Width of the flat across the V-bit's tip (0 for a pointed bit).", &Entries::VbitTip)),
     Machining(Number("stepover", "Stepover", "%.0f", 10, 90, false, 40, 40, "%", "G-code: stepover, % of the diameter",
                      "How far each pocketing pass moves in from the last, as a percentage of the tool diameter.",
                      &Entries::Stepover)),

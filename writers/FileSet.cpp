@@ -240,7 +240,8 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     const bool previews = !d.PreviewsSkipped();
     auto written = [&](const FileOfSet& f) { return previews || !f.Format->FromPreviews; };
     std::vector<ToolpathSummary> estimates;
-    const SaveContext context{d, reportLines, options, threeLayers ? 3 : 2, estimates};
+    std::vector<std::string> warnings;
+    const SaveContext context{d, reportLines, options, threeLayers ? 3 : 2, estimates, warnings};
 
     // The formats written on threads of their own, one batch per writer
     // (the documents are written and synced there while the report and the
@@ -296,6 +297,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     for (auto& w : workers)
         if (w.joinable()) w.join();
     r.Estimates = estimates;
+    r.MachiningWarnings = warnings;
     if (!r.Ok()) return r;
     // Files of the same base name that this set holds in other settings.
     for (const FileOfSet& other : FilesOfSet(FormatSet::All(), true)) {

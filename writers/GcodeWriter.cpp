@@ -103,6 +103,11 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
 {
     const Pattern& pattern = c.Drawn.Grooves;
     const MachiningSettings& m = c.Options.Machining;
+    if (const Status usable = CheckMachining(m); !usable) {
+        for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: " + usable.Error());
+        return 0;
+    }
+    const std::vector<std::string> warnings = MachiningWarnings(pattern, m);
     std::vector<ToolpathSummary> summaries(n);
     std::vector<char> written(n, 0);
     std::vector<std::exception_ptr> failures(n);
@@ -112,7 +117,7 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
             const LayerGeometry geometry = BuildLayerGeometry(pattern, layer, c.Options.Geometry);
             SafeFileWriter* const target = targets[i];
             written[i] = WriteLayerGcode(
-                pattern, layer, geometry, m, LayerProgramComments(pattern, m, c.Options.Seed, layer),
+                pattern, layer, geometry, m, LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings),
                 [target](const std::string& t) { return target->Write(t.data(), t.size()); }, &summaries[i]);
         } catch (...) {
             failures[i] = std::current_exception(); // passed on below, on the caller's thread
@@ -135,6 +140,7 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
     for (const std::exception_ptr& e : failures)
         if (e) std::rethrow_exception(e);
     c.Estimates = summaries;
+    c.Warnings = warnings;
     for (size_t i = 0; i < n; ++i)
         if (!written[i]) {
             for (size_t k = i; k < n; ++k) targets[k]->Abandon();

@@ -65,6 +65,7 @@ struct SaveContext {
     const FileSetOptions& Options;
     int LayerCount; // of the set: 2 or 3
     std::vector<ToolpathSummary>& Estimates; // the G-code writer's, per program
+    std::vector<std::string>& Warnings;      // the G-code writer's: what the machinist should know
 };
 
 // A file of the set as its writer sees it.

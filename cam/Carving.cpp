@@ -1,0 +1,202 @@
+#include "Carving.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Planner.h"
+
+namespace grovanta {
+
+namespace {
+
+struct Edge {
+    double x0, y0, x1, y1; // x0 <= x1
+    bool upper;            // of the outline's way out (left to right), else of its way back
+};
+
+double Distance2(const Edge& e, double x, double y)
+{
+    const double ex = e.x1 - e.x0, ey = e.y1 - e.y0, len2 = ex * ex + ey * ey;
+    const double t = len2 > 0 ? std::clamp(((x - e.x0) * ex + (y - e.y0) * ey) / len2, 0.0, 1.0) : 0;
+    const double dx = e.x0 + t * ex - x, dy = e.y0 + t * ey - y;
+    return dx * dx + dy * dy;
+}
+
+// A groove's carving line. At each station the outline's extent across X
+// gives the line's Y (midway) and the groove's half-height; the tool cuts
+// as wide as the largest circle about that point inside the outline (the
+// nearest the outline comes), never wider than the half-height: where the
+// edges are steep a cut as wide as the half-height would reach past them.
+// Stations outside the page (the grooves beyond the panel's top and
+// bottom) end a line; the next one starts where the groove comes back.
+std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, const ToolProfile& tool, double maxStep,
+                                double pageHeight)
+{
+    std::vector<GrooveLine> lines;
+    const size_t n = g.End - g.Begin;
+    if (n < 3) return lines;
+    std::vector<Edge> edges;
+    edges.reserve(n);
+    std::vector<double> xs;
+    xs.reserve(n);
+    // The outline goes out left to right and comes back: its way out ends
+    // at its rightmost point.
+    size_t turn = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (l.Points[g.Begin + i].x > l.Points[g.Begin + turn].x) turn = i;
+    for (size_t i = 0; i < n; ++i) {
+        const PatternPoint& a = l.Points[g.Begin + i];
+        const PatternPoint& b = l.Points[g.Begin + (i + 1) % n];
+        const double ax = double(a.x), ay = double(a.y), bx = double(b.x), by = double(b.y);
+        edges.push_back(ax <= bx ? Edge{ax, ay, bx, by, i < turn} : Edge{bx, by, ax, ay, i < turn});
+        xs.push_back(ax);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end(), [](double a, double b) { return b - a < 1e-9; }), xs.end());
+    std::vector<double> stations;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        stations.push_back(xs[i]);
+        if (i + 1 == xs.size()) break;
+        const int parts = int(std::ceil((xs[i + 1] - xs[i]) / maxStep - 1e-9));
+        for (int k = 1; k < parts; ++k) stations.push_back(xs[i] + (xs[i + 1] - xs[i]) * k / parts);
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
+    double longest = 0;
+    for (const Edge& e : edges) longest = std::max(longest, e.x1 - e.x0);
+    std::vector<const Edge*> active, near;
+    size_t next = 0;
+    GrooveLine line;
+    auto finish = [&] {
+        if (!line.Stations.empty()) lines.push_back(std::move(line));
+        line = GrooveLine();
+    };
+    for (double x : stations) {
+        while (next < edges.size() && edges[next].x0 <= x) active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [x](const Edge* e) { return e->x1 < x; }),
+                     active.end());
+        double lo = 1e300, hi = -1e300;
+        for (const Edge* e : active) {
+            if (e->x1 - e->x0 < 1e-12) {
+                lo = std::min({lo, e->y0, e->y1});
+                hi = std::max({hi, e->y0, e->y1});
+                continue;
+            }
+            const double t = (x - e->x0) / (e->x1 - e->x0);
+            const double y = e->y0 + (e->y1 - e->y0) * t;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        const double yc = (lo + hi) / 2;
+        if (lo > hi || yc < 0 || yc > pageHeight) {
+            finish();
+            continue;
+        }
+        // The tool's point on this station: the centre of the largest circle
+        // across the slice inside the outline, where the way out and the way
+        // back are equally near (the slice's middle when they mirror each
+        // other); only edges within the half-height along X can be nearer.
+        const double half = (hi - lo) / 2;
+        near.clear();
+        const auto from = std::lower_bound(edges.begin(), edges.end(), x - half - longest,
+                                           [](const Edge& e, double v) { return e.x0 < v; });
+        for (auto e = from; e != edges.end() && e->x0 <= x + half; ++e)
+            if (e->x1 >= x - half) near.push_back(&*e);
+        auto nearest = [&](double y, double& up, double& down) {
+            up = down = half * half * 4 + 1;
+            for (const Edge* e : near) (e->upper ? up : down) = std::min(e->upper ? up : down, Distance2(*e, x, y));
+        };
+        double y = yc, up, down;
+        nearest(lo, up, down);
+        const bool bracketLow = up >= down;
+        nearest(hi, up, down);
+        if (bracketLow && up <= down) {
+            double a = lo, b = hi;
+            for (int k = 0; k < 30 && b - a > 1e-7 * (1 + half); ++k) {
+                const double m = (a + b) / 2;
+                nearest(m, up, down);
+                (up > down ? a : b) = m;
+            }
+            y = (a + b) / 2;
+        }
+        if (y < 0 || y > pageHeight) {
+            finish();
+            continue;
+        }
+        nearest(y, up, down);
+        const double nearest2 = std::min({up, down, half * half});
+        CarveStation s;
+        s.X = x;
+        s.Y = y;
+        s.HalfWidth = std::sqrt(nearest2);
+        double shortfall = 0;
+        s.Z = -tool.DepthFor(s.HalfWidth, &shortfall);
+        line.Shortfall = std::max(line.Shortfall, shortfall);
+        line.Stations.push_back(s);
+    }
+    finish();
+    return lines;
+}
+
+} // namespace
+
+double CarvingStep(const Pattern& p) { return p.Millimetres ? 1 : 0.04; }
+
+std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProfile& tool, double maxStep)
+{
+    std::vector<GrooveLine> lines;
+    const PatternLayer& l = p.Layers[layer];
+    lines.reserve(l.Grooves.size());
+    for (const GrooveSpan& g : l.Grooves)
+        for (GrooveLine& line : LinesOf(l, g, tool, maxStep, double(p.PageHeight()))) lines.push_back(std::move(line));
+    return lines;
+}
+
+bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const MoveSink& out, ToolpathSummary* summary)
+{
+    ToolpathSummary s;
+    s.Layer = layer;
+    Planner g(s, out);
+    const double clear = p.Millimetres ? 0.5 : 0.02; // above the surface, before the feed down
+    const double safe = m.SafeHeight;
+    g.Rapid(0, 0, safe);
+    g.Spindle(MoveKind::SpindleOn, m.Spindle);
+
+    const std::vector<GrooveLine> lines = CarvingLines(p, layer, m.Profile(), CarvingStep(p));
+    for (size_t i = 0; i < lines.size() && !g.Failed; ++i) {
+        const std::vector<CarveStation>& st = lines[i].Stations;
+        ++s.Grooves;
+        if (lines[i].Shortfall > 1e-9) {
+            ++s.TooWide;
+            s.Shortfall = std::max(s.Shortfall, lines[i].Shortfall);
+        }
+        double deepest = 0;
+        for (const CarveStation& c : st) deepest = std::max(deepest, -c.Z);
+        const int passes = std::max(1, int(std::ceil(deepest / m.StepDown - 1e-9)));
+        // From the end nearer the tool; each pass back the other way.
+        const double dFirst = std::hypot(st.front().X - g.X, st.front().Y - g.Y);
+        const double dLast = std::hypot(st.back().X - g.X, st.back().Y - g.Y);
+        bool forward = dFirst <= dLast;
+        const CarveStation& entry = forward ? st.front() : st.back();
+        g.Rapid(g.X, g.Y, safe);
+        g.Rapid(entry.X, entry.Y, safe);
+        g.Rapid(entry.X, entry.Y, clear);
+        for (int k = 1; k <= passes; ++k) {
+            const double scale = double(k) / passes;
+            const CarveStation& first = forward ? st.front() : st.back();
+            g.Cut(first.X, first.Y, first.Z * scale, m.Plunge); // down at the end, into the groove's ramp or the border
+            for (size_t j = 1; j < st.size(); ++j) {
+                const CarveStation& c = forward ? st[j] : st[st.size() - 1 - j];
+                g.Cut(c.X, c.Y, c.Z * scale, m.Feed);
+            }
+            forward = !forward;
+        }
+        g.Rapid(g.X, g.Y, safe);
+    }
+    g.Rapid(g.X, g.Y, safe);
+    g.Spindle(MoveKind::SpindleOff, 0);
+    s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
+    if (summary != nullptr) *summary = s;
+    return g.Flush();
+}
+
+} // namespace grovanta

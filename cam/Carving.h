@@ -1,0 +1,44 @@
+#pragma once
+#include <vector>
+
+#include "Toolpath.h"
+
+namespace grovanta {
+
+// A point of a groove's carving line: where the tool's tip goes, and the
+// half-width of the cut there (the largest circle about the point inside
+// the groove's outline).
+struct CarveStation {
+    double X = 0, Y = 0, Z = 0;
+    double HalfWidth = 0;
+};
+
+// One groove as the cutter follows it along X: the line midway between its
+// upper and lower edge, the tip as deep as the profile must go for a cut as
+// wide as the groove there, and no wider than the outline around the point
+// allows (a round tool cuts a circle, which on a steep edge would reach
+// past the outline). Where wobble makes an outline cross itself, the width
+// is what it encloses. Shortfall: the most the cut's half-width exceeds
+// what the profile reaches (the tip then stays at its cutting depth).
+struct GrooveLine {
+    std::vector<CarveStation> Stations; // by X, from the groove's left end to its right
+    double Shortfall = 0;
+};
+
+// The carving lines of a layer's grooves in the order they were traced,
+// with a station at every outline point's X and between them at most
+// `maxStep` apart.
+std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProfile& tool, double maxStep);
+
+// How far apart the stations of a carving program are at most: 0.04 inch
+// or a millimetre (between the outline's own points, where the depth
+// follows the height's curve).
+double CarvingStep(const Pattern& p);
+
+// The carving program of one layer: each groove in one go along its line,
+// entered from the end nearer the tool; deeper than the step-down in
+// passes at depths scaled to the step, each pass back the other way, the
+// last one at the full depth; rapids at the safe height.
+bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const MoveSink& out, ToolpathSummary* summary);
+
+} // namespace grovanta

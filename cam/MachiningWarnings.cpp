@@ -1,0 +1,102 @@
+#include <algorithm>
+#include <clipper.hpp>
+#include <cmath>
+
+#include "Carving.h"
+#include "NumberFormat.h"
+#include "Toolpath.h"
+
+namespace grovanta {
+
+namespace {
+
+std::string Percent(double v)
+{
+    std::string t;
+    AppendDecimal(t, v, 1);
+    return t + " %";
+}
+
+std::string Length(double v, bool mm)
+{
+    std::string t;
+    AppendDecimal(t, v, mm ? 2 : 3);
+    return t + (mm ? " mm" : " in");
+}
+
+ClipperLib::Paths PathsOf(const LayerGeometry& g, double scale)
+{
+    ClipperLib::Paths out;
+    auto add = [&](const Outline& o) {
+        ClipperLib::Path path;
+        for (const Point2& q : o) path.emplace_back(ClipperLib::cInt(std::llround(q.x * scale)), ClipperLib::cInt(std::llround(q.y * scale)));
+        out.push_back(std::move(path));
+    };
+    for (const Region& r : g.Regions) {
+        add(r.Outer);
+        for (const Outline& h : r.Holes) add(h);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m)
+{
+    std::vector<std::string> w;
+    const bool mm = p.Millimetres;
+    const double panel = double(p.PanelWidth) * double(p.PanelHeight);
+    if (panel <= 0) return w;
+
+    // How much of the panel stays at its surface: both strategies cut the
+    // grooves' whole outline, carving to their profile, pocketing flat.
+    GeometryOptions material;
+    material.Trim = TrimMode::Material;
+    const double scale = GeometryScale(p);
+    ClipperLib::Clipper all;
+    for (int layer = 0; layer < p.LayerCount; ++layer) {
+        const LayerGeometry g = BuildLayerGeometry(p, layer, material);
+        const double left = 100 * (1 - g.Area() / panel);
+        if (left < 10)
+            w.push_back("layer " + std::to_string(layer + 1) + " leaves only " + Percent(std::max(0.0, left)) +
+                        " of the panel at its surface: it is milled flat, the texture is lost");
+        all.AddPaths(PathsOf(g, scale), ClipperLib::ptSubject, true);
+    }
+    ClipperLib::Paths together;
+    all.Execute(ClipperLib::ctUnion, together, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double cut = 0;
+    for (const ClipperLib::Path& q : together) cut += ClipperLib::Area(q);
+    const double left = 100 * (1 - cut / (scale * scale) / panel);
+    if (left < 10)
+        w.push_back("the layers together leave only " + Percent(std::max(0.0, left)) +
+                    " of the panel at its surface: it is milled flat, the texture is lost");
+
+    if (m.Strategy != CutStrategy::Carve) return w;
+    const ToolProfile tool = m.Profile();
+    double highest = 0, shortfall = 0;
+    int wide = 0;
+    for (int layer = 0; layer < p.LayerCount; ++layer)
+        for (const GrooveLine& line : CarvingLines(p, layer, tool, CarvingStep(p))) {
+            for (const CarveStation& s : line.Stations) highest = std::max(highest, 2 * s.HalfWidth);
+            if (line.Shortfall > 1e-9) ++wide;
+            shortfall = std::max(shortfall, line.Shortfall);
+        }
+    if (m.Shape == ToolShape::Ball) {
+        const double share = 100 * highest / m.ToolDiameter;
+        if (share < 50 || share > 90)
+            w.push_back("the highest groove (" + Length(highest, mm) + ") is " + Percent(share) +
+                        " of the ball's diameter; 50-90 % carve as the pattern is drawn");
+    }
+    if (wide > 0)
+        w.push_back(std::to_string(wide) + " grooves are wider than the " +
+                    (m.Shape == ToolShape::VBit ? std::string("V-bit's cutting diameter: it would have to go deeper than "
+                                                              "its cutting length")
+                                                : std::string("ball: it would have to go deeper than its radius")) +
+                    "; they are carved as wide as it reaches, up to " + Length(shortfall, mm) + " short on each side");
+    if (double(p.BorderX) < m.ToolDiameter)
+        w.push_back("the X borders (" + Length(double(p.BorderX), mm) + ") are narrower than the cutter (" +
+                    Length(m.ToolDiameter, mm) + "): the grooves have no room to run off the panel");
+    return w;
+}
+
+} // namespace grovanta

@@ -1,0 +1,57 @@
+#pragma once
+// The moves of a program as the planners make them (within the machining library).
+#include <cmath>
+#include <vector>
+
+#include "Toolpath.h"
+
+namespace grovanta {
+
+// Turns the plan into moves: no move that goes nowhere, lengths and times
+// counted as they are made, the moves handed on a batch at a time.
+class Planner {
+public:
+    Planner(ToolpathSummary& s, const MoveSink& out) : S(s), Out(out) { Batch.reserve(kBatch); }
+
+    void Rapid(double x, double y, double z)
+    {
+        if (x == X && y == Y && z == Z) return;
+        Emit({MoveKind::Rapid, x, y, z, 0});
+        if (Z > -1e299) S.RapidLength += std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
+        X = x, Y = y, Z = z;
+    }
+    void Cut(double x, double y, double z, double feed)
+    {
+        if (x == X && y == Y && z == Z) return;
+        Emit({MoveKind::Feed, x, y, z, feed});
+        const double d = std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
+        S.CutLength += d;
+        S.Minutes += d / feed;
+        X = x, Y = y, Z = z;
+    }
+    void Spindle(MoveKind kind, double rpm) { Emit({kind, X, Y, Z, rpm}); }
+
+    // Hands on what is left; false when the sink failed, now or before.
+    bool Flush()
+    {
+        if (!Failed && !Batch.empty()) Failed = !Out(Batch.data(), Batch.size());
+        Batch.clear();
+        return !Failed;
+    }
+
+    double X = 0, Y = 0, Z = -1e300; // Z unknown: the first move states it
+    bool Failed = false;
+
+private:
+    static constexpr size_t kBatch = size_t(1) << 16;
+    void Emit(const Move& m)
+    {
+        Batch.push_back(m);
+        if (Batch.size() >= kBatch) Flush();
+    }
+    ToolpathSummary& S;
+    const MoveSink& Out;
+    std::vector<Move> Batch;
+};
+
+} // namespace grovanta

@@ -1,0 +1,317 @@
+#include "Pocketing.h"
+
+#include <algorithm>
+#include <clipper.hpp>
+#include <cmath>
+#include <memory>
+
+#include "IntegerBox.h"
+#include "Planner.h"
+
+namespace grovanta {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// A tile is at least this many tools wide, so that the overlap (a little
+// more than the tool's radius all round) stays a small part of it.
+constexpr double kTileTools = 4;
+// About this many outline points in a tile: the smaller the tiles, the
+// faster the offsets, and the more of the region lies in two tiles.
+constexpr double kTilePoints = 200;
+
+namespace {
+
+Path ToPath(const Outline& o, double scale)
+{
+    Path path;
+    for (const Point2& q : o) path.emplace_back(cInt(std::llround(q.x * scale)), cInt(std::llround(q.y * scale)));
+    return path;
+}
+
+// Offsets closed outlines inwards by delta with round corners; the arcs
+// are chords no farther than `tolerance` from the true arc (so a tool
+// centre on them comes that much closer to the outline at most). Points
+// closer than a micrometre to a line through their neighbours are dropped.
+Paths Inset(const Paths& in, double delta, double tolerance)
+{
+    ClipperLib::ClipperOffset o(2.0, tolerance);
+    o.AddPaths(in, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    Paths out;
+    o.Execute(out, -delta);
+    ClipperLib::CleanPolygons(out, 10);
+    out.erase(std::remove_if(out.begin(), out.end(), [](const Path& p) { return p.size() < 3; }), out.end());
+    return out;
+}
+
+bool Cross(IntPoint a, IntPoint b, IntPoint c, IntPoint d)
+{
+    auto side = [](IntPoint p, IntPoint q, IntPoint r) {
+        const long double v = (long double)(q.X - p.X) * (r.Y - p.Y) - (long double)(q.Y - p.Y) * (r.X - p.X);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    return side(a, b, c) * side(a, b, d) <= 0 && side(c, d, a) * side(c, d, b) <= 0;
+}
+
+// The part of a closed outline inside a box (Sutherland-Hodgman, one side
+// at a time): a single outline whose pieces are joined along the box's
+// sides, which fills the same area with the nonzero rule.
+Path ClipToBox(const Path& in, const IntegerBox& b)
+{
+    Path cur = in;
+    for (int side = 0; side < 4 && !cur.empty(); ++side) {
+        auto inside = [&](IntPoint q) {
+            switch (side) {
+            case 0: return q.X >= b.x0;
+            case 1: return q.X <= b.x1;
+            case 2: return q.Y >= b.y0;
+            default: return q.Y <= b.y1;
+            }
+        };
+        auto cross = [&](IntPoint a, IntPoint c) {
+            const bool vertical = side < 2;
+            const cInt at = side == 0 ? b.x0 : side == 1 ? b.x1 : side == 2 ? b.y0 : b.y1;
+            const long double u = vertical ? (long double)(at - a.X) / (c.X - a.X) : (long double)(at - a.Y) / (c.Y - a.Y);
+            return vertical ? IntPoint(at, cInt(std::llround(a.Y + u * (c.Y - a.Y))))
+                            : IntPoint(cInt(std::llround(a.X + u * (c.X - a.X))), at);
+        };
+        Path out;
+        for (size_t i = 0; i < cur.size(); ++i) {
+            const IntPoint a = cur[(i + cur.size() - 1) % cur.size()], c = cur[i];
+            const bool ia = inside(a), ic = inside(c);
+            if (ic) {
+                if (!ia) out.push_back(cross(a, c));
+                out.push_back(c);
+            } else if (ia) {
+                out.push_back(cross(a, c));
+            }
+        }
+        cur = std::move(out);
+    }
+    return cur;
+}
+
+// The area the tool's centre may reach, with each outline's box so that a
+// question about a short move looks only at the outlines near it.
+struct CentreArea {
+    Paths Outlines;
+    std::vector<IntegerBox> Boxes;
+    std::vector<bool> Outer;
+    explicit CentreArea(const Paths& p) : Outlines(p)
+    {
+        for (const Path& q : p) {
+            Boxes.push_back(BoxOf(q));
+            Outer.push_back(ClipperLib::Orientation(q));
+        }
+    }
+    // Whether the centre may go straight from a to b: a inside, and no
+    // outline crossed on the way.
+    bool Allows(IntPoint a, IntPoint b) const
+    {
+        const IntegerBox s{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+        int inside = 0;
+        for (size_t k = 0; k < Outlines.size(); ++k) {
+            const IntegerBox& o = Boxes[k];
+            if (!o.Meets(s)) continue;
+            if (o.Holds(a) && ClipperLib::PointInPolygon(a, Outlines[k]) != 0)
+                inside += Outer[k] ? 1 : -1;
+            const Path& p = Outlines[k];
+            for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+                if (Cross(a, b, p[j], p[i])) return false;
+        }
+        return inside > 0;
+    }
+};
+
+size_t Nearest(const Path& p, IntPoint from)
+{
+    size_t best = 0;
+    long double d = -1;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const long double dx = p[i].X - from.X, dy = p[i].Y - from.Y, e = dx * dx + dy * dy;
+        if (d < 0 || e < d) d = e, best = i;
+    }
+    return best;
+}
+
+} // namespace
+
+bool PlanPocketing(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
+                  const MoveSink& out, ToolpathSummary* summary)
+{
+    ToolpathSummary s;
+    s.Layer = layer;
+    Planner g(s, out);
+    const double scale = GeometryScale(p);
+    const double radius = m.ToolDiameter / 2, step = m.ToolDiameter * m.StepoverPercent / 100;
+    const double depth = m.Depth[layer];
+    const double clear = p.Millimetres ? 0.5 : 0.02; // above a floor already cut, before a plunge
+    const double safe = m.SafeHeight;
+
+    g.Rapid(0, 0, safe);
+    g.Spindle(MoveKind::SpindleOn, m.Spindle);
+
+    // The passes of every region, innermost first.
+    struct Job {
+        Paths Area;                // where the tool's centre may go
+        std::unique_ptr<CentreArea> Centre;
+        std::vector<Paths> Passes; // innermost first
+        IntPoint Entry;
+    };
+    std::vector<Job> jobs;
+    // The passes of one piece of a region; false when the tool fits nowhere.
+    auto pocket = [&](const Paths& outline) {
+        Job j;
+        // The tool's centre stays a radius from the outline (within a
+        // hundredth of a millimetre on arcs); the passes inside it can be
+        // coarser, as nothing there touches the outline.
+        const double fine = (p.Millimetres ? 0.01 : 0.0004) * scale, coarse = std::max(fine, step * scale / 20);
+        j.Area = Inset(outline, radius * scale, fine);
+        if (j.Area.empty()) return false;
+        for (Paths pass = j.Area; !pass.empty();) {
+            j.Passes.push_back(pass);
+            Paths next = Inset(pass, step * scale, coarse);
+            // A stepover above the radius can leave a middle the last pass
+            // does not reach: one more pass around what is left.
+            if (next.empty() && step > radius) {
+                next = Inset(pass, radius * scale, coarse);
+                if (!next.empty()) j.Passes.push_back(next);
+                break;
+            }
+            if (next.empty()) break;
+            pass = std::move(next);
+        }
+        std::reverse(j.Passes.begin(), j.Passes.end());
+        // Where the passes' discs do not reach (at corners, with a stepover
+        // above half the tool): one more pass around each such piece, last.
+        if (step > radius) {
+            ClipperLib::ClipperOffset band(2.0, coarse);
+            for (const Paths& pass : j.Passes) band.AddPaths(pass, ClipperLib::jtRound, ClipperLib::etClosedLine);
+            Paths swept;
+            band.Execute(swept, radius * scale * 0.98);
+            ClipperLib::Clipper c;
+            c.AddPaths(j.Area, ClipperLib::ptSubject, true);
+            c.AddPaths(swept, ClipperLib::ptClip, true);
+            Paths left;
+            c.Execute(ClipperLib::ctDifference, left, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            const double minArea = std::pow((p.Millimetres ? 0.05 : 0.002) * scale, 2);
+            left.erase(std::remove_if(left.begin(), left.end(),
+                                      [&](const Path& q) { return q.size() < 3 || std::fabs(ClipperLib::Area(q)) < minArea; }),
+                       left.end());
+            if (!left.empty()) j.Passes.push_back(left);
+        }
+        j.Entry = j.Passes.front().front().front();
+        j.Centre = std::make_unique<CentreArea>(j.Area);
+        jobs.push_back(std::move(j));
+        return true;
+    };
+    for (const Region& r : geometry.Regions) {
+        ++s.Regions;
+        Paths outline = {ToPath(r.Outer, scale)};
+        size_t points = outline[0].size();
+        for (const Outline& h : r.Holes) {
+            outline.push_back(ToPath(h, scale));
+            points += h.size();
+        }
+        bool cut = false;
+        if (points <= m.TilePoints) {
+            cut = pocket(outline);
+        } else {
+            // Square tiles of about kTilePoints points each, and at least
+            // kTileTools tools wide. Each tile's piece is the region within
+            // the tile grown by a little more than the tool's radius: a
+            // centre the whole region allows in the tile, the piece allows
+            // too, so the pieces together clear what the region would; and
+            // every cut stays in the region.
+            const IntegerBox b = BoxOf(outline[0]);
+            const double w = double(b.x1 - b.x0), h = double(b.y1 - b.y0);
+            const double side = std::max(kTileTools * m.ToolDiameter * scale,
+                                         std::sqrt(w * h * kTilePoints / double(points)));
+            const int nx = std::max(1, int(std::ceil(w / side))), ny = std::max(1, int(std::ceil(h / side)));
+            const double grow = 0.55 * m.ToolDiameter * scale;
+            std::vector<IntegerBox> boxes;
+            for (const Path& q : outline) boxes.push_back(BoxOf(q));
+            for (int ty = 0; ty < ny; ++ty)
+                for (int tx = 0; tx < nx; ++tx) {
+                    const IntegerBox t{cInt(std::floor(double(b.x0) + w * tx / nx - grow)),
+                                cInt(std::floor(double(b.y0) + h * ty / ny - grow)),
+                                cInt(std::ceil(double(b.x0) + w * (tx + 1) / nx + grow)),
+                                cInt(std::ceil(double(b.y0) + h * (ty + 1) / ny + grow))};
+                    Paths piece;
+                    for (size_t k = 0; k < outline.size(); ++k) {
+                        const IntegerBox& o = boxes[k];
+                        if (!o.Meets(t)) continue;
+                        if (t.Holds(o)) piece.push_back(outline[k]);
+                        else if (Path c = ClipToBox(outline[k], t); c.size() >= 3) piece.push_back(std::move(c));
+                    }
+                    if (piece.empty()) continue;
+                    // Clipping leaves edges doubled along the tile's sides:
+                    // a union gives clean outlines with the same area.
+                    ClipperLib::Clipper c;
+                    c.AddPaths(piece, ClipperLib::ptSubject, true);
+                    Paths clean;
+                    c.Execute(ClipperLib::ctUnion, clean, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+                    if (!clean.empty() && pocket(clean)) cut = true;
+                }
+        }
+        if (!cut) {
+            ++s.UncutRegions;
+            double a = std::fabs(OutlineArea(r.Outer));
+            for (const Outline& h : r.Holes) a -= std::fabs(OutlineArea(h));
+            s.UncutArea += a;
+        }
+    }
+
+    // Regions in nearest-next order.
+    IntPoint at(0, 0);
+    std::vector<bool> done(jobs.size(), false);
+    const int levels = std::max(1, int(std::ceil(depth / m.StepDown - 1e-9)));
+    for (size_t n = 0; n < jobs.size() && !g.Failed; ++n) {
+        size_t next = 0;
+        long double best = -1;
+        for (size_t k = 0; k < jobs.size(); ++k) {
+            if (done[k]) continue;
+            const long double dx = jobs[k].Entry.X - at.X, dy = jobs[k].Entry.Y - at.Y, d = dx * dx + dy * dy;
+            if (best < 0 || d < best) best = d, next = k;
+        }
+        done[next] = true;
+        const Job& j = jobs[next];
+        double floor = 0; // what the region is cut down to so far
+        for (int level = 1; level <= levels; ++level) {
+            const double z = -std::min(depth, m.StepDown * level);
+            bool down = false;
+            for (const Paths& pass : j.Passes)
+                for (const Path& contour : pass) {
+                    const size_t start = Nearest(contour, at);
+                    const IntPoint s0 = contour[start];
+                    const double sx = s0.X / scale, sy = s0.Y / scale;
+                    if (down && j.Centre->Allows(at, s0)) {
+                        g.Cut(sx, sy, z, m.Feed); // over to the next pass, inside the region
+                    } else {
+                        // Up, over, and down into what is already cut.
+                        g.Rapid(g.X, g.Y, safe);
+                        g.Rapid(sx, sy, safe);
+                        g.Rapid(sx, sy, floor + clear);
+                        g.Cut(sx, sy, z, m.Plunge);
+                        down = true;
+                    }
+                    for (size_t i = 1; i <= contour.size(); ++i) {
+                        const IntPoint q = contour[(start + i) % contour.size()];
+                        g.Cut(q.X / scale, q.Y / scale, z, m.Feed);
+                    }
+                    at = s0;
+                }
+            floor = z;
+        }
+        g.Rapid(g.X, g.Y, safe);
+    }
+    g.Rapid(g.X, g.Y, safe);
+    g.Spindle(MoveKind::SpindleOff, 0);
+    s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
+    if (summary != nullptr) *summary = s;
+    return g.Flush();
+}
+
+} // namespace grovanta

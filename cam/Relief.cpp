@@ -1,0 +1,310 @@
+#include "Relief.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Carving.h"
+
+namespace grovanta {
+
+HeightMap PageHeightMap(const Pattern& p, double ppu)
+{
+    HeightMap m;
+    m.PixelsPerUnit = ppu;
+    m.PageHeight = double(p.PageHeight());
+    m.Width = std::max(1, int(std::ceil(double(p.PageWidth()) * ppu - 1e-9)));
+    m.Height = std::max(1, int(std::ceil(m.PageHeight * ppu - 1e-9)));
+    m.Z.assign(size_t(m.Width) * size_t(m.Height), 0.0f);
+    return m;
+}
+
+ReliefSweep::ReliefSweep(HeightMap& map, const ToolProfile& tool) : FMap(map), FTool(tool)
+{
+    // Everything in pixels, depths too, so the profile keeps its shape.
+    FTool.Radius *= map.PixelsPerUnit;
+    FTool.TipRadius *= map.PixelsPerUnit;
+}
+
+ReliefSweep::~ReliefSweep() { EndPath(); }
+
+namespace {
+
+// How much depth a move may leave to the next one, in pixels of depth.
+constexpr double kDepthTolerancePixels = HeightMap::kTolerancePixels;
+
+// Calls f(row, first, last) for the pixel centres inside the convex polygon
+// q[0..n), a row at a time.
+template <class F> void ForEachRowSpan(const double (*q)[2], int n, int W, int H, F&& f)
+{
+    double y0 = 1e300, y1 = -1e300;
+    for (int i = 0; i < n; ++i) y0 = std::min(y0, q[i][1]), y1 = std::max(y1, q[i][1]);
+    const int r0 = std::max(0, int(std::ceil(y0))), r1 = std::min(H - 1, int(std::floor(y1)));
+    for (int r = r0; r <= r1; ++r) {
+        double xa = 1e300, xb = -1e300;
+        for (int i = 0; i < n; ++i) {
+            const double* a = q[i];
+            const double* b = q[(i + 1) % n];
+            if ((a[1] - r) * (b[1] - r) > 0) continue;
+            if (a[1] == b[1]) {
+                xa = std::min({xa, a[0], b[0]});
+                xb = std::max({xb, a[0], b[0]});
+                continue;
+            }
+            const double x = a[0] + (r - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            xa = std::min(xa, x);
+            xb = std::max(xb, x);
+        }
+        const int c0 = std::max(0, int(std::ceil(xa))), c1 = std::min(W - 1, int(std::floor(xb)));
+        if (c0 <= c1) f(r, c0, c1);
+    }
+}
+
+// Calls f(x, y) for every pixel centre inside the convex polygon q[0..n).
+template <class F> void ForEachPixelIn(const double (*q)[2], int n, int W, int H, F&& f)
+{
+    ForEachRowSpan(q, n, W, H, [&](int r, int c0, int c1) {
+        for (int c = c0; c <= c1; ++c) f(c, r);
+    });
+}
+
+
+// One row of a move's band for a ball: the columns c0..c1 of the row that
+// starts at `row`, the foot and the signed distance at c0 and their steps.
+// (Arguments, not members: the compiler keeps them in registers while the
+// row is written.)
+void BallRow(float* row, int c0, int c1, double foot, double side, double footStep, double sideStep, double za,
+             double s, double L, double R, double k1, double sk, double zlow, float scale)
+{
+    const double R2 = R * R;
+    const double floorAt = zlow + R; // the ball's lowest point at distance d is at least floorAt - w
+    for (int c = c0; c <= c1; ++c, foot += footStep, side += sideStep) {
+        const double q = R2 - side * side; // w squared: the ball's reach along the move at this distance
+        if (q <= 0) continue;
+        float& at = row[c];
+        // Cannot go deeper than the pixel already is: floorAt - w >= at, tested on the squares.
+        const double t = floorAt - double(at) / scale;
+        if (t >= 0 && q <= t * t) continue;
+        const double w = std::sqrt(q);
+        const double u0 = std::max(-foot, -w), u1 = std::min(L - foot, w);
+        if (u0 > u1) continue;
+        const double u = -sk * w;
+        double z;
+        if (u >= u0 && u <= u1) {
+            z = za + s * foot + R - w * k1; // the lowest point inside the move, in closed form
+        } else {
+            const double uc = u < u0 ? u0 : u1;
+            z = za + s * (foot + uc) + R - std::sqrt(std::max(0.0, q - uc * uc));
+        }
+        const float zf = float(z * scale);
+        if (zf < at) at = zf;
+    }
+}
+
+// The same for a V-bit or an end mill.
+void OtherRow(const ToolProfile& tool, float* row, int c0, int c1, double foot, double side, double footStep,
+              double sideStep, double za, double s, double L, float scale)
+{
+    const double R2 = tool.Radius * tool.Radius, k = tool.Rise, T = tool.TipRadius;
+    const double sgn = s > 0 ? 1 : s < 0 ? -1 : 0;
+    for (int c = c0; c <= c1; ++c, foot += footStep, side += sideStep) {
+        const double d2 = std::min(side * side, R2);
+        const double w = std::sqrt(R2 - d2);
+        const double u0 = std::max(-foot, -w), u1 = std::min(L - foot, w);
+        if (u0 > u1) continue;
+        double u = -sgn * 1e300; // an end mill, or a cone steeper than the move: at the move's lower end
+        if (tool.Shape == ToolShape::VBit && std::fabs(s) < k) {
+            const double d = std::sqrt(d2);
+            u = -sgn * std::fabs(s) * d / std::sqrt(k * k - s * s);
+            const double flat = d < T ? std::sqrt(T * T - d2) : 0;
+            if (std::fabs(u) < flat) u = -sgn * flat;
+        }
+        u = std::clamp(u, u0, u1);
+        const float zf = float((za + s * (foot + u) + tool.Height(std::sqrt(d2 + u * u))) * scale);
+        if (zf < row[c]) row[c] = zf;
+    }
+}
+
+} // namespace
+
+void ReliefSweep::Stamp(const Point& p, double a0, double a1, bool wedge)
+{
+    // The tool standing at p: only where it reaches below the surface.
+    if (p.z >= 0) return;
+    const double reach = FTool.HalfWidthAt(-p.z);
+    if (reach <= 0) return;
+    const int W = FMap.Width, H = FMap.Height;
+    const double scale = 1 / FMap.PixelsPerUnit;
+    auto cut = [&](int c, int r) {
+        const double dx = c - p.x, dy = r - p.y, d2 = dx * dx + dy * dy;
+        if (d2 > reach * reach) return;
+        const float z = float((p.z + FTool.Height(std::sqrt(d2))) * scale);
+        float& at = FMap.Z[size_t(r) * size_t(W) + size_t(c)];
+        if (z < at) at = z;
+    };
+    if (!wedge) {
+        const double box[4][2] = {{p.x - reach, p.y - reach}, {p.x + reach, p.y - reach}, {p.x + reach, p.y + reach},
+                                  {p.x - reach, p.y + reach}};
+        ForEachPixelIn(box, 4, W, H, cut);
+        return;
+    }
+    // Only the sector between the two directions (radians, a0 to a1 the
+    // short way), where neither move's own sweep reaches.
+    double span = std::remainder(a1 - a0, 2 * 3.14159265358979323846);
+    const int steps = std::max(1, int(std::ceil(std::fabs(span) / 0.5)));
+    double poly[16][2];
+    int n = 0;
+    poly[n][0] = p.x, poly[n][1] = p.y, ++n;
+    for (int k = 0; k <= steps && n < 16; ++k) {
+        const double a = a0 + span * k / steps;
+        // Outside the arc's chords by the sagitta, so the polygon holds the sector.
+        const double rr = reach / std::cos(std::fabs(span) / steps / 2) + 1;
+        poly[n][0] = p.x + rr * std::cos(a), poly[n][1] = p.y + rr * std::sin(a), ++n;
+    }
+    ForEachPixelIn(poly, n, W, H, cut);
+}
+
+void ReliefSweep::Segment(const Point& a, const Point& b)
+{
+    const double zmin = std::min(a.z, b.z);
+    if (zmin >= 0) return;
+    const double ex = b.x - a.x, ey = b.y - a.y, L = std::hypot(ex, ey);
+    if (L < 1e-9) {
+        Stamp(a.z < b.z ? a : b);
+        return;
+    }
+    const double dmax = std::min(FTool.Radius, FTool.HalfWidthAt(-zmin));
+    if (dmax <= 0) return;
+    const double ux = ex / L, uy = ey / L, nx = -uy, ny = ux;
+    const double s = (b.z - a.z) / L; // depth per pixel along the move
+    const double R = FTool.Radius, k = FTool.Rise;
+    // How far past its higher end the move can still be the lowest point.
+    double ext = 0;
+    switch (FTool.Shape) {
+    case ToolShape::Ball: ext = R * std::fabs(s) / std::sqrt(1 + s * s); break;
+    case ToolShape::VBit: ext = std::fabs(s) < k ? std::min(R, std::fabs(s) * R / std::sqrt(k * k - s * s)) : R; break;
+    case ToolShape::Flat: ext = s != 0 ? R : 0; break;
+    }
+    // Where the depth barely changes the lowest point stays within a
+    // hair of the move's end, and the next move finds it: past its end the
+    // move would lower no pixel by more than kDepthTolerance.
+    if (0.5 * s * s / (1 + s * s) * R <= kDepthTolerancePixels)
+        ext = 0;
+    ext = std::min(ext, dmax);
+    const double lo = s < 0 ? -ext : 0, hi = s > 0 ? L + ext : L;
+    const double quad[4][2] = {{a.x + ux * lo + nx * dmax, a.y + uy * lo + ny * dmax},
+                               {a.x + ux * hi + nx * dmax, a.y + uy * hi + ny * dmax},
+                               {a.x + ux * hi - nx * dmax, a.y + uy * hi - ny * dmax},
+                               {a.x + ux * lo - nx * dmax, a.y + uy * lo - ny * dmax}};
+    const int W = FMap.Width, H = FMap.Height;
+    const float scale = float(1 / FMap.PixelsPerUnit);
+    const double zlow = zmin;
+    const double k1 = std::sqrt(1 + s * s), sk = s / k1; // ball: the lowest point lies sk x w behind the foot
+    float* const Z = FMap.Z.data();
+    const ToolProfile tool = FTool;
+    const ToolShape shape = tool.Shape;
+    // The rows the move's band crosses, and in each the columns where the
+    // foot lies in [lo, hi] and the distance within dmax.
+    double ymin = 1e300, ymax = -1e300;
+    for (const auto& q : quad) ymin = std::min(ymin, q[1]), ymax = std::max(ymax, q[1]);
+    const int r0 = std::max(0, int(std::ceil(ymin))), r1 = std::min(H - 1, int(std::floor(ymax)));
+    auto span = [](double base, double rate, double from, double to, double& c0, double& c1) {
+        // base + rate (c - ax) within [from, to]
+        if (std::fabs(rate) < 1e-12) {
+            if (base < from || base > to) c0 = 1, c1 = 0;
+            return;
+        }
+        double a0 = (from - base) / rate, a1 = (to - base) / rate;
+        if (a0 > a1) std::swap(a0, a1);
+        c0 = std::max(c0, a0), c1 = std::min(c1, a1);
+    };
+    for (int r = r0; r <= r1; ++r) {
+        const double vy = r - a.y;
+        double lo_c = -1e300, hi_c = 1e300;
+        span(vy * uy, ux, lo, hi, lo_c, hi_c);
+        span(vy * ny, nx, -dmax, dmax, lo_c, hi_c);
+        const int c0 = std::max(0, int(std::ceil(a.x + lo_c - 1e-9))), c1 = std::min(W - 1, int(std::floor(a.x + hi_c + 1e-9)));
+        if (c0 > c1) continue;
+        // Along the row the foot and the distance change by the direction's x.
+        const double foot0 = (c0 - a.x) * ux + vy * uy, side0 = (c0 - a.x) * nx + vy * ny;
+        float* const at = Z + size_t(r) * size_t(W);
+        if (shape == ToolShape::Ball)
+            BallRow(at, c0, c1, foot0, side0, ux, nx, a.z, s, L, R, k1, sk, zlow, scale);
+        else
+            OtherRow(tool, at, c0, c1, foot0, side0, ux, nx, a.z, s, L, scale);
+    }
+}
+
+void ReliefSweep::EndPath()
+{
+    if (FInPath) Stamp(FAt); // the tool's end cap
+    FInPath = false;
+    FHaveDir = false;
+}
+
+void ReliefSweep::Add(const Move* moves, size_t count)
+{
+    const double ppu = FMap.PixelsPerUnit;
+    for (size_t i = 0; i < count; ++i) {
+        const Move& m = moves[i];
+        if (m.Kind != MoveKind::Rapid && m.Kind != MoveKind::Feed) continue;
+        const Point to{m.X * ppu - 0.5, (FMap.PageHeight - m.Y) * ppu - 0.5, m.Z * ppu};
+        if (m.Kind == MoveKind::Rapid) {
+            EndPath();
+            FAt = to;
+            continue;
+        }
+        if (FAt.z > 1e299) { // no position yet: the move starts where it ends
+            FAt = to;
+        }
+        if (!FInPath) {
+            Stamp(FAt); // the start cap
+            FInPath = true;
+        }
+        const double ex = to.x - FAt.x, ey = to.y - FAt.y, L = std::hypot(ex, ey);
+        if (L < 1e-9) {
+            Stamp(to.z < FAt.z ? to : FAt);
+        } else {
+            const double dx = ex / L, dy = ey / L;
+            if (FHaveDir) {
+                // A turn: the corner's outer side, between the two moves' normals.
+                const double cross = FDirX * dy - FDirY * dx, dot = FDirX * dx + FDirY * dy;
+                const double turn = std::atan2(cross, dot);
+                const double reach = FTool.HalfWidthAt(-FAt.z);
+                if (std::fabs(turn) * reach > 0.25) {
+                    const double side = turn > 0 ? -1 : 1; // outer side
+                    const double a0 = std::atan2(side * FDirX, -side * FDirY), a1 = std::atan2(side * dx, -side * dy);
+                    Stamp(FAt, a0, a1, true);
+                }
+            }
+            FDirX = dx, FDirY = dy, FHaveDir = true;
+        }
+        Segment(FAt, to);
+        FAt = to;
+    }
+}
+
+HeightMap CarvedRelief(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g, double ppu,
+                       unsigned layers)
+{
+    HeightMap map = PageHeightMap(p, ppu);
+    for (int layer = 0; layer < p.LayerCount; ++layer) {
+        if (!(layers & (1u << layer))) continue;
+        ReliefSweep sweep(map, m.Profile());
+        if (m.Strategy == CutStrategy::Carve) {
+            std::vector<Move> path;
+            for (const GrooveLine& line : CarvingLines(p, layer, m.Profile(), CarvingStep(p))) {
+                path.clear();
+                path.push_back({MoveKind::Rapid, line.Stations.front().X, line.Stations.front().Y, 0, 0});
+                for (const CarveStation& s : line.Stations) path.push_back({MoveKind::Feed, s.X, s.Y, s.Z, m.Feed});
+                sweep.Add(path.data(), path.size());
+            }
+        } else {
+            const LayerGeometry regions = BuildLayerGeometry(p, layer, g);
+            PlanLayerToolpath(p, layer, regions, m, [&](const Move* moves, size_t n) { return sweep.Add(moves, n), true; },
+                              nullptr);
+        }
+    }
+    return map;
+}
+
+} // namespace grovanta

@@ -1,0 +1,69 @@
+#pragma once
+#include <vector>
+
+#include "Pattern.h"
+#include "Regions.h"
+#include "ToolProfile.h"
+#include "Toolpath.h"
+
+namespace grovanta {
+
+// The carved panel as a height map: the page in square pixels, row 0 at
+// the page's top, each pixel the surface's height at its centre in the
+// design unit (0: the panel's top, negative: cut).
+//
+// Each pixel is the lowest the tool's real shape reaches at that point
+// along any feed move: for a straight move the minimum over the move is
+// found in closed form, so a round tool whose depth changes along a groove
+// also cuts a little ahead and behind it; the corners where a path turns
+// are filled from the corner. Where the depth changes so little along a
+// move that its lowest point lies within a hair of its end, the next move
+// takes the pixel: the map is within a tenth of a pixel's size (in depth)
+// of the exact sweep at each pixel's centre, at most.
+struct HeightMap {
+    int Width = 0, Height = 0;
+    double PixelsPerUnit = 0;
+    double PageHeight = 0; // design units: row r's centre is at y = PageHeight - (r + 0.5) / PixelsPerUnit
+    std::vector<float> Z;
+    float At(int x, int y) const { return Z[size_t(y) * size_t(Width) + size_t(x)]; }
+    // The most a pixel is above the exact sweep, in pixels of depth (so
+    // 0.001 in at 100 pixels per inch, 0.025 mm at 4 per mm).
+    static constexpr double kTolerancePixels = 0.1;
+};
+
+// The page of a pattern, uncut, at the given resolution.
+HeightMap PageHeightMap(const Pattern& p, double pixelsPerUnit);
+
+// Lowers a height map where the tool cuts along the moves it is given, a
+// batch at a time, in program order (rapids move the tool without cutting).
+class ReliefSweep {
+public:
+    ReliefSweep(HeightMap& map, const ToolProfile& tool);
+    ~ReliefSweep(); // ends the path in progress
+    ReliefSweep(const ReliefSweep&) = delete;
+    ReliefSweep& operator=(const ReliefSweep&) = delete;
+    void Add(const Move* moves, size_t count);
+
+private:
+    struct Point {
+        double x, y, z; // pixels, pixels, pixels of depth
+    };
+    void Segment(const Point& a, const Point& b);
+    void Stamp(const Point& p, double turnFrom = 0, double turnTo = 0, bool wedge = false);
+    void EndPath();
+    HeightMap& FMap;
+    ToolProfile FTool; // in pixels
+    Point FAt{0, 0, 1e300};
+    bool FInPath = false;
+    bool FHaveDir = false;
+    double FDirX = 0, FDirY = 0;
+};
+
+// The panel as the programs of the given layers (a bit each) carve it,
+// the deepest cut winning where grooves and layers meet. A carving's
+// roughing passes follow its last pass's line higher up and leave nothing
+// that pass does not cut deeper, so the last passes are swept alone.
+HeightMap CarvedRelief(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g, double pixelsPerUnit,
+                       unsigned layers = 7);
+
+} // namespace grovanta

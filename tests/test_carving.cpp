@@ -1,0 +1,397 @@
+// Carving: each program read by the LinuxCNC interpreter (rs274) and cut in
+// a plain simulation (the tool's real shape stamped at small steps along
+// every move it reads), compared with the relief model and with the
+// grooves' outlines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Carving.h"
+#include "CliOptions.h"
+#include "Draw.h"
+#include "FileSet.h"
+#include "Relief.h"
+#include "Rs274.h"
+#include "TestUtil.h"
+#include "Toolpath.h"
+
+using namespace grovanta;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* args;
+    bool tooWide = false; // grooves wider than the cutter reaches: carved short of their outline
+    // Where an outline bulges to one side faster than the tool's circle can
+    // follow along one line (a strong wobble's crests), a sliver stays:
+    // the share of the panel's outline pixels, and how thick, at most.
+    double uncutShare = 0.01;
+    int uncutThickest = 6;
+};
+
+// Small pages so that the slow simulation stays quick.
+#define MM_PAGE "--mm --panel-width 120 --panel-height 70 --border-x 30 --border-y 12 --groove-sets 2 " \
+                "--min-cycle-width 30 --max-cycle-width 50 "
+#define INCH_PAGE "--panel-width 4.5 --panel-height 3 --border-x 1 --border-y 0.5 --groove-sets 2 " \
+                  "--min-cycle-width 1.2 --max-cycle-width 2 "
+
+const Case kCases[] = {
+    {"ball_mm_two_layers", MM_PAGE "--three-layers no"},
+    {"ball_mm_step_downs", MM_PAGE "--step-down 2"},
+    {"ball_inch_wobble", INCH_PAGE "--wobbles-per-line 2 --wobble-amplitude 60", false, 0.02, 9},
+    {"ball_inch_asymmetric", INCH_PAGE "--symmetric-top-bottom no --symmetric-left-right no --variable-heights yes"},
+    {"vbit_mm_variable", MM_PAGE "--tool-shape vbit --vbit-angle 90 --tool-diameter 30 --variable-heights yes"},
+    {"vbit_mm_tip_asymmetric", MM_PAGE "--tool-shape vbit --vbit-angle 60 --vbit-tip 2 --tool-diameter 30 "
+                                       "--symmetric-top-bottom no --step-down 3"},
+    {"vbit_inch_two_layers", INCH_PAGE "--tool-shape vbit --vbit-angle 120 --three-layers no"},
+    {"ball_mm_groove_wider_than_the_cutter", MM_PAGE "--tool-diameter 12", true},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+class Carving : public testing::TestWithParam<Case> {};
+
+// The tool stamped at steps of half a pixel along every feed move that
+// reaches below the top: the lowest point of the tool's shape at each
+// pixel centre. Row 0 at the page's top, as the relief model has it.
+std::vector<double> Simulate(const std::vector<testutil::InterpretedMove>& moves, const ToolProfile& tool, int W,
+                             int H, double ppu, double pageHeight)
+{
+    std::vector<double> z(size_t(W) * H, 0);
+    double px = 0, py = 0, pz = 1e9;
+    for (const testutil::InterpretedMove& m : moves) {
+        if (m.feed && (m.z < 0 || pz < 0)) {
+            const double len = std::hypot(m.x - px, m.y - py) * ppu;
+            const int steps = std::max(1, int(std::ceil(len * 2)));
+            for (int i = 0; i <= steps; ++i) {
+                const double t = double(i) / steps;
+                const double cx = px + (m.x - px) * t, cy = py + (m.y - py) * t, cz = pz + (m.z - pz) * t;
+                if (cz >= 0) continue;
+                const double reach = tool.HalfWidthAt(-cz);
+                const double fx = cx * ppu - 0.5, fy = (pageHeight - cy) * ppu - 0.5, rp = reach * ppu;
+                for (int r = std::max(0, int(std::ceil(fy - rp))); r <= std::min(H - 1, int(std::floor(fy + rp))); ++r)
+                    for (int c = std::max(0, int(std::ceil(fx - rp))); c <= std::min(W - 1, int(std::floor(fx + rp)));
+                         ++c) {
+                        const double d = std::hypot(c - fx, r - fy) / ppu;
+                        if (d > reach) continue;
+                        double& at = z[size_t(r) * W + c];
+                        at = std::min(at, cz + tool.Height(d));
+                    }
+            }
+        }
+        px = m.x, py = m.y, pz = m.z;
+    }
+    return z;
+}
+
+// Pixel centres inside a layer's outlines (merged, untrimmed), even-odd per row.
+std::vector<uint8_t> Inside(const LayerGeometry& g, int W, int H, double ppu, double pageHeight)
+{
+    std::vector<uint8_t> mask(size_t(W) * H, 0);
+    for (int r = 0; r < H; ++r) {
+        const double y = pageHeight - (r + 0.5) / ppu;
+        std::vector<double> xs;
+        auto add = [&](const Outline& o) {
+            for (size_t i = 0, j = o.size() - 1; i < o.size(); j = i++)
+                if ((o[j].y <= y) != (o[i].y <= y)) xs.push_back(o[j].x + (y - o[j].y) * (o[i].x - o[j].x) / (o[i].y - o[j].y));
+        };
+        for (const Region& reg : g.Regions) {
+            add(reg.Outer);
+            for (const Outline& h : reg.Holes) add(h);
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t k = 0; k + 1 < xs.size(); k += 2)
+            for (int c = std::max(0, int(std::ceil(xs[k] * ppu - 0.5))); c < W && (c + 0.5) / ppu < xs[k + 1]; ++c)
+                mask[size_t(r) * W + c] = 1;
+    }
+    return mask;
+}
+
+// The distance in pixels (the larger of the two axes) from (x, y) to the
+// nearest set pixel of the mask, up to `limit` (limit + 1 beyond it).
+int Near(const std::vector<uint8_t>& mask, int W, int H, int x, int y, int limit)
+{
+    for (int d = 0; d <= limit; ++d)
+        for (int dy = -d; dy <= d; ++dy)
+            for (int dx = -d; dx <= d; dx += (std::abs(dy) == d ? 1 : 2 * d)) {
+                const int xx = x + dx, yy = y + dy;
+                if (xx >= 0 && yy >= 0 && xx < W && yy < H && mask[size_t(yy) * W + xx]) return d;
+                if (d == 0) break;
+            }
+    return limit + 1;
+}
+
+} // namespace
+
+TEST_P(Carving, TheInterpreterReadsItAndTheReliefModelIsWhatTheToolCuts)
+{
+    const Case& c = GetParam();
+    std::vector<std::string> args = {"grovanta-cli", "--formats", "gcode"};
+    std::istringstream words(c.args);
+    for (std::string w; words >> w;) args.push_back(w);
+    const CliParse parse = ParseCli(args, '.');
+    ASSERT_TRUE(parse.Ok()) << parse.Error();
+    static Drawing d;
+    const DesignParameters p = DrawDesign(d, parse.request.entries, '.');
+    const FileSetOptions files = SaveOptionsOf(parse.request.entries, parse.request.formats);
+    const MachiningSettings& m = files.Machining;
+    testutil::TempDir dir("grovanta_carve");
+    const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "C", p.ThreeLayers, files);
+    ASSERT_TRUE(r.Ok()) << r.Error();
+    const Pattern& pat = d.Grooves;
+    const bool mm = pat.Millimetres;
+    const ToolProfile tool = m.Profile();
+    // 4 pixels per mm or 100 per inch; depths compared to 0.05 mm or a
+    // pixel's depth step, whichever is larger.
+    const double ppu = mm ? 4 : 100, pageW = double(pat.PageWidth()), pageH = double(pat.PageHeight());
+    const double depthTolerance = mm ? 0.05 : 0.05 / 25.4;
+
+    for (int k = 0; k < pat.LayerCount; ++k) {
+        const std::string what = std::string(c.name) + " layer " + std::to_string(k + 1);
+        const fs::path program = dir.path / ("C_L" + std::to_string(k + 1) + ".nc");
+        std::string failure;
+        const std::vector<testutil::InterpretedMove> moves = testutil::Interpret(program, m.ToolDiameter, mm, &failure);
+        ASSERT_TRUE(failure.empty()) << failure;
+        ASSERT_FALSE(moves.empty()) << what;
+        // The tool stays over the page, never below what its profile cuts,
+        // and rapids stay above the top.
+        double prevZ = 1e9;
+        for (const testutil::InterpretedMove& mv : moves) {
+            if (mv.feed) {
+                EXPECT_TRUE(mv.x >= -1e-9 && mv.x <= pageW + 1e-9 && mv.y >= -1e-9 && mv.y <= pageH + 1e-9)
+                    << what << ": " << mv.x << ", " << mv.y;
+                EXPECT_GE(mv.z, -tool.CuttingDepth() - 1e-6) << what;
+            } else {
+                EXPECT_TRUE(mv.z > 0 || prevZ > 0) << what << ": a rapid through the wood";
+            }
+            prevZ = mv.z;
+        }
+
+        HeightMap model = CarvedRelief(pat, m, files.Geometry, ppu, 1u << k);
+        const int W = model.Width, H = model.Height;
+        const std::vector<double> sim = Simulate(moves, tool, W, H, ppu, pageH);
+
+        // Depths: the model against the simulated tool.
+        long close = 0, total = 0;
+        double worst = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double s = sim[size_t(y) * W + x];
+                double step = 0;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx >= 0 && yy >= 0 && xx < W && yy < H) step = std::max(step, std::fabs(s - sim[size_t(yy) * W + xx]));
+                }
+                const double diff = std::fabs(double(model.At(x, y)) - s);
+                worst = std::max(worst, diff);
+                ++total;
+                close += diff <= std::max(depthTolerance, step);
+            }
+        EXPECT_GE(double(close) / total, 0.99) << what << ": worst difference " << worst;
+
+        // Widths: what is cut at all is what the outlines hold, to a pixel
+        // at the edges; near a groove's ends a round tool reaches a little
+        // past them, less than a quarter of its radius.
+        const LayerGeometry outline = BuildLayerGeometry(pat, k, GeometryOptions{true, TrimMode::None, 0});
+        const std::vector<uint8_t> inside = Inside(outline, W, H, ppu, pageH);
+        std::vector<uint8_t> cut(size_t(W) * H);
+        for (size_t i = 0; i < cut.size(); ++i) cut[i] = sim[i] < -1e-9;
+        const int endReach = int(std::ceil(tool.Radius / 4 * ppu)) + 1;
+        // Where the grooves end: within a tool radius of their first and last stations.
+        std::vector<uint8_t> nearEnd(size_t(W) * H, 0);
+        for (const GrooveLine& line : CarvingLines(pat, k, tool, CarvingStep(pat)))
+            for (const CarveStation* e : {&line.Stations.front(), &line.Stations.back()}) {
+                const double fx = e->X * ppu - 0.5, fy = (pageH - e->Y) * ppu - 0.5, reach = tool.Radius * ppu * 1.5;
+                for (int y = std::max(0, int(fy - reach)); y <= std::min(H - 1, int(fy + reach)); ++y)
+                    for (int x = std::max(0, int(fx - reach)); x <= std::min(W - 1, int(fx + reach)); ++x)
+                        nearEnd[size_t(y) * W + x] = 1;
+            }
+        // Uncut outline is looked for on the panel: beyond it, the grooves
+        // traced past its top and bottom, and their ends in the X borders,
+        // run off into the border.
+        const int mx0 = int(std::ceil(double(pat.BorderX) * ppu)), mx1 = int(double(pat.MaterialRight()) * ppu) - 1;
+        const int my0 = int(std::ceil((pageH - double(pat.MaterialTop())) * ppu)), my1 = int((pageH - double(pat.BorderY)) * ppu) - 1;
+        long over = 0, under = 0, onPanel = 0;
+        int overAtEnds = 0, thickest = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const size_t i = size_t(y) * W + x;
+                if (cut[i] && !inside[i]) {
+                    const int d = Near(inside, W, H, x, y, endReach);
+                    if (nearEnd[i]) overAtEnds = std::max(overAtEnds, d);
+                    else over += d > 1;
+                }
+                if (!inside[i] || x < mx0 || x > mx1 || y < my0 || y > my1) continue;
+                ++onPanel;
+                if (cut[i]) continue;
+                if (const int d = Near(cut, W, H, x, y, 12); d > 1) {
+                    ++under;
+                    thickest = std::max(thickest, d);
+                }
+            }
+        if (const char* pic = std::getenv("GROVANTA_CARVE_PICTURE"); pic != nullptr && what == pic) {
+            std::ofstream out("/tmp/carve.ppm", std::ios::binary);
+            out << "P6\n" << W << " " << H << "\n255\n";
+            for (size_t i = 0; i < cut.size(); ++i) {
+                const unsigned char px[3] = {uint8_t(inside[i] && !cut[i] ? 255 : cut[i] && !inside[i] ? 0 : 200),
+                                             uint8_t(cut[i] ? 120 : 240), uint8_t(inside[i] ? 120 : 240)};
+                out.write(reinterpret_cast<const char*>(px), 3);
+            }
+        }
+        EXPECT_EQ(over, 0) << what << ": cut past the outline";
+        EXPECT_LE(overAtEnds, endReach) << what << ": past the outline at a groove's end by " << overAtEnds << " px";
+        if (c.tooWide) {
+            EXPECT_GT(under, 0) << what << ": grooves wider than the cutter cannot be carved whole";
+            EXPECT_GT(r.Estimates[k].TooWide, 0) << what;
+        } else {
+            // A round tool reaches every point of a smooth groove; where the
+            // outline bends more sharply than the tool's circle there (a
+            // wobble's crest, a crossing), a sliver of a few pixels stays.
+            EXPECT_LE(double(under), c.uncutShare * double(onPanel)) << what << ": left uncut inside the outline";
+            EXPECT_LE(thickest, c.uncutThickest) << what;
+            EXPECT_EQ(r.Estimates[k].TooWide, 0) << what;
+        }
+        RecordProperty(what + " past the outline at the ends, px", overAtEnds);
+        RecordProperty(what + " uncut inside the outline, px", int(under));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Carving, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST(CarvingPlan, DepthsFollowTheProfileAndPassesAlternate)
+{
+    // The profile's depth for a half-width, as the formulas give it.
+    ToolProfile ball;
+    ball.Radius = 12.5;
+    EXPECT_NEAR(ball.DepthFor(10), 12.5 - std::sqrt(12.5 * 12.5 - 100), 1e-12);
+    double shortfall = 0;
+    EXPECT_EQ(ball.DepthFor(14, &shortfall), 12.5);
+    EXPECT_NEAR(shortfall, 1.5, 1e-12);
+    ToolProfile v;
+    v.Shape = ToolShape::VBit;
+    v.Radius = 15;
+    v.TipRadius = 1;
+    v.Rise = 1 / std::tan(30 * 3.14159265358979323846 / 180); // 60 degrees included
+    EXPECT_NEAR(v.DepthFor(6), (6 - 1) / std::tan(30 * 3.14159265358979323846 / 180), 1e-12);
+    EXPECT_NEAR(v.HalfWidthAt(v.DepthFor(6)), 6, 1e-12);
+
+    // A deep groove in passes, each the other way round, the last at full depth.
+    const CliParse parse = ParseCli({"grovanta-cli", "--mm", "--panel-width", "60", "--panel-height", "20", "--border-x",
+                                     "20", "--groove-sets", "1", "--three-layers", "no", "--step-down", "1"},
+                                    '.');
+    ASSERT_TRUE(parse.Ok()) << parse.Error();
+    Drawing d;
+    DrawDesign(d, parse.request.entries, '.');
+    const MachiningSettings m = MachiningOf(parse.request.entries);
+    const LayerToolpath program = MakeLayerToolpath(d.Grooves, 0, {}, m, {});
+    const std::vector<GrooveLine> lines = CarvingLines(d.Grooves, 0, m.Profile(), CarvingStep(d.Grooves));
+    ASSERT_FALSE(lines.empty());
+    double deepest = 0;
+    int passes = 0, deepPasses = 0;
+    for (const GrooveLine& line : lines) {
+        double low = 0;
+        for (const CarveStation& s : line.Stations) low = std::min(low, s.Z);
+        const int n = std::max(1, int(std::ceil(-low / 1.0 - 1e-9)));
+        passes += n;
+        deepPasses = std::max(deepPasses, n);
+        deepest = std::min(deepest, low);
+    }
+    ASSERT_GT(deepPasses, 1);
+    int directionChanges = 0, lastDirection = 0;
+    double lowest = 0;
+    for (size_t i = 1; i < program.Moves.size(); ++i) {
+        const Move& a = program.Moves[i - 1];
+        const Move& b = program.Moves[i];
+        if (b.Kind != MoveKind::Feed) continue;
+        lowest = std::min(lowest, b.Z);
+        const double dx = b.X - a.X;
+        if (std::fabs(dx) < 1e-9) continue;
+        const int dir = dx > 0 ? 1 : -1;
+        directionChanges += lastDirection != 0 && dir != lastDirection;
+        lastDirection = dir;
+    }
+    // Every pass goes back the other way, also from one groove to the next.
+    EXPECT_EQ(directionChanges, passes - 1);
+    EXPECT_NEAR(lowest, deepest, 1e-9);
+    EXPECT_EQ(program.Summary.Grooves, int(lines.size()));
+}
+
+TEST(CarvingPlan, TheStartDesignCarvesInAQuarterOfItsPocketingTime)
+{
+    Drawing d;
+    const Entries carve = InitialEntries();
+    DrawDesign(d, carve, '.');
+    Entries pocket = carve;
+    pocket.Strategy = int(CutStrategy::Pocket);
+    pocket.ToolShape = int(ToolShape::Flat);
+    pocket.ToolDiameter.SetValue(0.25f);
+    double carveMinutes = 0, pocketMinutes = 0;
+    for (int k = 0; k < d.Grooves.LayerCount; ++k) {
+        ToolpathSummary s;
+        const auto count = [](const Move*, size_t) { return true; };
+        PlanLayerToolpath(d.Grooves, k, {}, MachiningOf(carve), count, &s);
+        carveMinutes += s.Minutes;
+        PlanLayerToolpath(d.Grooves, k, BuildLayerGeometry(d.Grooves, k, GeometryOf(pocket)), MachiningOf(pocket), count,
+                          &s);
+        pocketMinutes += s.Minutes;
+    }
+    EXPECT_LE(carveMinutes, pocketMinutes / 4) << carveMinutes << " against " << pocketMinutes << " minutes";
+}
+
+TEST(CarvingWarnings, WhatAMachinistShouldKnowBeforeCutting)
+{
+    struct Expect {
+        const char* args;
+        const char* says; // nullptr: no warning
+    } cases[] = {
+        // The inch start design: its three layers together cover the whole panel.
+        {"", "the layers together leave only"},
+        {"--max-height 0.3 --min-height 0.2", "of the ball's diameter"},
+        {"--tool-diameter 0.6", "wider than the ball"},
+        {"--border-x 0.5", "no room to run off"},
+        {"--tool-shape vbit --tool-diameter 0.5", "deeper than its cutting length"},
+        {"--three-layers no --groove-sets 4", nullptr},
+    };
+    for (const Expect& e : cases) {
+        std::vector<std::string> args = {"grovanta-cli"};
+        std::istringstream words(e.args);
+        for (std::string w; words >> w;) args.push_back(w);
+        const CliParse parse = ParseCli(args, '.');
+        ASSERT_TRUE(parse.Ok()) << parse.Error();
+        Drawing d;
+        DrawDesign(d, parse.request.entries, '.');
+        const std::vector<std::string> w = MachiningWarnings(d.Grooves, MachiningOf(parse.request.entries));
+        std::string all;
+        for (const std::string& line : w) all += line + "\n";
+        if (e.says == nullptr) {
+            EXPECT_TRUE(w.empty()) << e.args << ":\n" << all;
+        } else {
+            EXPECT_NE(all.find(e.says), std::string::npos) << e.args << ":\n" << all;
+        }
+    }
+}
+
+TEST(CarvingWarnings, GoToStandardErrorAndTheProgramsNeverTheReport)
+{
+    testutil::TempDir dir("grovanta_carve");
+    const testutil::ProcessResult r =
+        testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats eps,gcode --border-x 0.5 --basename W", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: the X borders"), std::string::npos) << r.err;
+    EXPECT_NE(testutil::ReadFile(dir.path / "W_L1.nc").find("(WARNING: the X borders"), std::string::npos);
+    EXPECT_EQ(testutil::ReadFile(dir.path / "W.txt").find("borders ("), std::string::npos);
+    // Carving with an end mill is refused before anything is drawn.
+    const testutil::ProcessResult flat =
+        testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats gcode --tool-shape flat --basename F", dir.path);
+    EXPECT_EQ(flat.code, 2);
+    EXPECT_NE(flat.err.find("ball-nose or a V-bit"), std::string::npos) << flat.err;
+    EXPECT_FALSE(fs::exists(dir.path / "F.txt"));
+}

@@ -105,16 +105,37 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
             up = down = half * half * 4 + 1;
             for (const Edge* e : near) (e->upper ? up : down) = std::min(e->upper ? up : down, Distance2(*e, x, y));
         };
+        // Solved on the difference of the two distances, which falls from
+        // the way back's side to the way out's: false position, each end
+        // halved when it stays (Illinois), a few steps.
         double y = yc, up, down;
-        nearest(lo, up, down);
-        const bool bracketLow = up >= down;
-        nearest(hi, up, down);
-        if (bracketLow && up <= down) {
-            double a = lo, b = hi;
-            for (int k = 0; k < 30 && b - a > 1e-7 * (1 + half); ++k) {
-                const double m = (a + b) / 2;
-                nearest(m, up, down);
-                (up > down ? a : b) = m;
+        auto gap = [&](double at) {
+            nearest(at, up, down);
+            return std::sqrt(up) - std::sqrt(down);
+        };
+        double a = lo, b = hi, ga = gap(lo), gb = gap(hi);
+        if (ga >= 0 && gb <= 0 && ga > gb) {
+            int side = 0;
+            for (int k = 0; k < 40 && b - a > 1e-9 * (1 + half); ++k) {
+                const double m = b - gb * (b - a) / (gb - ga);
+                const double gm = gap(m);
+                if (gm == 0) {
+                    a = b = m;
+                    break;
+                }
+                if (gm > 0) {
+                    a = m, ga = gm;
+                    if (side == 1) gb /= 2;
+                    side = 1;
+                } else {
+                    b = m, gb = gm;
+                    if (side == -1) ga /= 2;
+                    side = -1;
+                }
+                if (std::fabs(gm) < 1e-9 * (1 + half)) {
+                    a = b = m;
+                    break;
+                }
             }
             y = (a + b) / 2;
         }

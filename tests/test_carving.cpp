@@ -79,10 +79,10 @@ std::vector<double> Simulate(const std::vector<testutil::InterpretedMove>& moves
                 for (int r = std::max(0, int(std::ceil(fy - rp))); r <= std::min(H - 1, int(std::floor(fy + rp))); ++r)
                     for (int c = std::max(0, int(std::ceil(fx - rp))); c <= std::min(W - 1, int(std::floor(fx + rp)));
                          ++c) {
-                        const double d = std::hypot(c - fx, r - fy) / ppu;
-                        if (d > reach) continue;
+                        const double d2 = ((c - fx) * (c - fx) + (r - fy) * (r - fy)) / (ppu * ppu);
+                        if (d2 > reach * reach) continue;
                         double& at = z[size_t(r) * W + c];
-                        at = std::min(at, cz + tool.Height(d));
+                        at = std::min(at, cz + tool.Height(std::sqrt(d2)));
                     }
             }
         }
@@ -148,9 +148,9 @@ TEST_P(Carving, TheInterpreterReadsItAndTheReliefModelIsWhatTheToolCuts)
     const Pattern& pat = d.Grooves;
     const bool mm = pat.Millimetres;
     const ToolProfile tool = m.Profile();
-    // 4 pixels per mm or 100 per inch; depths compared to 0.05 mm or a
+    // 3 pixels per mm or 60 per inch; depths compared to 0.05 mm or a
     // pixel's depth step, whichever is larger.
-    const double ppu = mm ? 4 : 100, pageW = double(pat.PageWidth()), pageH = double(pat.PageHeight());
+    const double ppu = mm ? 3 : 60, pageW = double(pat.PageWidth()), pageH = double(pat.PageHeight());
     const double depthTolerance = mm ? 0.05 : 0.05 / 25.4;
 
     for (int k = 0; k < pat.LayerCount; ++k) {

@@ -197,7 +197,8 @@ QWidget* ControlsPage::MakeMachiningPage()
         if (!field.Machining) continue;
         const int y = 24 + 28 * row++;
         MakeLabel(group, QString::fromLatin1(field.Label), 8, y + 4);
-        FFields.Make(field.Key, group, {150, y, 81, 22}, nullptr, false);
+        // Choices get room for their longest caption.
+        FFields.Make(field.Key, group, {150, y, field.Kind == FieldKind::Choice ? 150 : 81, 22}, nullptr, false);
         const std::string unit = field.Length ? "" : field.Unit;
         if (!unit.empty()) MakeLabel(group, QString::fromStdString(unit), 237, y + 4, true);
     }

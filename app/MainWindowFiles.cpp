@@ -137,8 +137,9 @@ void MainWindow::Saved(const FileSetResult& r)
     FStatus->setToolTip(status);
     if (!r.Estimates.empty()) {
         QStringList lines;
-        for (const ToolpathSummary& s : r.Estimates)
-            lines << QString::fromStdString(SummaryLine(s, FShown && FShown->Params.UnitName == "mm"));
+        const bool mm = FShown && FShown->Params.UnitName == "mm";
+        for (const ToolpathSummary& s : r.Estimates) lines << QString::fromStdString(SummaryLine(s, mm));
+        lines << QString::fromStdString(JobSummaryLine(r.Estimates, mm));
         FControls->ShowEstimates("G-code of the last save:\n" + lines.join('\n'));
     }
     if (!r.Removed.empty()) {

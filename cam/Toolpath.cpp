@@ -40,6 +40,19 @@ std::string SummaryLine(const ToolpathSummary& s, bool mm)
     return line;
 }
 
+std::string JobSummaryLine(const std::vector<ToolpathSummary>& layers, bool mm)
+{
+    double cutting = 0, rapid = 0, minutes = 0;
+    for (const ToolpathSummary& s : layers) cutting += s.CutLength, rapid += s.RapidLength, minutes += s.Minutes;
+    std::string cut, fast;
+    AppendDecimal(cut, cutting, 1);
+    AppendDecimal(fast, rapid, 1);
+    const long total = std::lround(minutes);
+    const char* unit = mm ? "mm" : "in";
+    return "job: cutting " + cut + " " + unit + ", rapid " + fast + " " + unit + ", about " + std::to_string(total / 60) +
+           " h " + std::to_string(total % 60) + " min";
+}
+
 ToolProfile MachiningSettings::Profile() const
 {
     ToolProfile t;

@@ -111,5 +111,7 @@ LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry
 
 // "L1: 3 regions, cutting 1234.5 mm, rapid 456.7 mm, about 12 min 34 s; 2 regions (0.8 mm2) narrower than the tool, not cut"
 std::string SummaryLine(const ToolpathSummary& s, bool millimetres);
+// "job: cutting 7890.1 mm, rapid 456.7 mm, about 3 h 2 min": the layers' programs together.
+std::string JobSummaryLine(const std::vector<ToolpathSummary>& layers, bool millimetres);
 
 } // namespace grovanta

@@ -63,6 +63,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         std::lock_guard<std::mutex> lock(gMessages);
         for (const ToolpathSummary& s : r.Estimates)
             std::cout << "G-code " << Printable(baseName) << " " << SummaryLine(s, p.UnitName == "mm") << "\n";
+        std::cout << "G-code " << Printable(baseName) << " " << JobSummaryLine(r.Estimates, p.UnitName == "mm") << "\n";
     }
     return 0;
 }

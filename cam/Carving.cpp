@@ -113,7 +113,9 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
             nearest(at, up, down);
             return std::sqrt(up) - std::sqrt(down);
         };
-        double a = lo, b = hi, ga = gap(lo), gb = gap(hi);
+        // Mirrored edges (symmetric top and bottom) have their centre midway.
+        const bool midway = std::fabs(gap(yc)) < 1e-5 * (1 + half);
+        double a = lo, b = hi, ga = midway ? 0 : gap(lo), gb = midway ? 0 : gap(hi);
         if (ga >= 0 && gb <= 0 && ga > gb) {
             int side = 0;
             for (int k = 0; k < 40 && b - a > 1e-9 * (1 + half); ++k) {
@@ -160,7 +162,7 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
 
 } // namespace
 
-double CarvingStep(const Pattern& p) { return p.Millimetres ? 1 : 0.04; }
+double CarvingStep(const Pattern& p) { return p.Millimetres ? 2.5 : 0.1; }
 
 std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProfile& tool, double maxStep)
 {

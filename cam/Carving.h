@@ -30,9 +30,9 @@ struct GrooveLine {
 // `maxStep` apart.
 std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProfile& tool, double maxStep);
 
-// How far apart the stations of a carving program are at most: 0.04 inch
-// or a millimetre (between the outline's own points, where the depth
-// follows the height's curve).
+// How far apart the stations of a carving program are at most: a tenth of
+// an inch or 2.5 mm (besides one at every outline point's X, which are
+// closer together on the curves).
 double CarvingStep(const Pattern& p);
 
 // The carving program of one layer: each groove in one go along its line,

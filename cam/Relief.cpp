@@ -72,30 +72,34 @@ template <class F> void ForEachPixelIn(const double (*q)[2], int n, int W, int H
 // starts at `row`, the foot and the signed distance at c0 and their steps.
 // (Arguments, not members: the compiler keeps them in registers while the
 // row is written.)
-void BallRow(float* row, int c0, int c1, double foot, double side, double footStep, double sideStep, double za,
-             double s, double L, double R, double k1, double sk, double zlow, float scale)
+void BallRow(float* row, int c0, int c1, double footStart, double sideStart, double footStep, double sideStep,
+             double za, double slope, double length, double radius, double k1d, double skd, double zlow, float scale)
 {
-    const double R2 = R * R;
-    const double floorAt = zlow + R; // the ball's lowest point at distance d is at least floorAt - w
-    for (int c = c0; c <= c1; ++c, foot += footStep, side += sideStep) {
-        const double q = R2 - side * side; // w squared: the ball's reach along the move at this distance
+    // In single precision, as the map keeps it: positions within a row
+    // are small offsets, depths a few hundred pixels at most.
+    const float R = float(radius), R2 = R * R, s = float(slope), L = float(length), k1 = float(k1d), sk = float(skd);
+    const float perUnit = 1 / scale, floorAt = float(zlow) + R, zs = float(za) + R;
+    float foot = float(footStart), side = float(sideStart);
+    const float fstep = float(footStep), sstep = float(sideStep);
+    for (int c = c0; c <= c1; ++c, foot += fstep, side += sstep) {
+        const float q = R2 - side * side; // w squared: the ball's reach along the move at this distance
         if (q <= 0) continue;
         float& at = row[c];
         // Cannot go deeper than the pixel already is: floorAt - w >= at, tested on the squares.
-        const double t = floorAt - double(at) / scale;
+        const float t = floorAt - at * perUnit;
         if (t >= 0 && q <= t * t) continue;
-        const double w = std::sqrt(q);
-        const double u0 = std::max(-foot, -w), u1 = std::min(L - foot, w);
+        const float w = std::sqrt(q);
+        const float u0 = std::max(-foot, -w), u1 = std::min(L - foot, w);
         if (u0 > u1) continue;
-        const double u = -sk * w;
-        double z;
+        const float u = -sk * w;
+        float z;
         if (u >= u0 && u <= u1) {
-            z = za + s * foot + R - w * k1; // the lowest point inside the move, in closed form
+            z = zs + s * foot - w * k1; // the lowest point inside the move, in closed form
         } else {
-            const double uc = u < u0 ? u0 : u1;
-            z = za + s * (foot + uc) + R - std::sqrt(std::max(0.0, q - uc * uc));
+            const float uc = u < u0 ? u0 : u1;
+            z = zs + s * (foot + uc) - std::sqrt(std::max(0.0f, q - uc * uc));
         }
-        const float zf = float(z * scale);
+        const float zf = z * scale;
         if (zf < at) at = zf;
     }
 }
@@ -207,21 +211,23 @@ void ReliefSweep::Segment(const Point& a, const Point& b)
     double ymin = 1e300, ymax = -1e300;
     for (const auto& q : quad) ymin = std::min(ymin, q[1]), ymax = std::max(ymax, q[1]);
     const int r0 = std::max(0, int(std::ceil(ymin))), r1 = std::min(H - 1, int(std::floor(ymax)));
-    auto span = [](double base, double rate, double from, double to, double& c0, double& c1) {
+    const double invUx = std::fabs(ux) < 1e-12 ? 0 : 1 / ux, invNx = std::fabs(nx) < 1e-12 ? 0 : 1 / nx;
+    auto span = [](double base, double rate, double inverse, double from, double to, double& c0, double& c1) {
         // base + rate (c - ax) within [from, to]
-        if (std::fabs(rate) < 1e-12) {
+        if (inverse == 0) {
             if (base < from || base > to) c0 = 1, c1 = 0;
             return;
         }
-        double a0 = (from - base) / rate, a1 = (to - base) / rate;
+        double a0 = (from - base) * inverse, a1 = (to - base) * inverse;
         if (a0 > a1) std::swap(a0, a1);
         c0 = std::max(c0, a0), c1 = std::min(c1, a1);
+        (void)rate;
     };
     for (int r = r0; r <= r1; ++r) {
         const double vy = r - a.y;
         double lo_c = -1e300, hi_c = 1e300;
-        span(vy * uy, ux, lo, hi, lo_c, hi_c);
-        span(vy * ny, nx, -dmax, dmax, lo_c, hi_c);
+        span(vy * uy, ux, invUx, lo, hi, lo_c, hi_c);
+        span(vy * ny, nx, invNx, -dmax, dmax, lo_c, hi_c);
         const int c0 = std::max(0, int(std::ceil(a.x + lo_c - 1e-9))), c1 = std::min(W - 1, int(std::floor(a.x + hi_c + 1e-9)));
         if (c0 > c1) continue;
         // Along the row the foot and the distance change by the direction's x.

@@ -79,8 +79,11 @@ TEST(SaveRobustness, MemoryRunningOutIsReportedNeverAnAbort)
         std::vector<int> kb;
     } cases[] = {
         {std::string(kLarge) + " --formats eps,bmp,svg,dxf", {60000, 120000, 180000, 240000, 300000, 480000}},
+        // (Each thread of the save may get a memory arena of its own, whose
+        // reserved address space counts against the limit: the top limit
+        // leaves room for them.)
         {"--mm --panel-width 600 --panel-height 600 --border-x 100 --border-y 100 --groove-sets 40 --formats gcode",
-         {20000, 30000, 40000, 50000, 60000, 120000}},
+         {20000, 30000, 40000, 50000, 60000, 120000, 240000, 480000}},
     };
     for (const auto& c : cases) {
         int saved = 0, refused = 0;

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "Carving.h"
@@ -236,15 +234,6 @@ TEST_P(Carving, TheInterpreterReadsItAndTheReliefModelIsWhatTheToolCuts)
                     thickest = std::max(thickest, d);
                 }
             }
-        if (const char* pic = std::getenv("GROVANTA_CARVE_PICTURE"); pic != nullptr && what == pic) {
-            std::ofstream out("/tmp/carve.ppm", std::ios::binary);
-            out << "P6\n" << W << " " << H << "\n255\n";
-            for (size_t i = 0; i < cut.size(); ++i) {
-                const unsigned char px[3] = {uint8_t(inside[i] && !cut[i] ? 255 : cut[i] && !inside[i] ? 0 : 200),
-                                             uint8_t(cut[i] ? 120 : 240), uint8_t(inside[i] ? 120 : 240)};
-                out.write(reinterpret_cast<const char*>(px), 3);
-            }
-        }
         EXPECT_EQ(over, 0) << what << ": cut past the outline";
         EXPECT_LE(overAtEnds, endReach) << what << ": past the outline at a groove's end by " << overAtEnds << " px";
         if (c.tooWide) {

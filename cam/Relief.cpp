@@ -38,7 +38,7 @@ template <class F> void ForEachRowSpan(const double (*q)[2], int n, int W, int H
 {
     double y0 = 1e300, y1 = -1e300;
     for (int i = 0; i < n; ++i) y0 = std::min(y0, q[i][1]), y1 = std::max(y1, q[i][1]);
-    const int r0 = std::max(0, int(std::ceil(y0))), r1 = std::min(H - 1, int(std::floor(y1)));
+    const int r0 = int(std::max(0.0, std::ceil(y0))), r1 = int(std::min(double(H - 1), std::floor(y1)));
     for (int r = r0; r <= r1; ++r) {
         double xa = 1e300, xb = -1e300;
         for (int i = 0; i < n; ++i) {
@@ -54,7 +54,8 @@ template <class F> void ForEachRowSpan(const double (*q)[2], int n, int W, int H
             xa = std::min(xa, x);
             xb = std::max(xb, x);
         }
-        const int c0 = std::max(0, int(std::ceil(xa))), c1 = std::min(W - 1, int(std::floor(xb)));
+        if (xa > xb) continue; // (bounded before the conversions: a value beyond int has no int)
+        const int c0 = int(std::max(0.0, std::ceil(xa))), c1 = int(std::min(double(W - 1), std::floor(xb)));
         if (c0 <= c1) f(r, c0, c1);
     }
 }
@@ -210,7 +211,7 @@ void ReliefSweep::Segment(const Point& a, const Point& b)
     // foot lies in [lo, hi] and the distance within dmax.
     double ymin = 1e300, ymax = -1e300;
     for (const auto& q : quad) ymin = std::min(ymin, q[1]), ymax = std::max(ymax, q[1]);
-    const int r0 = std::max(0, int(std::ceil(ymin))), r1 = std::min(H - 1, int(std::floor(ymax)));
+    const int r0 = int(std::max(0.0, std::ceil(ymin))), r1 = int(std::min(double(H - 1), std::floor(ymax)));
     const double invUx = std::fabs(ux) < 1e-12 ? 0 : 1 / ux, invNx = std::fabs(nx) < 1e-12 ? 0 : 1 / nx;
     auto span = [](double base, double rate, double inverse, double from, double to, double& c0, double& c1) {
         // base + rate (c - ax) within [from, to]
@@ -228,7 +229,9 @@ void ReliefSweep::Segment(const Point& a, const Point& b)
         double lo_c = -1e300, hi_c = 1e300;
         span(vy * uy, ux, invUx, lo, hi, lo_c, hi_c);
         span(vy * ny, nx, invNx, -dmax, dmax, lo_c, hi_c);
-        const int c0 = std::max(0, int(std::ceil(a.x + lo_c - 1e-9))), c1 = std::min(W - 1, int(std::floor(a.x + hi_c + 1e-9)));
+        if (lo_c > hi_c) continue;
+        const int c0 = int(std::max(0.0, std::ceil(a.x + lo_c - 1e-9)));
+        const int c1 = int(std::min(double(W - 1), std::floor(a.x + hi_c + 1e-9)));
         if (c0 > c1) continue;
         // Along the row the foot and the distance change by the direction's x.
         const double foot0 = (c0 - a.x) * ux + vy * uy, side0 = (c0 - a.x) * nx + vy * ny;

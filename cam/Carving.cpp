@@ -176,6 +176,12 @@ std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProf
 
 bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const MoveSink& out, ToolpathSummary* summary)
 {
+    return PlanCarving(p, layer, m, CarvingLines(p, layer, m.Profile(), CarvingStep(p)), out, summary);
+}
+
+bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const std::vector<GrooveLine>& lines,
+                 const MoveSink& out, ToolpathSummary* summary)
+{
     ToolpathSummary s;
     s.Layer = layer;
     Planner g(s, out);
@@ -184,7 +190,6 @@ bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const 
     g.Rapid(0, 0, safe);
     g.Spindle(MoveKind::SpindleOn, m.Spindle);
 
-    const std::vector<GrooveLine> lines = CarvingLines(p, layer, m.Profile(), CarvingStep(p));
     for (size_t i = 0; i < lines.size() && !g.Failed; ++i) {
         const std::vector<CarveStation>& st = lines[i].Stations;
         ++s.Grooves;

@@ -40,5 +40,12 @@ double CarvingStep(const Pattern& p);
 // passes at depths scaled to the step, each pass back the other way, the
 // last one at the full depth; rapids at the safe height.
 bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const MoveSink& out, ToolpathSummary* summary);
+// The same from the layer's lines as CarvingLines made them.
+bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const std::vector<GrooveLine>& lines,
+                 const MoveSink& out, ToolpathSummary* summary);
+
+// MachiningWarnings from every layer's lines as CarvingLines made them.
+std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m,
+                                           const std::vector<std::vector<GrooveLine>>& lines);
 
 } // namespace grovanta

@@ -43,6 +43,16 @@ ClipperLib::Paths PathsOf(const LayerGeometry& g, double scale)
 
 std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m)
 {
+    std::vector<std::vector<GrooveLine>> lines;
+    if (m.Strategy == CutStrategy::Carve)
+        for (int layer = 0; layer < p.LayerCount; ++layer)
+            lines.push_back(CarvingLines(p, layer, m.Profile(), CarvingStep(p)));
+    return MachiningWarnings(p, m, lines);
+}
+
+std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m,
+                                           const std::vector<std::vector<GrooveLine>>& lines)
+{
     std::vector<std::string> w;
     const bool mm = p.Millimetres;
     const double panel = double(p.PanelWidth) * double(p.PanelHeight);
@@ -72,11 +82,10 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
                     " of the panel at its surface: it is milled flat, the texture is lost");
 
     if (m.Strategy != CutStrategy::Carve) return w;
-    const ToolProfile tool = m.Profile();
     double highest = 0, shortfall = 0;
     int wide = 0;
-    for (int layer = 0; layer < p.LayerCount; ++layer)
-        for (const GrooveLine& line : CarvingLines(p, layer, tool, CarvingStep(p))) {
+    for (const std::vector<GrooveLine>& layer : lines)
+        for (const GrooveLine& line : layer) {
             for (const CarveStation& s : line.Stations) highest = std::max(highest, 2 * s.HalfWidth);
             if (line.Shortfall > 1e-9) ++wide;
             shortfall = std::max(shortfall, line.Shortfall);

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "Carving.h"
 #include "NumberFormat.h"
 #include "SafeFile.h"
 
@@ -99,6 +100,38 @@ bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry,
     return planned && printer.Finish();
 }
 
+namespace {
+
+// Calls f(i) for i in [0, n), on threads of their own when allowed and to
+// be had (the first on this thread); an exception of any is passed on here.
+void EachOnItsThread(size_t n, bool threads, const std::function<void(size_t)>& f)
+{
+    std::vector<std::exception_ptr> failures(n);
+    auto run = [&](size_t i) {
+        try {
+            f(i);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (size_t i = 1; i < n && threads; ++i) {
+            try {
+                workers.emplace_back(run, i);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        for (size_t i = workers.size() + 1; i < n; ++i) run(i);
+        if (n > 0) run(0);
+    }
+    for (const std::exception_ptr& e : failures)
+        if (e) std::rethrow_exception(e);
+}
+
+} // namespace
+
 size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
     const Pattern& pattern = c.Drawn.Grooves;
@@ -107,38 +140,33 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
         for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: " + usable.Error());
         return 0;
     }
-    const std::vector<std::string> warnings = MachiningWarnings(pattern, m);
+    // Carving: each layer's lines made once, for the warnings at the top of
+    // every program and for the programs themselves.
+    const bool carve = m.Strategy == CutStrategy::Carve;
+    std::vector<std::vector<GrooveLine>> lines(carve ? size_t(pattern.LayerCount) : 0);
+    EachOnItsThread(lines.size(), c.Options.Threads, [&](size_t k) {
+        lines[k] = CarvingLines(pattern, int(k), m.Profile(), CarvingStep(pattern));
+    });
+    const std::vector<std::string> warnings = carve ? MachiningWarnings(pattern, m, lines) : MachiningWarnings(pattern, m);
     std::vector<ToolpathSummary> summaries(n);
     std::vector<char> written(n, 0);
-    std::vector<std::exception_ptr> failures(n);
-    auto program = [&](size_t i) {
-        try {
-            const int layer = files[i].File->Layer;
-            const LayerGeometry geometry = BuildLayerGeometry(pattern, layer, c.Options.Geometry);
-            SafeFileWriter* const target = targets[i];
-            written[i] = WriteLayerGcode(
-                pattern, layer, geometry, m, LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings),
-                [target](const std::string& t) { return target->Write(t.data(), t.size()); }, &summaries[i]);
-        } catch (...) {
-            failures[i] = std::current_exception(); // passed on below, on the caller's thread
-        }
-    };
     // The layers' programs are independent: one thread each.
-    {
-        std::vector<std::jthread> layers;
-        for (size_t i = 1; i < n; ++i) {
-            if (!c.Options.Threads) break;
-            try {
-                layers.emplace_back(program, i);
-            } catch (const std::system_error&) {
-                break;
-            }
+    EachOnItsThread(n, c.Options.Threads, [&](size_t i) {
+        const int layer = files[i].File->Layer;
+        SafeFileWriter* const target = targets[i];
+        const TextSink sink = [target](const std::string& t) { return target->Write(t.data(), t.size()); };
+        const std::vector<std::string> comments = LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings);
+        if (carve) {
+            GcodePrinter printer(pattern.Millimetres, comments, sink);
+            const bool planned = PlanCarving(
+                pattern, layer, m, lines[size_t(layer)], [&](const Move* moves, size_t k) { return printer.Print(moves, k); },
+                &summaries[i]);
+            written[i] = planned && printer.Finish();
+        } else {
+            const LayerGeometry geometry = BuildLayerGeometry(pattern, layer, c.Options.Geometry);
+            written[i] = WriteLayerGcode(pattern, layer, geometry, m, comments, sink, &summaries[i]);
         }
-        for (size_t i = layers.size() + 1; i < n; ++i) program(i);
-        if (n > 0) program(0);
-    }
-    for (const std::exception_ptr& e : failures)
-        if (e) std::rethrow_exception(e);
+    });
     c.Estimates = summaries;
     c.Warnings = warnings;
     for (size_t i = 0; i < n; ++i)

@@ -24,10 +24,13 @@ inline std::vector<InterpretedMove> Interpret(const std::filesystem::path& progr
     char line[128];
     std::snprintf(line, sizeof line, "T1 P1 D%.4f Z0 ;\n", toolDiameter);
     testutil::WriteFile(table, line);
-    // In the program's own folder: the interpreter keeps a parameter file in
-    // the folder it runs in, which tests running side by side must not share.
-    const testutil::ProcessResult run =
-        testutil::RunCommand("rs274 -t '" + table.string() + "' -g '" + program.string() + "'", program.parent_path());
+    // In the program's own folder, and with it as home: the interpreter keeps
+    // a parameter file in the folder it runs in and maps a tool file it
+    // truncates first ($HOME/.tool.mmap). Tests running side by side must
+    // share neither: a truncated map under another run is a bus error there.
+    const std::string folder = program.parent_path().string();
+    const testutil::ProcessResult run = testutil::RunCommand(
+        "HOME='" + folder + "' rs274 -t '" + table.string() + "' -g '" + program.string() + "'", program.parent_path());
     const std::string& out = run.out;
     std::vector<InterpretedMove> moves;
     if (run.code != 0) {

@@ -174,22 +174,11 @@ std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProf
     return lines;
 }
 
-bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const MoveSink& out, ToolpathSummary* summary)
+void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const MachiningSettings& m,
+                 const std::vector<GrooveLine>& lines)
 {
-    return PlanCarving(p, layer, m, CarvingLines(p, layer, m.Profile(), CarvingStep(p)), out, summary);
-}
-
-bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const std::vector<GrooveLine>& lines,
-                 const MoveSink& out, ToolpathSummary* summary)
-{
-    ToolpathSummary s;
-    s.Layer = layer;
-    Planner g(s, out);
     const double clear = p.Millimetres ? 0.5 : 0.02; // above the surface, before the feed down
     const double safe = m.SafeHeight;
-    g.Rapid(0, 0, safe);
-    g.Spindle(MoveKind::SpindleOn, m.Spindle);
-
     for (size_t i = 0; i < lines.size() && !g.Failed; ++i) {
         const std::vector<CarveStation>& st = lines[i].Stations;
         ++s.Grooves;
@@ -220,11 +209,6 @@ bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const 
         }
         g.Rapid(g.X, g.Y, safe);
     }
-    g.Rapid(g.X, g.Y, safe);
-    g.Spindle(MoveKind::SpindleOff, 0);
-    s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
-    if (summary != nullptr) *summary = s;
-    return g.Flush();
 }
 
 } // namespace grovanta

@@ -35,14 +35,15 @@ std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProf
 // closer together on the curves).
 double CarvingStep(const Pattern& p);
 
-// The carving program of one layer: each groove in one go along its line,
-// entered from the end nearer the tool; deeper than the step-down in
-// passes at depths scaled to the step, each pass back the other way, the
-// last one at the full depth; rapids at the safe height.
-bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const MoveSink& out, ToolpathSummary* summary);
-// The same from the layer's lines as CarvingLines made them.
-bool PlanCarving(const Pattern& p, int layer, const MachiningSettings& m, const std::vector<GrooveLine>& lines,
-                 const MoveSink& out, ToolpathSummary* summary);
+class Planner;
+
+// The carving program of one layer from its lines: each groove in one go
+// along its line, entered from the end nearer the tool; deeper than the
+// step-down in passes at depths scaled to the step, each pass back the
+// other way, the last one at the full depth; rapids at the safe height.
+// The moves between the program's start and end, which PlanLayerToolpath makes.
+void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const MachiningSettings& m,
+                 const std::vector<GrooveLine>& lines);
 
 // MachiningWarnings from every layer's lines as CarvingLines made them.
 std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m,

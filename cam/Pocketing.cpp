@@ -138,20 +138,15 @@ size_t Nearest(const Path& p, IntPoint from)
 
 } // namespace
 
-bool PlanPocketing(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                  const MoveSink& out, ToolpathSummary* summary)
+void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, const LayerGeometry& geometry,
+                   const MachiningSettings& m)
 {
-    ToolpathSummary s;
-    s.Layer = layer;
-    Planner g(s, out);
     const double scale = GeometryScale(p);
     const double radius = m.ToolDiameter / 2, step = m.ToolDiameter * m.StepoverPercent / 100;
     const double depth = m.Depth[layer];
     const double clear = p.Millimetres ? 0.5 : 0.02; // above a floor already cut, before a plunge
     const double safe = m.SafeHeight;
 
-    g.Rapid(0, 0, safe);
-    g.Spindle(MoveKind::SpindleOn, m.Spindle);
 
     // The passes of every region, innermost first.
     struct Job {
@@ -307,11 +302,6 @@ bool PlanPocketing(const Pattern& p, int layer, const LayerGeometry& geometry, c
         }
         g.Rapid(g.X, g.Y, safe);
     }
-    g.Rapid(g.X, g.Y, safe);
-    g.Spindle(MoveKind::SpindleOff, 0);
-    s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
-    if (summary != nullptr) *summary = s;
-    return g.Flush();
 }
 
 } // namespace grovanta

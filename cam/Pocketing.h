@@ -3,11 +3,14 @@
 
 namespace grovanta {
 
+class Planner;
+
 // The pocketing program of one layer: contour-parallel passes from the
 // tool radius inwards by the stepover, cut from the innermost out, in
 // step-downs to the layer's depth; regions in nearest-next order, with a
-// retract to the safe height between them.
-bool PlanPocketing(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                   const MoveSink& out, ToolpathSummary* summary);
+// retract to the safe height between them. The moves between the
+// program's start and end, which PlanLayerToolpath makes.
+void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, const LayerGeometry& geometry,
+                   const MachiningSettings& m);
 
 } // namespace grovanta

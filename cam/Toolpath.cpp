@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Carving.h"
+#include "Planner.h"
 #include "NumberFormat.h"
 #include "Pocketing.h"
 
@@ -74,10 +75,26 @@ Status CheckMachining(const MachiningSettings& m)
 }
 
 bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                       const MoveSink& out, ToolpathSummary* summary)
+                       const MoveSink& out, ToolpathSummary* summary, const std::vector<GrooveLine>* lines)
 {
-    if (m.Strategy == CutStrategy::Carve) return PlanCarving(p, layer, m, out, summary);
-    return PlanPocketing(p, layer, geometry, m, out, summary);
+    ToolpathSummary s;
+    s.Layer = layer;
+    Planner g(s, out);
+    // Either strategy starts at the safe height over the origin with the
+    // spindle on, and ends back up there with it off.
+    g.Rapid(0, 0, m.SafeHeight);
+    g.Spindle(MoveKind::SpindleOn, m.Spindle);
+    if (m.Strategy == CutStrategy::Pocket)
+        PlanPocketing(g, s, p, layer, geometry, m);
+    else if (lines != nullptr)
+        PlanCarving(g, s, p, m, *lines);
+    else
+        PlanCarving(g, s, p, m, CarvingLines(p, layer, m.Profile(), CarvingStep(p)));
+    g.Rapid(g.X, g.Y, m.SafeHeight);
+    g.Spindle(MoveKind::SpindleOff, 0);
+    s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
+    if (summary != nullptr) *summary = s;
+    return g.Flush();
 }
 
 LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,

@@ -95,8 +95,11 @@ using MoveSink = std::function<bool(const Move* moves, size_t count)>;
 // safe height above the page origin with the spindle started and ends
 // there with it stopped. The moves go to `out` in batches, so that a large
 // layer's program is never held whole; false as soon as `out` returns false.
+// `lines`: the layer's carving lines when they were made already.
+struct GrooveLine;
 bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                       const MoveSink& out, ToolpathSummary* summary);
+                       const MoveSink& out, ToolpathSummary* summary,
+                       const std::vector<GrooveLine>* lines = nullptr);
 
 // A whole program as a value: for the window's estimates, previews and
 // tests of small layers.

@@ -92,11 +92,12 @@ std::string GcodeText(const LayerToolpath& program)
 }
 
 bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                     const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary)
+                     const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary,
+                     const std::vector<GrooveLine>* lines)
 {
     GcodePrinter printer(p.Millimetres, comments, out);
     const bool planned = PlanLayerToolpath(
-        p, layer, geometry, m, [&](const Move* moves, size_t n) { return printer.Print(moves, n); }, summary);
+        p, layer, geometry, m, [&](const Move* moves, size_t n) { return printer.Print(moves, n); }, summary, lines);
     return planned && printer.Finish();
 }
 
@@ -156,16 +157,10 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
         SafeFileWriter* const target = targets[i];
         const TextSink sink = [target](const std::string& t) { return target->Write(t.data(), t.size()); };
         const std::vector<std::string> comments = LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings);
-        if (carve) {
-            GcodePrinter printer(pattern.Millimetres, comments, sink);
-            const bool planned = PlanCarving(
-                pattern, layer, m, lines[size_t(layer)], [&](const Move* moves, size_t k) { return printer.Print(moves, k); },
-                &summaries[i]);
-            written[i] = planned && printer.Finish();
-        } else {
-            const LayerGeometry geometry = BuildLayerGeometry(pattern, layer, c.Options.Geometry);
-            written[i] = WriteLayerGcode(pattern, layer, geometry, m, comments, sink, &summaries[i]);
-        }
+        // Carving reads its lines; only pocketing needs the regions.
+        const LayerGeometry geometry = carve ? LayerGeometry{} : BuildLayerGeometry(pattern, layer, c.Options.Geometry);
+        written[i] = WriteLayerGcode(pattern, layer, geometry, m, comments, sink, &summaries[i],
+                                     carve ? &lines[size_t(layer)] : nullptr);
     });
     c.Estimates = summaries;
     c.Warnings = warnings;

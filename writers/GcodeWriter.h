@@ -38,7 +38,8 @@ std::string GcodeText(const LayerToolpath& program);
 // Plans a layer's program and prints it straight to `out`, never holding
 // the whole of either.
 bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                     const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary);
+                     const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary,
+                     const std::vector<GrooveLine>* lines = nullptr);
 
 // The file set's writer of the layers' programs: each layer's regions
 // planned and printed on a thread of its own; the estimates go to the

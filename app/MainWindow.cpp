@@ -285,16 +285,21 @@ void MainWindow::ReadParameters()
 void MainWindow::FieldChanged(const Field* f)
 {
     const std::string_view key = f->Key;
+    bool read = true; // the parameters are those of the fields now
     if (key == "mm") {
         FFields->ConvertLengths(FFields->Switch("mm")->isChecked());
         ReadParameters();
     } else if (key == "panel-height" || key == "groove-sets" || key == "three-layers") {
         ReadParameters(); // the spacing follows
+    } else if (key == "seed") {
+        Redraw(); // reads them first
+    } else {
+        read = false;
     }
-    if (key == "seed") Redraw();
     // The gallery follows the fields that shape the pattern, nothing else.
     if (f->ShapesPattern())
-        FGallery->SetDesign(grovanta::ReadParameters(CurrentEntries()), FPages->currentWidget() == FGallery);
+        FGallery->SetDesign(read ? FParams : grovanta::ReadParameters(CurrentEntries()),
+                            FPages->currentWidget() == FGallery);
 }
 
 void MainWindow::ShowReport(const std::vector<std::string>& lines) { FControls->ShowNotes(Lines(lines)); }

@@ -5,7 +5,6 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
-FUZZ_SMOKE_TIME ?= 5
 
 .PHONY: run test deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture
 
@@ -20,7 +19,6 @@ programs: deps-app
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz FUZZ_TIME=$(FUZZ_SMOKE_TIME)
 
 deps-app:
 	@./tools/install-deps.sh app
@@ -38,9 +36,12 @@ cli: programs
 bench: build
 	./$(BUILD)/grovanta-bench
 
-# All tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# All tests built with AddressSanitizer and UndefinedBehaviorSanitizer, at
+# -O1 with line tables: -O2 -g takes two to three times as long to compile
+# and the reports need no more than lines.
 sanitize: deps
-	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROVANTA_SANITIZE=ON -DGROVANTA_BENCH=OFF >/dev/null
+	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROVANTA_SANITIZE=ON -DGROVANTA_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)

@@ -69,39 +69,33 @@ template <class F> void ForEachPixelIn(const double (*q)[2], int n, int W, int H
 }
 
 
-// One row of a move's band for a ball: the columns c0..c1 of the row that
-// starts at `row`, the foot and the signed distance at c0 and their steps.
-// (Arguments, not members: the compiler keeps them in registers while the
-// row is written.)
+// One row of a move's band for a ball: the columns c0..c1 of a row, the
+// foot and the signed distance at c0 and their steps along the row.
+//
+// Without branches, so that the compiler does several columns at once: the
+// lowest point of the ball's path over a pixel lies at u = -sk w behind the
+// foot (w the ball's reach along the move at that distance), or at the
+// move's end nearer to it; clamping u to the move gives both cases in one
+// formula. In single precision, as the map keeps it: positions within a
+// row are small offsets, depths a few hundred pixels at most.
 void BallRow(float* row, int c0, int c1, double footStart, double sideStart, double footStep, double sideStep,
-             double za, double slope, double length, double radius, double k1d, double skd, double zlow, float scale)
+             double za, double slope, double length, double radius, double skd, float scale)
 {
-    // In single precision, as the map keeps it: positions within a row
-    // are small offsets, depths a few hundred pixels at most.
-    const float R = float(radius), R2 = R * R, s = float(slope), L = float(length), k1 = float(k1d), sk = float(skd);
-    const float perUnit = 1 / scale, floorAt = float(zlow) + R, zs = float(za) + R;
-    float foot = float(footStart), side = float(sideStart);
-    const float fstep = float(footStep), sstep = float(sideStep);
-    for (int c = c0; c <= c1; ++c, foot += fstep, side += sstep) {
-        const float q = R2 - side * side; // w squared: the ball's reach along the move at this distance
-        if (q <= 0) continue;
-        float& at = row[c];
-        // Cannot go deeper than the pixel already is: floorAt - w >= at, tested on the squares.
-        const float t = floorAt - at * perUnit;
-        if (t >= 0 && q <= t * t) continue;
-        const float w = std::sqrt(q);
+    const float R2 = float(radius * radius), s = float(slope), L = float(length), sk = float(skd);
+    const float zs = float(za + radius);
+    const float f0 = float(footStart), s0 = float(sideStart), fstep = float(footStep), sstep = float(sideStep);
+    float* const out = row + c0;
+    const int n = c1 - c0 + 1;
+    for (int i = 0; i < n; ++i) {
+        const float fi = float(i);
+        const float foot = f0 + fi * fstep, side = s0 + fi * sstep;
+        const float q = R2 - side * side;
+        const float w = std::sqrt(std::max(q, 0.0f));
         const float u0 = std::max(-foot, -w), u1 = std::min(L - foot, w);
-        if (u0 > u1) continue;
-        const float u = -sk * w;
-        float z;
-        if (u >= u0 && u <= u1) {
-            z = zs + s * foot - w * k1; // the lowest point inside the move, in closed form
-        } else {
-            const float uc = u < u0 ? u0 : u1;
-            z = zs + s * (foot + uc) - std::sqrt(std::max(0.0f, q - uc * uc));
-        }
-        const float zf = z * scale;
-        if (zf < at) at = zf;
+        const float u = std::min(std::max(-sk * w, u0), u1);
+        const float z = (zs + s * (foot + u) - std::sqrt(std::max(q - u * u, 0.0f))) * scale;
+        const bool reaches = (q > 0) & (u0 <= u1) & (z < out[i]);
+        out[i] = reaches ? z : out[i];
     }
 }
 
@@ -195,14 +189,16 @@ void ReliefSweep::Segment(const Point& a, const Point& b)
     if (0.5 * s * s / (1 + s * s) * R <= kDepthTolerancePixels)
         ext = 0;
     ext = std::min(ext, dmax);
-    const double lo = s < 0 ? -ext : 0, hi = s > 0 ? L + ext : L;
+    // Half a pixel more at both ends: where the path turns by less than a
+    // corner's stamp, the two moves' bands leave a sliver between them on
+    // the outer side (a quarter of a pixel wide at the tool's rim at most).
+    const double lo = (s < 0 ? -ext : 0) - 0.5, hi = (s > 0 ? L + ext : L) + 0.5;
     const double quad[4][2] = {{a.x + ux * lo + nx * dmax, a.y + uy * lo + ny * dmax},
                                {a.x + ux * hi + nx * dmax, a.y + uy * hi + ny * dmax},
                                {a.x + ux * hi - nx * dmax, a.y + uy * hi - ny * dmax},
                                {a.x + ux * lo - nx * dmax, a.y + uy * lo - ny * dmax}};
     const int W = FMap.Width, H = FMap.Height;
     const float scale = float(1 / FMap.PixelsPerUnit);
-    const double zlow = zmin;
     const double k1 = std::sqrt(1 + s * s), sk = s / k1; // ball: the lowest point lies sk x w behind the foot
     float* const Z = FMap.Z.data();
     const ToolProfile tool = FTool;
@@ -237,7 +233,7 @@ void ReliefSweep::Segment(const Point& a, const Point& b)
         const double foot0 = (c0 - a.x) * ux + vy * uy, side0 = (c0 - a.x) * nx + vy * ny;
         float* const at = Z + size_t(r) * size_t(W);
         if (shape == ToolShape::Ball)
-            BallRow(at, c0, c1, foot0, side0, ux, nx, a.z, s, L, R, k1, sk, zlow, scale);
+            BallRow(at, c0, c1, foot0, side0, ux, nx, a.z, s, L, R, sk, scale);
         else
             OtherRow(tool, at, c0, c1, foot0, side0, ux, nx, a.z, s, L, scale);
     }

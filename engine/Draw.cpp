@@ -15,6 +15,7 @@ void SetPatternFrame(Pattern& pattern, const DesignParameters& p)
     pattern.PanelWidth = p.PanelWidth;
     pattern.PanelHeight = p.PanelHeight;
     pattern.PointsPerUnit = p.PointsPerUnit;
+    pattern.PreviewPixelsPerUnit = p.PixelsPerUnit;
     pattern.Millimetres = p.PointsPerUnit == kPointsPerMM;
     pattern.UnitName = p.UnitName;
     pattern.RegistrationRadius = pattern.Millimetres ? 2.0L : 0.1L;

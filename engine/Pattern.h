@@ -62,6 +62,7 @@ public:
     long double BorderX = 0, BorderY = 0;
     double PanelWidth = 0, PanelHeight = 0;
     long double PointsPerUnit = 1; // document scale
+    long double PreviewPixelsPerUnit = 100; // the preview rasters' scale
     bool Millimetres = false;
     std::string UnitName = "inch";
     long double RegistrationRadius = 0; // quarter circle at the origin

@@ -38,7 +38,10 @@ struct Mutator {
                 if (!s.empty()) s[Below(s.size())] ^= char(1u << Below(8));
                 break;
             case 1: // a byte that parsers care about
-                if (!s.empty()) s[Below(s.size())] = "-.,0129e[]{}\":= \n\x7f\xff"[Below(22)];
+                if (!s.empty()) {
+                    static const char kBytes[] = "-.,0129e[]{}\":= \n\x7f\xff";
+                    s[Below(s.size())] = kBytes[Below(sizeof kBytes - 1)];
+                }
                 break;
             case 2: // cut the tail
                 s.resize(Below(s.size() + 1));

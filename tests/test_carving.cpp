@@ -255,6 +255,40 @@ TEST_P(Carving, TheInterpreterReadsItAndTheReliefModelIsWhatTheToolCuts)
 INSTANTIATE_TEST_SUITE_P(Cases, Carving, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// A ball along a gentle arc: each turn is too small for a corner of its
+// own, and the moves' bands must still meet on the outer side.
+TEST(ReliefModel, GentleTurnsLeaveNoSliverUncut)
+{
+    Pattern page;
+    page.PanelWidth = 6, page.PanelHeight = 6;
+    HeightMap map = PageHeightMap(page, 100);
+    ToolProfile ball;
+    ball.Radius = 0.5;
+    const double cx = 3, cy = -1, radius = 3.5, depth = 0.3;
+    std::vector<Move> moves{{MoveKind::Rapid, cx - radius, cy, depth, 0}};
+    for (int i = 0; i <= 1000; ++i) { // turns of 0.18 degrees: 0.14 pixels at the rim
+        const double a = 3.14159265358979 * i / 1000;
+        moves.push_back({MoveKind::Feed, cx - radius * std::cos(a), cy + radius * std::sin(a), -depth, 10});
+    }
+    {
+        ReliefSweep sweep(map, ball);
+        sweep.Add(moves.data(), moves.size());
+    }
+    const double reach = ball.HalfWidthAt(depth);
+    int uncut = 0, inside = 0;
+    for (int r = 0; r < map.Height; ++r)
+        for (int c = 0; c < map.Width; ++c) {
+            const double x = (c + 0.5) / 100, y = map.PageHeight - (r + 0.5) / 100;
+            const double d = std::fabs(std::hypot(x - cx, y - cy) - radius);
+            if (y < cy || d > reach - 0.02) continue;
+            ++inside;
+            const double expected = -depth + ball.Height(d);
+            if (map.At(c, r) > expected + 0.001) ++uncut;
+        }
+    EXPECT_GT(inside, 50000);
+    EXPECT_EQ(uncut, 0);
+}
+
 TEST(CarvingPlan, DepthsFollowTheProfileAndPassesAlternate)
 {
     // The profile's depth for a half-width, as the formulas give it.

@@ -3,6 +3,7 @@
 #include "BmpWriter.h"
 #include "EpsWriter.h"
 #include "GcodeWriter.h"
+#include "ReliefWriter.h"
 #include "ReportWriter.h"
 #include "VectorWriters.h"
 
@@ -28,11 +29,16 @@ const OutputFormat kFormats[] = {
      {{"_L1.dxf", 0, 12}, {"_L2.dxf", 1, 13}, {"_L3.dxf", 2, 14}, {"_All.dxf", kAllLayers, 15}}, 4,
      true, false, false, true, FormatBox::FilesGroup, "DXF", WriteVectorFiles, int(VectorFormat::Dxf)},
     {"gcode", "G-code",
-     "Writes NAME_L1.nc ... : pocketing tool paths of the merged, trimmed grooves, G0/G1 only, for GRBL, grblHAL "
-     "and LinuxCNC.",
+     "Writes NAME_L1.nc ... : tool paths that carve each groove along its line (or pocket the merged, trimmed "
+     "grooves), G0/G1 only, for GRBL, grblHAL and LinuxCNC.",
      {{"_L1.nc", 0, 16}, {"_L2.nc", 1, 17}, {"_L3.nc", 2, 18}}, 3,
      true, false, false, true, FormatBox::MachiningPage,
      "Save G-code with \"Save All Files\" (one program per layer)", WriteGcodeFiles, 0},
+    {"relief", "Relief",
+     "Also save the carved panel as the machining settings would cut it: NAME_Relief.png, shaded, and "
+     "NAME_Height.png, a 16-bit height map.",
+     {{"_Relief.png", kAllLayers, 19}, {"_Height.png", kAllLayers, 20}}, 2,
+     true, false, false, true, FormatBox::FilesGroup, "Relief", WriteReliefFiles, 0},
 };
 
 unsigned BitOf(const OutputFormat& f) { return 1u << (&f - kFormats); }

@@ -1,0 +1,174 @@
+#include "ReliefWriter.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "NumberFormat.h"
+#include "Version.h"
+
+namespace grovanta {
+
+namespace {
+
+// A page larger than this many pixels at the previews' resolution is made
+// coarser: its height map alone would take 4 bytes a pixel.
+constexpr double kMostPixels = 48e6;
+
+struct PngTarget {
+    SafeFileWriter* Out;
+    bool Failed;
+};
+
+void PutBytes(png_structp png, png_bytep data, png_size_t size)
+{
+    auto* t = static_cast<PngTarget*>(png_get_io_ptr(png));
+    if (!t->Out->Write(data, size)) {
+        t->Failed = true;
+        png_error(png, "write failed"); // the writer holds the reason
+    }
+}
+
+void NoFlush(png_structp) {}
+
+// What a PNG file holds besides its rows.
+struct PngHeader {
+    int Width, Height, BitDepth, ColourType;
+    double PixelsPerMetre;
+    const png_text* Texts;
+    int TextCount;
+};
+
+// Fills the row buffer with row r.
+using RowMaker = void (*)(const void* source, int r, png_bytep row);
+
+// libpng reports errors by a long jump: nothing in this frame needs
+// destroying but what libpng made.
+bool EncodePng(const PngHeader& h, RowMaker makeRow, const void* source, png_bytep row, SafeFileWriter& out)
+{
+    PngTarget target{&out, false};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &target, PutBytes, NoFlush);
+    png_set_IHDR(png, info, png_uint_32(h.Width), png_uint_32(h.Height), h.BitDepth, h.ColourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const auto ppm = png_uint_32(std::lround(h.PixelsPerMetre));
+    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    png_set_text(png, info, const_cast<png_text*>(h.Texts), h.TextCount);
+    png_write_info(png, info);
+    for (int r = 0; r < h.Height; ++r) {
+        makeRow(source, r, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return !target.Failed;
+}
+
+// (The value must outlive the text: libpng keeps the pointer until it writes.)
+png_text Text(const char* key, const std::string& value)
+{
+    png_text t{};
+    t.compression = PNG_TEXT_COMPRESSION_NONE;
+    t.key = const_cast<char*>(key);
+    t.text = const_cast<char*>(value.c_str());
+    t.text_length = value.size();
+    return t;
+}
+
+double PerMetre(double pixelsPerUnit, bool millimetres) { return pixelsPerUnit * (millimetres ? 1000 : 1 / 0.0254); }
+
+const std::string kSoftware = "Grovanta " GROVANTA_VERSION;
+
+struct HeightRows {
+    const HeightMap* Map;
+    float PerDepth; // 65535 per unit of depth
+};
+
+} // namespace
+
+double ReliefPixelsPerUnit(const Pattern& p)
+{
+    const double ppu = double(p.PreviewPixelsPerUnit);
+    const double pixels = double(p.PageWidth()) * double(p.PageHeight()) * ppu * ppu;
+    return pixels > kMostPixels ? ppu * std::sqrt(kMostPixels / pixels) : ppu;
+}
+
+bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, bool millimetres, SafeFileWriter& out)
+{
+    const std::string title = "The carved panel, shaded"; // (named: see Text)
+    const png_text texts[] = {Text("Title", title), Text("Software", kSoftware)};
+    const PngHeader h{picture.Width, picture.Height, 8, PNG_COLOR_TYPE_RGB, PerMetre(pixelsPerUnit, millimetres),
+                      texts, 2};
+    auto rows = [](const void* source, int r, png_bytep row) {
+        const auto* p = static_cast<const RgbImage*>(source);
+        const size_t bytes = size_t(p->Width) * 3;
+        std::memcpy(row, p->Rgb.data() + size_t(r) * bytes, bytes);
+    };
+    std::vector<png_byte> row(size_t(picture.Width) * 3);
+    return EncodePng(h, rows, &picture, row.data(), out);
+}
+
+bool WriteHeightPng(const HeightMap& map, bool millimetres, SafeFileWriter& out)
+{
+    const double deepest = DeepestCut(map);
+    const std::string unit = millimetres ? "mm" : "in", title = "The carved panel's height";
+    const int digits = millimetres ? 3 : 4;
+    const std::string depth = FormatFixed(deepest, digits), pixel = FormatFixed(1 / map.PixelsPerUnit, digits + 2);
+    const std::string comment = "Height map of the carved panel: 65535 is the panel's top (0 " + unit +
+                                "), 0 is " + depth + " " + unit + " below it, evenly between; a pixel is " + pixel +
+                                " " + unit + " square.";
+    const png_text texts[] = {Text("Title", title), Text("Software", kSoftware),
+                              Text("Comment", comment), Text("Deepest cut", depth), Text("Height unit", unit),
+                              Text("Pixel size", pixel)};
+    const PngHeader h{map.Width, map.Height, 16, PNG_COLOR_TYPE_GRAY, PerMetre(map.PixelsPerUnit, millimetres), texts,
+                      6};
+    const HeightRows source{&map, deepest > 0 ? float(65535 / deepest) : 0.0f};
+    auto rows = [](const void* from, int r, png_bytep row) {
+        const auto* s = static_cast<const HeightRows*>(from);
+        const float* z = &s->Map->Z[size_t(r) * size_t(s->Map->Width)];
+        for (int c = 0; c < s->Map->Width; ++c) {
+            // Samples are big-endian in the file.
+            const long v = std::lround(std::max(0.0f, 65535 + z[c] * s->PerDepth));
+            row[2 * c] = png_byte(v >> 8);
+            row[2 * c + 1] = png_byte(v & 0xff);
+        }
+    };
+    std::vector<png_byte> row(size_t(map.Width) * 2);
+    return EncodePng(h, rows, &source, row.data(), out);
+}
+
+size_t WriteReliefFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+{
+    const Pattern& p = c.Drawn.Grooves;
+    const double ppu = ReliefPixelsPerUnit(p);
+    const HeightMap map = CarvedRelief(p, c.Options.Machining, c.Options.Geometry, ppu);
+    for (size_t i = 0; i < n; ++i) {
+        const bool shaded = std::strcmp(files[i].File->Suffix, "_Relief.png") == 0;
+        bool ok;
+        if (shaded) {
+            ok = WriteShadedPng(ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map)), ppu, p.Millimetres,
+                                *targets[i]);
+        } else {
+            ok = WriteHeightPng(map, p.Millimetres, *targets[i]);
+        }
+        if (!ok) {
+            // libpng fails by itself only when its memory runs out.
+            if (targets[i]->Error().empty()) throw std::bad_alloc();
+            for (size_t k = i; k < n; ++k) targets[k]->Abandon();
+            return i;
+        }
+    }
+    return n;
+}
+
+} // namespace grovanta

@@ -6,7 +6,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 
-.PHONY: run test deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture
+.PHONY: run test deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture relief-pictures
 
 # The window needs only the programs: a first run builds no tests.
 run: programs
@@ -62,6 +62,16 @@ toolpath-picture: build
 	cd $(BUILD) && GROVANTA_TOOLPATH_PICTURE=$(CURDIR)/$(BUILD)/toolpaths.ppm \
 	  ./gcode_tests --gtest_filter='*/mm_defaults' >/dev/null
 	/usr/bin/python3 tools/ppm-to-png.py $(BUILD)/toolpaths.ppm docs/toolpaths-layer1.png
+
+# The start design carved with a 1 in ball-nose and with a 90 degree V-bit,
+# shaded by the program itself, scaled down into docs/.
+relief-pictures: programs
+	mkdir -p $(BUILD)/relief
+	./$(BUILD)/grovanta-cli --formats relief --basename ball --out $(BUILD)/relief
+	./$(BUILD)/grovanta-cli --formats relief --tool-shape vbit --vbit-angle 90 --basename vbit --out $(BUILD)/relief
+	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/ball_Relief.png docs/carved-ball.png 640
+	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/ball_Relief.png docs/carved-ball-detail.png --middle 640
+	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/vbit_Relief.png docs/carved-vbit.png 640
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

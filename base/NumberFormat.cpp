@@ -405,7 +405,10 @@ void AppendDecimal(std::string& out, double v, int decimals)
     // half away from zero as every number the program writes, then digits.
     static const long double kScale[] = {1, 10, 100, 1000, 1e4L, 1e5L, 1e6L};
     if (std::isfinite(v) && std::fabs(v) < 1e12 && decimals >= 0 && decimals <= 6) {
-        const long long q = std::llround(static_cast<long double>(v) * kScale[decimals]);
+        // Below 2^62 adding a half is exact in extended precision, so the
+        // truncation gives what llround gives, without its library call.
+        const long double x = static_cast<long double>(v) * kScale[decimals];
+        const long long q = x >= 0 ? static_cast<long long>(x + 0.5L) : -static_cast<long long>(-x + 0.5L);
         unsigned long long u = q < 0 ? 0ULL - static_cast<unsigned long long>(q) : static_cast<unsigned long long>(q);
         char buf[40];
         char* const end = buf + sizeof buf;

@@ -65,9 +65,14 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
     for (const Edge& e : edges) longest = std::max(longest, e.x1 - e.x0);
     std::vector<const Edge*> active, near;
     size_t next = 0;
+    // A line holds no more room than its stations (a large page keeps
+    // every layer's lines at once).
     GrooveLine line;
+    line.Stations.reserve(stations.size());
     auto finish = [&] {
-        if (!line.Stations.empty()) lines.push_back(std::move(line));
+        if (line.Stations.empty()) return;
+        if (line.Stations.capacity() > line.Stations.size() + line.Stations.size() / 4) line.Stations.shrink_to_fit();
+        lines.push_back(std::move(line));
         line = GrooveLine();
     };
     for (double x : stations) {
@@ -103,7 +108,12 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
             if (e->x1 >= x - half) near.push_back(&*e);
         auto nearest = [&](double y, double& up, double& down) {
             up = down = half * half * 4 + 1;
-            for (const Edge* e : near) (e->upper ? up : down) = std::min(e->upper ? up : down, Distance2(*e, x, y));
+            for (const Edge* e : near) {
+                double& best = e->upper ? up : down;
+                // An edge whose span along X alone is farther than the best so far cannot be nearer.
+                const double dx = std::max({0.0, e->x0 - x, x - e->x1});
+                if (dx * dx < best) best = std::min(best, Distance2(*e, x, y));
+            }
         };
         // Solved on the difference of the two distances, which falls from
         // the way back's side to the way out's: false position, each end
@@ -145,14 +155,15 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
             finish();
             continue;
         }
-        nearest(y, up, down);
+        if (!midway) nearest(y, up, down); // (midway: gap(yc) found them)
         const double nearest2 = std::min({up, down, half * half});
         CarveStation s;
         s.X = x;
         s.Y = y;
-        s.HalfWidth = std::sqrt(nearest2);
+        const double halfWidth = std::sqrt(nearest2);
         double shortfall = 0;
-        s.Z = -tool.DepthFor(s.HalfWidth, &shortfall);
+        s.Z = -tool.DepthFor(halfWidth, &shortfall);
+        line.Widest = std::max(line.Widest, halfWidth);
         line.Shortfall = std::max(line.Shortfall, shortfall);
         line.Stations.push_back(s);
     }

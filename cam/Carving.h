@@ -1,16 +1,14 @@
 #pragma once
 #include <vector>
 
+#include "Coverage.h"
 #include "Toolpath.h"
 
 namespace grovanta {
 
-// A point of a groove's carving line: where the tool's tip goes, and the
-// half-width of the cut there (the largest circle about the point inside
-// the groove's outline).
+// A point of a groove's carving line: where the tool's tip goes.
 struct CarveStation {
     double X = 0, Y = 0, Z = 0;
-    double HalfWidth = 0;
 };
 
 // One groove as the cutter follows it along X: the line midway between its
@@ -18,10 +16,13 @@ struct CarveStation {
 // wide as the groove there, and no wider than the outline around the point
 // allows (a round tool cuts a circle, which on a steep edge would reach
 // past the outline). Where wobble makes an outline cross itself, the width
-// is what it encloses. Shortfall: the most the cut's half-width exceeds
-// what the profile reaches (the tip then stays at its cutting depth).
+// is what it encloses. Widest: the largest half-width of the cut (the
+// largest circle about a station inside the outline). Shortfall: the most
+// the cut's half-width exceeds what the profile reaches (the tip then
+// stays at its cutting depth).
 struct GrooveLine {
     std::vector<CarveStation> Stations; // by X, from the groove's left end to its right
+    double Widest = 0;
     double Shortfall = 0;
 };
 
@@ -45,8 +46,10 @@ class Planner;
 void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const MachiningSettings& m,
                  const std::vector<GrooveLine>& lines);
 
-// MachiningWarnings from every layer's lines as CarvingLines made them.
-std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m,
+// MachiningWarnings from the panel's coverage and every layer's lines as
+// CarvingLines made them (a large save counts the coverage first and lets
+// its grid go before the lines are made).
+std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m, const PanelCoverage& covered,
                                            const std::vector<std::vector<GrooveLine>>& lines);
 
 } // namespace grovanta

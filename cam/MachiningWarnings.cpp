@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <clipper.hpp>
 #include <cmath>
 
 #include "Carving.h"
+#include "Coverage.h"
 #include "NumberFormat.h"
 #include "Toolpath.h"
 
@@ -24,59 +24,34 @@ std::string Length(double v, bool mm)
     return t + (mm ? " mm" : " in");
 }
 
-ClipperLib::Paths PathsOf(const LayerGeometry& g, double scale)
-{
-    ClipperLib::Paths out;
-    auto add = [&](const Outline& o) {
-        ClipperLib::Path path;
-        for (const Point2& q : o) path.emplace_back(ClipperLib::cInt(std::llround(q.x * scale)), ClipperLib::cInt(std::llround(q.y * scale)));
-        out.push_back(std::move(path));
-    };
-    for (const Region& r : g.Regions) {
-        add(r.Outer);
-        for (const Outline& h : r.Holes) add(h);
-    }
-    return out;
-}
-
 } // namespace
 
 std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m)
 {
+    const PanelCoverage covered = CoverageOf(p);
     std::vector<std::vector<GrooveLine>> lines;
     if (m.Strategy == CutStrategy::Carve)
         for (int layer = 0; layer < p.LayerCount; ++layer)
             lines.push_back(CarvingLines(p, layer, m.Profile(), CarvingStep(p)));
-    return MachiningWarnings(p, m, lines);
+    return MachiningWarnings(p, m, covered, lines);
 }
 
-std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m,
+std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m, const PanelCoverage& covered,
                                            const std::vector<std::vector<GrooveLine>>& lines)
 {
     std::vector<std::string> w;
     const bool mm = p.Millimetres;
-    const double panel = double(p.PanelWidth) * double(p.PanelHeight);
-    if (panel <= 0) return w;
+    if (p.PanelWidth <= 0 || p.PanelHeight <= 0) return w;
 
     // How much of the panel stays at its surface: both strategies cut the
     // grooves' whole outline, carving to their profile, pocketing flat.
-    GeometryOptions material;
-    material.Trim = TrimMode::Material;
-    const double scale = GeometryScale(p);
-    ClipperLib::Clipper all;
     for (int layer = 0; layer < p.LayerCount; ++layer) {
-        const LayerGeometry g = BuildLayerGeometry(p, layer, material);
-        const double left = 100 * (1 - g.Area() / panel);
+        const double left = 100 * (1 - covered.Layer[layer]);
         if (left < 10)
             w.push_back("layer " + std::to_string(layer + 1) + " leaves only " + Percent(std::max(0.0, left)) +
                         " of the panel at its surface: it is milled flat, the texture is lost");
-        all.AddPaths(PathsOf(g, scale), ClipperLib::ptSubject, true);
     }
-    ClipperLib::Paths together;
-    all.Execute(ClipperLib::ctUnion, together, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double cut = 0;
-    for (const ClipperLib::Path& q : together) cut += ClipperLib::Area(q);
-    const double left = 100 * (1 - cut / (scale * scale) / panel);
+    const double left = 100 * (1 - covered.All);
     if (left < 10)
         w.push_back("the layers together leave only " + Percent(std::max(0.0, left)) +
                     " of the panel at its surface: it is milled flat, the texture is lost");
@@ -86,7 +61,7 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
     int wide = 0;
     for (const std::vector<GrooveLine>& layer : lines)
         for (const GrooveLine& line : layer) {
-            for (const CarveStation& s : line.Stations) highest = std::max(highest, 2 * s.HalfWidth);
+            highest = std::max(highest, 2 * line.Widest);
             if (line.Shortfall > 1e-9) ++wide;
             shortfall = std::max(shortfall, line.Shortfall);
         }

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include <clipper.hpp>
+
 #include "Carving.h"
+#include "Coverage.h"
 #include "CliOptions.h"
 #include "Draw.h"
 #include "FileSet.h"
@@ -367,6 +370,52 @@ TEST(CarvingPlan, TheStartDesignCarvesInAQuarterOfItsPocketingTime)
         pocketMinutes += s.Minutes;
     }
     EXPECT_LE(carveMinutes, pocketMinutes / 4) << carveMinutes << " against " << pocketMinutes << " minutes";
+}
+
+// The panel's coverage counted on a grid against the merged, trimmed
+// outlines' exact areas (the polygon library's union of all layers).
+TEST(CarvingWarnings, CoverageOfThePanelMatchesTheMergedOutlines)
+{
+    const char* designs[] = {
+        "",
+        "--mm --three-layers no --groove-sets 4",
+        "--panel-width 6 --panel-height 5 --wobbles-per-line 3 --wobble-amplitude 90 --symmetric-top-bottom no",
+        "--mm --panel-width 300 --panel-height 200 --border-y 5 --variable-heights yes --groove-x-offset 40",
+    };
+    for (const char* design : designs) {
+        std::vector<std::string> args = {"grovanta-cli"};
+        std::istringstream words(design);
+        for (std::string w; words >> w;) args.push_back(w);
+        const CliParse parse = ParseCli(args, '.');
+        ASSERT_TRUE(parse.Ok()) << parse.Error();
+        Drawing d;
+        DrawDesign(d, parse.request.entries, '.');
+        const Pattern& p = d.Grooves;
+        GeometryOptions material;
+        material.Trim = TrimMode::Material;
+        const double panel = double(p.PanelWidth) * double(p.PanelHeight), scale = GeometryScale(p);
+        const PanelCoverage c = CoverageOf(p);
+        ClipperLib::Clipper all;
+        auto add = [&](const Outline& o) {
+            ClipperLib::Path path;
+            for (const Point2& q : o)
+                path.emplace_back(ClipperLib::cInt(std::llround(q.x * scale)), ClipperLib::cInt(std::llround(q.y * scale)));
+            all.AddPath(path, ClipperLib::ptSubject, true);
+        };
+        for (int layer = 0; layer < p.LayerCount; ++layer) {
+            const LayerGeometry g = BuildLayerGeometry(p, layer, material);
+            EXPECT_NEAR(c.Layer[layer], g.Area() / panel, 0.001) << design << " layer " << layer + 1;
+            for (const Region& r : g.Regions) {
+                add(r.Outer);
+                for (const Outline& h : r.Holes) add(h);
+            }
+        }
+        ClipperLib::Paths together;
+        all.Execute(ClipperLib::ctUnion, together, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        double cut = 0;
+        for (const ClipperLib::Path& q : together) cut += ClipperLib::Area(q);
+        EXPECT_NEAR(c.All, cut / (scale * scale) / panel, 0.001) << design;
+    }
 }
 
 TEST(CarvingWarnings, WhatAMachinistShouldKnowBeforeCutting)

@@ -144,11 +144,12 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
     // Carving: each layer's lines made once, for the warnings at the top of
     // every program and for the programs themselves.
     const bool carve = m.Strategy == CutStrategy::Carve;
+    const PanelCoverage covered = CoverageOf(pattern);
     std::vector<std::vector<GrooveLine>> lines(carve ? size_t(pattern.LayerCount) : 0);
     EachOnItsThread(lines.size(), c.Options.Threads, [&](size_t k) {
         lines[k] = CarvingLines(pattern, int(k), m.Profile(), CarvingStep(pattern));
     });
-    const std::vector<std::string> warnings = carve ? MachiningWarnings(pattern, m, lines) : MachiningWarnings(pattern, m);
+    const std::vector<std::string> warnings = MachiningWarnings(pattern, m, covered, lines);
     std::vector<ToolpathSummary> summaries(n);
     std::vector<char> written(n, 0);
     // The layers' programs are independent: one thread each.
@@ -161,6 +162,7 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
         const LayerGeometry geometry = carve ? LayerGeometry{} : BuildLayerGeometry(pattern, layer, c.Options.Geometry);
         written[i] = WriteLayerGcode(pattern, layer, geometry, m, comments, sink, &summaries[i],
                                      carve ? &lines[size_t(layer)] : nullptr);
+        if (carve) std::vector<GrooveLine>().swap(lines[size_t(layer)]); // written: its memory back
     });
     c.Estimates = summaries;
     c.Warnings = warnings;

@@ -25,6 +25,9 @@ std::string Ascii(const std::string& s)
 GcodePrinter::GcodePrinter(bool mm, const std::vector<std::string>& comments, TextSink out)
     : FDecimals(mm ? 3 : 4), FOut(std::move(out))
 {
+    // Handed on a megabyte at a time: room for that and one more line, so
+    // the text never grows by doubling (a program per layer at once).
+    FText.reserve(kFlushAt + 256);
     for (const std::string& c : comments) FText += "(" + Ascii(c) + ")\n";
     FText += mm ? "G21\n" : "G20\n";
     FText += "G90 G94 G17\n";
@@ -63,7 +66,7 @@ bool GcodePrinter::Print(const Move* moves, size_t count)
         }
         FText += '\n';
         FX = m.X, FY = m.Y, FZ = m.Z;
-        Flush(4 << 20);
+        Flush(kFlushAt);
     }
     return !FFailed;
 }

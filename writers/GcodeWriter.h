@@ -17,12 +17,13 @@ using TextSink = std::function<bool(const std::string& text)>;
 
 class GcodePrinter {
 public:
-    // Hands the text to `out` a few megabytes at a time.
+    // Hands the text to `out` a megabyte at a time.
     GcodePrinter(bool millimetres, const std::vector<std::string>& comments, TextSink out);
     bool Print(const Move* moves, size_t count); // false once `out` failed
     bool Finish();                               // M30, and the rest handed on
 
 private:
+    static constexpr size_t kFlushAt = size_t{1} << 20;
     bool Flush(size_t atLeast);
     void Word(char letter, double v, int decimals);
     int FDecimals;

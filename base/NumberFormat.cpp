@@ -399,6 +399,13 @@ std::string ApplyRealFormat(const RealFormat& format, long double value, char se
     return format.prefix + FormatFixed(value, format.decimals, format.width, separator) + format.suffix;
 }
 
+namespace {
+// "00" to "99": two digits per division in the loops that write numbers.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+} // namespace
+
 void AppendDecimal(std::string& out, double v, int decimals)
 {
     // The usual magnitudes: the value in units of the last decimal, rounded
@@ -413,12 +420,24 @@ void AppendDecimal(std::string& out, double v, int decimals)
         char buf[40];
         char* const end = buf + sizeof buf;
         char* p = end;
-        for (int i = 0; i < decimals; ++i, u /= 10) *--p = char('0' + u % 10);
+        int i = 0;
+        for (; i + 1 < decimals; i += 2, u /= 100) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+        }
+        if (i < decimals) *--p = char('0' + u % 10), u /= 10;
         if (decimals > 0) *--p = '.';
-        do {
-            *--p = char('0' + u % 10);
-            u /= 10;
-        } while (u != 0);
+        while (u >= 100) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+            u /= 100;
+        }
+        if (u >= 10) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * u, 2);
+        } else {
+            *--p = char('0' + u);
+        }
         if (q < 0) *--p = '-';
         out.append(p, size_t(end - p));
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Planner.h"
 
@@ -51,7 +52,17 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
         edges.push_back(ax <= bx ? Edge{ax, ay, bx, by, i < turn} : Edge{bx, by, ax, ay, i < turn});
         xs.push_back(ax);
     }
-    std::sort(xs.begin(), xs.end());
+    // The way out runs left to right and the way back right to left: where
+    // the outline never turns back along X each half is sorted already and
+    // one merge sorts the whole (otherwise a sort does).
+    auto sortHalves = [](auto& v, size_t split, auto less) {
+        std::reverse(v.begin() + long(split), v.end());
+        if (std::is_sorted(v.begin(), v.begin() + long(split), less) && std::is_sorted(v.begin() + long(split), v.end(), less))
+            std::inplace_merge(v.begin(), v.begin() + long(split), v.end(), less);
+        else
+            std::sort(v.begin(), v.end(), less);
+    };
+    sortHalves(xs, turn + 1, std::less<double>());
     xs.erase(std::unique(xs.begin(), xs.end(), [](double a, double b) { return b - a < 1e-9; }), xs.end());
     std::vector<double> stations;
     for (size_t i = 0; i < xs.size(); ++i) {
@@ -60,7 +71,7 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
         const int parts = int(std::ceil((xs[i + 1] - xs[i]) / maxStep - 1e-9));
         for (int k = 1; k < parts; ++k) stations.push_back(xs[i] + (xs[i + 1] - xs[i]) * k / parts);
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
+    sortHalves(edges, turn, [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
     double longest = 0;
     for (const Edge& e : edges) longest = std::max(longest, e.x1 - e.x0);
     std::vector<const Edge*> active, near;

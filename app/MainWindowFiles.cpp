@@ -53,12 +53,21 @@ bool MainWindow::OpenDesign(const QString& path)
         ReportError("The design was not opened; nothing changed.\n" + QString::fromLocal8Bit(r.Error().c_str()));
         return false;
     }
-    ApplyDesign(r.Result);
-    if (!r.Warnings.empty()) {
-        QStringList w;
-        for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
-        ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
+    Design d = r.Result;
+    QStringList w;
+    if (r.PatternOnly) {
+        // A report holds the pattern alone: the tool, depths, feeds and
+        // output choices stay as they are (in the report's unit).
+        Entries current = CurrentEntries();
+        if (current.Millimetres != d.Fields.Millimetres) ConvertLengthEntries(current, d.Fields.Millimetres);
+        for (const Field& f : kFields)
+            if (f.Machining || f.Output) CopyField(f, current, d.Fields);
+        d.Formats = FControls->Formats();
+        w << "The report holds only the pattern; the machining and output settings stay as they were.";
     }
+    ApplyDesign(d);
+    for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
+    if (!w.isEmpty()) ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
     return true;
 }
 

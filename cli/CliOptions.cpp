@@ -1,4 +1,5 @@
 #include "CliOptions.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,7 +44,7 @@ bool ParseFormats(const std::string& v, FormatSet& formats, std::string* error)
         const std::string one = v.substr(start, comma - start);
         const OutputFormat* f = FindFormat(one);
         if (f == nullptr || !f->Choosable) {
-            *error = "--formats: \"" + Printable(one) + "\" is not one of " + ChoosableFormatKeys(", ");
+            *error = "--formats: \"" + Printable(Shortened(one)) + "\" is not one of " + ChoosableFormatKeys(", ");
             return false;
         }
         formats.Set(one, true);
@@ -75,27 +76,28 @@ bool TakeField(const Field& f, const std::string& option, const std::string& v, 
             probe.MinValue = -1e9f;
             probe.MaxValue = 1e9f;
             if (!EnterNumber(probe, v).Ok || probe.Value() < f.Min || probe.Value() > f.Max) {
-                *error = option + ": \"" + Printable(v) + "\" is not a " + (f.Length ? "length" : "number") + " from " +
+                *error = option + ": \"" + Printable(Shortened(v)) + "\" is not a " + (f.Length ? "length" : "number") + " from " +
                          ShortNumber(f.Min, sep) + " to " + ShortNumber(f.Max, sep);
                 return false;
             }
         }
         const EnteredNumber n = EnterNumber(e, v);
         if (!n.Ok) {
-            *error = option + ": \"" + Printable(v) + "\" is not a number (decimal separator '" + std::string(1, sep) +
+            *error = option + ": \"" + Printable(Shortened(v)) + "\" is not a number (decimal separator '" + std::string(1, sep) +
                      "'" + (sep != '.' ? " or '.'" : "") + ")";
             return false;
         }
         if (n.Clamped)
-            q.warnings.push_back(option + ": " + Printable(v) + " is outside " + ShortNumber(e.MinValue, sep) + " to " +
-                                 ShortNumber(e.MaxValue, sep) + "; using " + e.Text);
+            q.warnings.push_back(option + ": " + Printable(Shortened(v)) + " is outside " + ShortNumber(e.MinValue, sep) + " to " +
+                                 ShortNumber(e.MaxValue, sep) + "; using " + e.Text + ZeroNote(f, e.Value()));
         else if (n.Rounded)
-            q.warnings.push_back(option + ": " + Printable(v) + " was rounded by the field; using " + e.Text);
+            q.warnings.push_back(option + ": " + Printable(Shortened(v)) + " was rounded by the field; using " + e.Text +
+                                 ZeroNote(f, e.Value()));
         return true;
     }
     case FieldKind::Switch:
         if (ParseSwitch(v, q.entries.*(f.Flag))) return true;
-        *error = option + ": \"" + Printable(v) + "\" is not true/false, yes/no, on/off or 1/0";
+        *error = option + ": \"" + Printable(Shortened(v)) + "\" is not true/false, yes/no, on/off or 1/0";
         return false;
     case FieldKind::Choice: {
         const int i = f.ChoiceIndex(v);
@@ -105,7 +107,7 @@ bool TakeField(const Field& f, const std::string& option, const std::string& v, 
         }
         std::string keys;
         for (int k = 0; k < f.ChoiceCount; ++k) keys += std::string(k ? ", " : "") + f.Choices[k];
-        *error = option + ": \"" + Printable(v) + "\" is not one of " + keys;
+        *error = option + ": \"" + Printable(Shortened(v)) + "\" is not one of " + keys;
         return false;
     }
     case FieldKind::Text: q.entries.*(f.Text) = v; return true;
@@ -152,15 +154,15 @@ bool ParseSeeds(const std::string& text, std::vector<int>& seeds, std::string* e
         const bool ok = dash == std::string::npos ? ParseInt(item, a) && ParseInt(item, b)
                                                   : ParseInt(item.substr(0, dash), a) && ParseInt(item.substr(dash + 1), b);
         if (!ok) {
-            *error = "--seeds: \"" + Printable(item) + "\" is not a seed or a range like 100-199";
+            *error = "--seeds: \"" + Printable(Shortened(item)) + "\" is not a seed or a range like 100-199";
             return false;
         }
         if (a > b) {
-            *error = "--seeds: the range " + Printable(item) + " runs backwards";
+            *error = "--seeds: the range " + Printable(Shortened(item)) + " runs backwards";
             return false;
         }
         if (a < lo || b > hi) {
-            *error = "--seeds: " + Printable(item) + " is outside the seeds " + std::to_string(lo) + " to " +
+            *error = "--seeds: " + Printable(Shortened(item)) + " is outside the seeds " + std::to_string(lo) + " to " +
                      std::to_string(hi);
             return false;
         }
@@ -198,7 +200,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--") {
-            if (i + 1 < args.size()) return fail("unexpected argument \"" + Printable(args[i + 1]) + "\" (see --help)");
+            if (i + 1 < args.size()) return fail("unexpected argument \"" + Printable(Shortened(args[i + 1])) + "\" (see --help)");
             break;
         }
         const size_t eq = a.find('=');
@@ -215,8 +217,8 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             list.push_back({a, "", false});
             continue;
         }
-        if (a.rfind("-", 0) == 0) return fail("unknown option \"" + Printable(a) + "\" (see --help)");
-        return fail("unexpected argument \"" + Printable(a) + "\" (see --help)");
+        if (a.rfind("-", 0) == 0) return fail("unknown option \"" + Printable(Shortened(a)) + "\" (see --help)");
+        return fail("unexpected argument \"" + Printable(Shortened(a)) + "\" (see --help)");
     }
 
     bool mm = false;
@@ -243,6 +245,9 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         q.entries = d.Result.Fields;
         q.formats = d.Result.Formats;
         for (const std::string& w : d.Warnings) q.warnings.push_back("--design: " + Printable(w));
+        if (d.PatternOnly)
+            q.warnings.push_back("--design: a report holds only the pattern; the machining and output settings are the "
+                                 "start values unless given as options");
     }
     if (mm) ApplyMetricStartup(q.entries);
 
@@ -268,10 +273,10 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             if (!ParseSeeds(v, q.seeds, &error)) return fail(error);
         } else if (a.name == "--jobs" || a.name == "-j") {
             long n;
-            if (!ParseInt(v, n) || n < 1 || n > 256) return fail(a.name + ": \"" + Printable(v) + "\" is not a count from 1 to 256");
+            if (!ParseInt(v, n) || n < 1 || n > 256) return fail(a.name + ": \"" + Printable(Shortened(v)) + "\" is not a count from 1 to 256");
             q.jobs = int(n);
         } else if (field == nullptr || field->Kind == FieldKind::Units) {
-            return fail("unknown option \"" + Printable(a.name) + "\" (see --help)");
+            return fail("unknown option \"" + Printable(Shortened(a.name)) + "\" (see --help)");
         } else if (!TakeField(*field, a.name, v, q, sep, &error)) {
             return fail(error);
         }

@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "Text.h"
 
 #include <atomic>
 #include <filesystem>
@@ -37,7 +38,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     try {
         p = DrawDesign(*drawing, entries, sep);
     } catch (const std::bad_alloc&) {
-        Say(Printable(baseName) + ": not enough memory for this pattern; nothing written");
+        Say(Printable(Shortened(baseName)) + ": not enough memory for this pattern; nothing written");
         return 1;
     }
     if (printReport)
@@ -58,12 +59,12 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         return 1;
     }
     for (const std::string& name : r.Removed) Say("removed from an earlier save of this set: " + Printable(name));
-    for (const std::string& w : r.MachiningWarnings) Say(Printable(baseName) + ": warning: " + w);
+    for (const std::string& w : r.MachiningWarnings) Say(Printable(Shortened(baseName)) + ": warning: " + w);
     if (!r.Estimates.empty()) {
         std::lock_guard<std::mutex> lock(gMessages);
         for (const ToolpathSummary& s : r.Estimates)
-            std::cout << "G-code " << Printable(baseName) << " " << SummaryLine(s, p.UnitName == "mm") << "\n";
-        std::cout << "G-code " << Printable(baseName) << " " << JobSummaryLine(r.Estimates, p.UnitName == "mm") << "\n";
+            std::cout << "G-code " << Printable(Shortened(baseName)) << " " << SummaryLine(s, p.UnitName == "mm") << "\n";
+        std::cout << "G-code " << Printable(Shortened(baseName)) << " " << JobSummaryLine(r.Estimates, p.UnitName == "mm") << "\n";
     }
     return 0;
 }
@@ -91,7 +92,7 @@ int RunCli(const std::vector<std::string>& args, char sep)
     std::error_code ec;
     std::filesystem::create_directories(q.outDir, ec);
     if (ec && !std::filesystem::is_directory(q.outDir)) {
-        Say("cannot make the folder \"" + Printable(q.outDir) + "\": " + ec.message());
+        Say("cannot make the folder \"" + Printable(Shortened(q.outDir)) + "\": " + ec.message());
         return 1;
     }
     if (!q.saveDesign.empty()) {
@@ -134,7 +135,7 @@ int RunCli(const std::vector<std::string>& args, char sep)
     }
     if (progress) std::cerr << "\n";
     Say(std::to_string(q.seeds.size() - failed) + " of " + std::to_string(q.seeds.size()) + " sets written to " +
-        Printable(SavePathOf(q.outDir)) + (failed ? ", " + std::to_string(failed.load()) + " failed" : ""));
+        Printable(Shortened(SavePathOf(q.outDir))) + (failed ? ", " + std::to_string(failed.load()) + " failed" : ""));
     return failed ? 1 : 0;
 }
 

@@ -1,11 +1,13 @@
 #include "Design.h"
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Fields.h"
 #include "SafeFile.h"
+#include "Text.h"
 
 namespace grovanta {
 
@@ -52,7 +54,15 @@ EnteredNumber EnterNumber(FloatEntry& field, const std::string& text)
             if (c == '.') c = sep;
         converted = FloatEntry::Convert(t, sep);
     }
-    if (!converted) return r;
+    if (!converted) {
+        // A number too large for the field's float is clamped like any
+        // other outside its range.
+        const auto any = FloatEntry::ConvertAnySize(t, sep);
+        if (!any || std::isnan(*any) || field.MinValue == field.MaxValue) return r;
+        field.SetValue(*any > 0 ? field.MaxValue : field.MinValue);
+        r.Ok = r.Clamped = true;
+        return r;
+    }
     r.Ok = true;
     const float typed = static_cast<float>(*converted);
     field.Text = t;
@@ -91,6 +101,62 @@ std::string DesignFileText(const Design& d)
 
 namespace {
 
+// A value as a message quotes it, however large.
+std::string Shown(const json& value) { return Shortened(value.dump()); }
+
+// How deep a design file's lists and objects may nest: a design needs
+// three levels; deeper text is refused before it is parsed (its values
+// would be taken apart and shown by recursion).
+constexpr int kDeepest = 32;
+
+bool NestedTooDeep(const std::string& text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kDeepest) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The first few warnings of a kind, then how many more there were.
+class WarningList {
+public:
+    explicit WarningList(std::vector<std::string>& out) : FOut(out) {}
+    void Finish()
+    {
+        if (FMore > 0) FOut.push_back("... and " + std::to_string(FMore) + " more unknown keys ignored");
+        FMore = 0;
+    }
+    void Add(std::string w)
+    {
+        if (FShown < kShown) {
+            FOut.push_back(std::move(w));
+            ++FShown;
+        } else {
+            ++FMore;
+        }
+    }
+
+private:
+    static constexpr int kShown = 10;
+    std::vector<std::string>& FOut;
+    int FShown = 0;
+    long FMore = 0;
+};
+
 // Takes one field's value from a design file; an empty text or the reason
 // it cannot be taken. `where` names the value in messages.
 std::string TakeField(const Field& f, const json& value, const std::string& where, Entries& e,
@@ -98,7 +164,7 @@ std::string TakeField(const Field& f, const json& value, const std::string& wher
 {
     switch (f.Kind) {
     case FieldKind::Switch:
-        if (!value.is_boolean()) return where + " must be true or false, not " + value.dump();
+        if (!value.is_boolean()) return where + " must be true or false, not " + Shown(value);
         e.*f.Flag = value.get<bool>();
         return "";
     case FieldKind::Choice: {
@@ -107,7 +173,7 @@ std::string TakeField(const Field& f, const json& value, const std::string& wher
             std::string keys;
             for (int k = 0; k < f.ChoiceCount; ++k)
                 keys += std::string(k == 0 ? "" : k + 1 == f.ChoiceCount ? " or " : ", ") + "\"" + f.Choices[k] + "\"";
-            return where + " must be " + keys + ", not " + value.dump();
+            return where + " must be " + keys + ", not " + Shown(value);
         }
         e.*f.Choice = i;
         return "";
@@ -121,20 +187,20 @@ std::string TakeField(const Field& f, const json& value, const std::string& wher
         return "";
     }
     case FieldKind::Number: {
-        if (!value.is_string()) return where + " must be a text such as \"1.5\", not " + value.dump();
+        if (!value.is_string()) return where + " must be a text such as \"1.5\", not " + Shown(value);
         const std::string t = value.get<std::string>();
         FloatEntry& entry = e.*f.Entry;
         if (f.Strict) {
             const auto c = FloatEntry::Convert(t, '.');
             if (!c || *c < f.Min || *c > f.Max)
                 return where + " must be a text with a " + (f.Length ? "length" : "number") + " from " +
-                       ShortNumber(f.Min, '.') + " to " + ShortNumber(f.Max, '.') + ", not " + value.dump();
+                       ShortNumber(f.Min, '.') + " to " + ShortNumber(f.Max, '.') + ", not " + Shown(value);
         }
         const EnteredNumber n = EnterNumber(entry, t);
-        if (!n.Ok) return where + ": \"" + t + "\" is not a number";
+        if (!n.Ok) return where + ": \"" + Shortened(t) + "\" is not a number";
         if (n.Clamped || n.Rounded)
-            warnings.push_back(where + ": " + t + (n.Clamped ? " is outside its range" : " was rounded") + "; using " +
-                               entry.Text);
+            warnings.push_back(where + ": " + Shortened(t) + (n.Clamped ? " is outside its range" : " was rounded") + "; using " +
+                               entry.Text + ZeroNote(f, entry.Value()));
         return "";
     }
     case FieldKind::Units: break;
@@ -146,6 +212,8 @@ std::string TakeField(const Field& f, const json& value, const std::string& wher
 
 DesignLoad ParseDesignFile(const std::string& text, char sep)
 {
+    if (NestedTooDeep(text))
+        return Fail("not a design file: lists or objects nested more than " + std::to_string(kDeepest) + " deep");
     json doc;
     try {
         doc = json::parse(text);
@@ -158,7 +226,7 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
     if (!doc.contains("version") || !doc["version"].is_number_integer())
         return Fail("\"version\" is missing or not a whole number");
     if (doc["version"].get<long long>() != kFormatVersion)
-        return Fail("design file version " + doc["version"].dump() + " is not known here (this program reads version " +
+        return Fail("design file version " + Shown(doc["version"]) + " is not known here (this program reads version " +
                     std::to_string(kFormatVersion) + ")");
     bool mm = false;
     if (doc.contains("units")) {
@@ -166,14 +234,15 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
         if (u == "mm")
             mm = true;
         else if (u != "inch")
-            return Fail("\"units\" must be \"inch\" or \"mm\", not " + u.dump());
+            return Fail("\"units\" must be \"inch\" or \"mm\", not " + Shown(u));
     }
     DesignLoad r;
     r.Result = StartDesign(mm, sep);
     Entries& e = r.Result.Fields;
+    WarningList unknown(r.Warnings);
     for (const auto& [key, value] : doc.items())
         if (key != "format" && key != "version" && key != "units" && key != "fields" && key != "output")
-            r.Warnings.push_back("unknown key \"" + key + "\" ignored");
+            unknown.Add("unknown key \"" + Shortened(key) + "\" ignored");
 
     if (doc.contains("fields")) {
         const json& fields = doc["fields"];
@@ -181,7 +250,7 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
         for (const auto& [key, value] : fields.items()) {
             const Field* f = FindField(key);
             if (f == nullptr || f->Kind == FieldKind::Units || f->Output) {
-                r.Warnings.push_back("unknown field \"" + key + "\" ignored");
+                unknown.Add("unknown field \"" + Shortened(key) + "\" ignored");
                 continue;
             }
             const std::string problem = TakeField(*f, value, "field \"" + key + "\"", e, r.Warnings);
@@ -198,20 +267,21 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
                 for (const json& v : value) {
                     const OutputFormat* f = v.is_string() ? FindFormat(v.get<std::string>()) : nullptr;
                     if (f == nullptr || !f->Choosable)
-                        return Fail("\"output\".\"formats\": " + v.dump() + " is not one of " + ChoosableFormatKeys(", "));
+                        return Fail("\"output\".\"formats\": " + Shown(v) + " is not one of " + ChoosableFormatKeys(", "));
                     r.Result.Formats.Set(f->Key, true);
                 }
                 continue;
             }
             const Field* f = FindField(key);
             if (f == nullptr || !f->Output) {
-                r.Warnings.push_back("unknown key \"output\".\"" + key + "\" ignored");
+                unknown.Add("unknown key \"output\".\"" + Shortened(key) + "\" ignored");
                 continue;
             }
             const std::string problem = TakeField(*f, value, "\"output\".\"" + key + "\"", e, r.Warnings);
             if (!problem.empty()) return Fail(problem);
         }
     }
+    unknown.Finish();
     return r;
 }
 
@@ -266,13 +336,17 @@ DesignLoad ParseReport(const std::string& text, char sep)
 
     DesignLoad r;
     r.Result = StartDesign(mm, sep);
+    r.PatternOnly = true;
     Entries& e = r.Result.Fields;
     auto number = [&](FloatEntry Entries::*field, std::string value, const char* what) {
         // The report carries the separator of the machine that saved it.
         for (char& c : value)
             if (c == ',' || c == '.') c = sep;
         const EnteredNumber n = EnterNumber(e.*field, value);
-        if (!n.Ok) r.Fail(std::string("the report's ") + what + " \"" + value + "\" is not a number");
+        if (!n.Ok) r.Fail(std::string("the report's ") + what + " \"" + Shortened(value) + "\" is not a number");
+        if (n.Clamped || n.Rounded)
+            r.Warnings.push_back(std::string("the report's ") + what + ": " + Shortened(value) +
+                                 (n.Clamped ? " is outside its range" : " was rounded") + "; using " + (e.*field).Text);
         return n.Ok;
     };
     struct Pair {
@@ -341,15 +415,15 @@ DesignLoad ParseReport(const std::string& text, char sep)
 
 DesignLoad LoadDesign(const std::string& path, char sep)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail("cannot open \"" + path + "\"");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return Fail("cannot read \"" + path + "\"");
-    const std::string text = ss.str();
+    // A design is about a kilobyte and a report a few: a megabyte is room
+    // enough, and a path to something else is refused before it is read.
+    constexpr size_t kLargestDesign = size_t{1} << 20;
+    std::string text, error;
+    if (!ReadSmallFile(path, kLargestDesign, text, error)) return Fail(error);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3); // a byte order mark some editors put first
     const size_t first = text.find_first_not_of(" \t\r\n");
     DesignLoad r = first != std::string::npos && text[first] == '{' ? ParseDesignFile(text, sep) : ParseReport(text, sep);
-    if (!r.Ok()) r.Fail("\"" + path + "\": " + r.Error());
+    if (!r.Ok()) r.Fail("\"" + Shortened(path) + "\": " + r.Error());
     return r;
 }
 

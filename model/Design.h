@@ -35,6 +35,9 @@ EnteredNumber EnterNumber(FloatEntry& field, const std::string& text);
 struct DesignLoad : Status {
     std::vector<std::string> Warnings; // unknown keys, values clamped or rounded
     Design Result;
+    // An earlier report: it holds the pattern's fields alone, and the
+    // machining and output settings of Result are the start values.
+    bool PatternOnly = false;
 };
 
 // The design file (JSON): a format version, the unit system, every field as

@@ -31,9 +31,10 @@ Field Switch(const char* key, const char* label, bool start, const char* summary
             nullptr, flag};
 }
 
-Field Machining(Field f)
+Field Machining(Field f, const char* zeroMeans = nullptr)
 {
     f.Machining = true;
+    f.ZeroMeans = zeroMeans;
     return f;
 }
 
@@ -148,11 +149,14 @@ const std::array<Field, 41> kFields = {
     Machining(Number("depth", "Depth", "%.3f", 0.001f, 100, true, 0.125f, 3, "", "G-code: depth of every layer",
                      "How deep the grooves of every layer are cut, below the panel's top.", &Entries::Depth)),
     Machining(Number("depth-l1", "Depth Layer 1", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 1 (0: --depth)",
-                     "Depth of layer 1 alone; 0 takes the depth of every layer.", &Entries::DepthL1)),
+                     "Depth of layer 1 alone; 0 takes the depth of every layer.", &Entries::DepthL1),
+              "the depth of every layer"),
     Machining(Number("depth-l2", "Depth Layer 2", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 2 (0: --depth)",
-                     "Depth of layer 2 alone; 0 takes the depth of every layer.", &Entries::DepthL2)),
+                     "Depth of layer 2 alone; 0 takes the depth of every layer.", &Entries::DepthL2),
+              "the depth of every layer"),
     Machining(Number("depth-l3", "Depth Layer 3", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 3 (0: --depth)",
-                     "Depth of layer 3 alone; 0 takes the depth of every layer.", &Entries::DepthL3)),
+                     "Depth of layer 3 alone; 0 takes the depth of every layer.", &Entries::DepthL3),
+              "the depth of every layer"),
     Machining(Number("step-down", "Step-Down", "%.3f", 0.001f, 100, true, 0.06f, 1.5f, "",
                      "G-code: deepest cut of one pass",
                      "The deepest cut of one pass; deeper grooves are reached in several passes.", &Entries::StepDown)),
@@ -226,6 +230,22 @@ const Field* FindField(std::string_view key)
     for (const Field& f : kFields)
         if (key == f.Key) return &f;
     return nullptr;
+}
+
+void CopyField(const Field& f, const Entries& from, Entries& to)
+{
+    switch (f.Kind) {
+    case FieldKind::Number: to.*f.Entry = from.*f.Entry; break;
+    case FieldKind::Switch:
+    case FieldKind::Units: to.*f.Flag = from.*f.Flag; break;
+    case FieldKind::Choice: to.*f.Choice = from.*f.Choice; break;
+    case FieldKind::Text: to.*f.Text = from.*f.Text; break;
+    }
+}
+
+std::string ZeroNote(const Field& f, float value)
+{
+    return f.ZeroMeans != nullptr && value == 0 ? " (0: " + std::string(f.ZeroMeans) + ")" : "";
 }
 
 std::string FieldUnit(const Field& f, bool mm)

@@ -46,6 +46,9 @@ struct Field {
     const char* StartText = "";
     // Whether a text can be taken.
     Status (*Check)(const std::string& text) = nullptr;
+    // Numbers whose 0 stands for something else: what (said when a
+    // value is clamped or rounded to 0).
+    const char* ZeroMeans = nullptr;
     // Whether the setting matters for the entries (null: always); the
     // equivalent command line names it only then.
     bool (*Applies)(const Entries& e) = nullptr;
@@ -64,6 +67,11 @@ const Field* FindField(std::string_view key);
 
 // The unit of a field as text: "inch" or "mm" for lengths, else Unit.
 std::string FieldUnit(const Field& f, bool millimetres);
+// Sets one field of `to` to its value in `from`.
+void CopyField(const Field& f, const Entries& from, Entries& to);
+// What a number taken as "value" means, for a warning that names it: " (0:
+// the depth of every layer)" where a field's 0 stands for something else.
+std::string ZeroNote(const Field& f, float value);
 
 // A tooltip: the help sentence, the unit and the range.
 std::string FieldTooltip(const Field& f, bool millimetres, char decimalSeparator);

@@ -32,6 +32,13 @@ void FloatEntry::SetFormatStr(const std::string& format)
 
 std::optional<long double> FloatEntry::Convert(const std::string& text, char separator)
 {
+    const std::optional<long double> v = ConvertAnySize(text, separator);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > FLT_MAX) return std::nullopt;
+    return v;
+}
+
+std::optional<long double> FloatEntry::ConvertAnySize(const std::string& text, char separator)
+{
     const size_t n = text.size();
     size_t i = 0;
     while (i < n && text[i] == ' ') ++i;
@@ -67,9 +74,7 @@ std::optional<long double> FloatEntry::Convert(const std::string& text, char sep
     while (i < n && text[i] == ' ') ++i;
     if (i != n) return std::nullopt;
     if (normal == "+" || normal == "-") return std::nullopt;
-    const long double v = strtold_l(normal.c_str(), nullptr, CLocale());
-    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return std::nullopt;
-    return v;
+    return strtold_l(normal.c_str(), nullptr, CLocale());
 }
 
 float FloatEntry::ClampValue(float v) const

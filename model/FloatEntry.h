@@ -42,6 +42,9 @@ public:
     // optional exponent, optional trailing spaces. Results beyond the single
     // range count as unconvertible.
     static std::optional<long double> Convert(const std::string& text, char separator);
+    // The same grammar at any size (an infinity where the text's number
+    // is beyond even the extended range).
+    static std::optional<long double> ConvertAnySize(const std::string& text, char separator);
 
 private:
     std::string FFormatStr;

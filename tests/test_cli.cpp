@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "CliOptions.h"
+#include "HostileDesigns.h"
 #include "TestUtil.h"
 
 using namespace grovanta;
@@ -72,12 +73,20 @@ TEST(CliParse, Errors)
     const std::vector<std::vector<std::string>> bad = {
         {"--panel-width", "abc"}, {"--panel-width"},      {"--frobnicate", "1"}, {"--three-layers", "maybe"},
         {"--seed", "2,5"},        {"--mm=yes"},           {"--out"},             {"stray"},
-        {"--seed", "1e99"},
     };
     for (const auto& args : bad) {
         const CliParse p = Parse(args);
         EXPECT_FALSE(p.Ok()) << args[0];
         EXPECT_FALSE(p.Error().empty());
+    }
+    // A number beyond any float is clamped like one just outside the range.
+    for (const char* huge : {"1e38", "1e99", "1e308", "-1e5000"}) {
+        const CliParse p = Parse({"--seed", huge});
+        ASSERT_TRUE(p.Ok()) << huge << ": " << p.Error();
+        ASSERT_EQ(p.request.warnings.size(), 1u) << huge;
+        EXPECT_NE(p.request.warnings[0].find("is outside 100 to 10000; using " + std::string(huge[0] == '-' ? "100" : "10000")),
+                  std::string::npos)
+            << p.request.warnings[0];
     }
     // With a comma separator both the comma and the point convert (scripts
     // move between machines); with a point separator the comma does not.
@@ -305,6 +314,37 @@ TEST(CliProgram, DesignFilesAndReportsDriveTheCommandLine)
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("bad.grovanta"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(empty.path / "out"));
+}
+
+TEST(CliProgram, HostileDesignsAreRefusedShortlyAndWriteNothing)
+{
+    TempDir dir;
+    for (const testutil::HostileDesign& h : testutil::MakeHostileDesigns(dir.path)) {
+        // (timeout: a pipe that were waited on would hang the test, not fail it)
+        const CliRun r = RunCli("--design '" + h.path + "' --out out", dir.path, "timeout 20 ");
+        EXPECT_EQ(r.code, 2) << h.name << ": " << r.err;
+        EXPECT_NE(r.err.find(h.says), std::string::npos) << h.name << ": " << r.err;
+        EXPECT_LT(r.err.size(), 600u) << h.name;
+        EXPECT_FALSE(fs::exists(dir.path / "out")) << h.name;
+    }
+    // What is taken, with a word: a byte order mark, many unknown keys (the
+    // first ten named), a value too long to repeat, a number beyond any float.
+    std::string keys;
+    for (int i = 0; i < 5000; ++i) keys += "\"k" + std::to_string(i) + "\":1,";
+    testutil::WriteFile(dir.path / "taken.grovanta", "\xEF\xBB\xBF{" + keys +
+                        "\"format\":\"grovanta-design\",\"version\":1,\"fields\":{\"seed\":\"" +
+                        std::string(100000, '9') + "\",\"panel-width\":\"1e308\"}}");
+    const CliRun r = RunCli("--design taken.grovanta --formats svg --out taken", dir.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_LT(r.err.size(), 3000u);
+    EXPECT_NE(r.err.find("... and 4990 more unknown keys ignored"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("bytes in all"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("field \"panel-width\": 1e308 is outside its range; using 3000.000"), std::string::npos) << r.err;
+    // A report names what it does not hold; a depth of 0 says what it means.
+    const CliRun report = RunCli("--design taken/SaveFile.txt --depth-l2 0.0001 --formats svg --out again", dir.path);
+    EXPECT_EQ(report.code, 0) << report.err;
+    EXPECT_NE(report.err.find("a report holds only the pattern"), std::string::npos) << report.err;
+    EXPECT_NE(report.err.find("using 0.000 (0: the depth of every layer)"), std::string::npos) << report.err;
 }
 
 TEST(CliProgram, BatchesOfSeeds)

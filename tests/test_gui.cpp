@@ -37,6 +37,7 @@
 #include "LayerView.h"
 #include "MainWindow.h"
 #include "NumberField.h"
+#include "HostileDesigns.h"
 #include "TestUtil.h"
 
 using namespace grovanta;
@@ -539,6 +540,45 @@ TEST(Window, DesignsOpenAndSave)
     EXPECT_TRUE(v.errors[0].contains("version 9")) << v.errors[0].toStdString();
     EXPECT_EQ(g.CurrentEntries().PanelWidth.Text, before.PanelWidth.Text);
     EXPECT_EQ(Spin(g, "seed")->text(), "4711");
+}
+
+TEST(Window, HostileDesignsAreRefusedAtOnceAndAReportKeepsTheMachining)
+{
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    Spin(f, "seed")->SetValue(4711);
+    Spin(f, "tool-diameter")->setText("0.750");
+    Check(f, "gcode")->setChecked(true);
+    f.WaitForDraw();
+    const Entries before = f.CurrentEntries();
+    for (const testutil::HostileDesign& h : testutil::MakeHostileDesigns(dir.path)) {
+        w.errors.clear();
+        // A pipe nobody writes to would block here, not fail.
+        EXPECT_FALSE(f.OpenDesign(QString::fromStdString(h.path))) << h.name;
+        ASSERT_EQ(w.errors.size(), 1) << h.name;
+        EXPECT_TRUE(w.errors[0].contains(QString::fromStdString(h.says))) << w.errors[0].toStdString();
+        EXPECT_LT(w.errors[0].size(), 600) << h.name;
+        EXPECT_EQ(Spin(f, "seed")->text(), "4711") << h.name;
+    }
+    // An earlier report holds the pattern alone: the tool and the G-code
+    // choice stay, and the window says so.
+    Entries other = before;
+    other.Seed.SetValue(321);
+    Drawing drawn;
+    DrawDesign(drawn, other, '.');
+    std::string report;
+    for (const std::string& line : drawn.Report) report += line + "\r\n";
+    testutil::WriteFile(dir.path / "Other.txt", report);
+    w.errors.clear();
+    ASSERT_TRUE(f.OpenDesign(QString::fromStdString((dir.path / "Other.txt").string())));
+    f.WaitForDraw();
+    EXPECT_TRUE(w.errors.isEmpty());
+    EXPECT_EQ(Spin(f, "seed")->text(), "321");
+    EXPECT_EQ(Spin(f, "tool-diameter")->text(), "0.750");
+    EXPECT_TRUE(Check(f, "gcode")->isChecked());
+    ASSERT_FALSE(w.notices.isEmpty());
+    EXPECT_TRUE(w.notices.back().contains("holds only the pattern")) << w.notices.back().toStdString();
 }
 
 TEST(Window, SavePathNamesTheSetAndBadBaseNamesSaveNothing)

@@ -10,7 +10,9 @@ for t in entry cmdline cli cli_run design save_faults; do
     mkdir -p "$work"
     cp -n fuzz/corpus/$t/* "$work"/ 2>/dev/null || true
     echo "== fuzz_$t for ${seconds}s"
-    if ! "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 \
+    dict=""
+    [ -f "fuzz/$t.dict" ] && dict="-dict=fuzz/$t.dict"
+    if ! "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 $dict \
             -artifact_prefix="$build/fuzz_$t-" "$work" >"$log" 2>&1; then
         grep -E 'ERROR|SUMMARY|Test unit written' "$log" || tail -20 "$log"
         echo "fuzz_$t found a fault; the input is in $build/fuzz_$t-*, the log in $log" >&2

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "SafeFile.h"
+#include "Text.h"
 
 namespace grovanta {
 
@@ -229,7 +230,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     const size_t nameMax = NameMax(folder);
     for (const FileOfSet& f : set)
         if (leaf.size() + std::strlen(f.File->Suffix) > nameMax) {
-            r.Fail("Cannot create file \"" + stem + f.File->Suffix + "\": " + std::strerror(ENAMETOOLONG) +
+            r.Fail("Cannot create file \"" + Shortened(stem + f.File->Suffix) + "\": " + std::strerror(ENAMETOOLONG) +
                    " (nothing of the set was written)");
             return r;
         }

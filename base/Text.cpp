@@ -1,0 +1,97 @@
+#include "Text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace grovanta {
+
+namespace {
+
+// Where a cut at `at` keeps whole UTF-8 characters: back to a character's first byte.
+size_t CharacterStart(const std::string& s, size_t at)
+{
+    while (at > 0 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+std::string Bytes(size_t n)
+{
+    // Thousands apart, as a person reads a large count.
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out + " bytes";
+}
+
+} // namespace
+
+std::string Shortened(const std::string& text)
+{
+    constexpr size_t kMost = 240, kHead = 160, kTail = 40;
+    if (text.size() <= kMost) return text;
+    const size_t head = CharacterStart(text, kHead), tail = CharacterStart(text, text.size() - kTail);
+    return text.substr(0, head) + "...(" + Bytes(text.size()) + " in all)..." + text.substr(tail);
+}
+
+bool ReadSmallFile(const std::string& path, size_t most, std::string& text, std::string& error)
+{
+    text.clear();
+    const std::string name = "\"" + Shortened(path) + "\"";
+    // Not blocking on a pipe that nobody writes to: what it is is known
+    // only once it is open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    const char* what = nullptr;
+    if (::fstat(fd, &st) != 0) {
+        error = "cannot read " + name + ": " + std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        what = "a folder";
+    } else if (S_ISFIFO(st.st_mode)) {
+        what = "a pipe";
+    } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        what = "a device";
+    } else if (S_ISSOCK(st.st_mode)) {
+        what = "a socket";
+    } else if (!S_ISREG(st.st_mode)) {
+        what = "not a regular file";
+    } else if (st.st_size > static_cast<off_t>(most)) {
+        error = name + " is too large (" + Bytes(size_t(st.st_size)) + "; at most " + Bytes(most) + ")";
+    }
+    if (what != nullptr) error = name + " is " + std::string(what) + ", not a file";
+    if (!error.empty()) {
+        ::close(fd);
+        return false;
+    }
+    // Read to the end, but never past the limit (the file may grow meanwhile).
+    text.resize(most + 1);
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, &text[got], text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read " + name + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got > most) {
+        error = name + " is too large (more than " + Bytes(most) + ")";
+        return false;
+    }
+    text.resize(got);
+    return true;
+}
+
+} // namespace grovanta

@@ -1,12 +1,14 @@
 #include "CliRun.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -29,18 +31,27 @@ void Say(const std::string& text)
     std::cerr << "grovanta-cli: " << text << "\n";
 }
 
+// What MakeSet gives back when memory ran out and `quietOnMemory` asked it
+// to leave the saying to a later try.
+constexpr int kOutOfMemory = 3;
+
 // Draws and saves one set; returns its exit code (0 or 1).
-int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printReport, bool threads)
+int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printReport, bool threads,
+            bool quietOnMemory = false)
 {
     const std::string& baseName = entries.BaseName;
-    const auto drawing = std::make_unique<Drawing>();
+    std::unique_ptr<Drawing> drawing;
     DesignParameters p;
     try {
+        drawing = std::make_unique<Drawing>();
         p = DrawDesign(*drawing, entries, sep);
     } catch (const std::bad_alloc&) {
+        if (quietOnMemory) return kOutOfMemory;
         Say(Printable(Shortened(baseName)) + ": not enough memory for this pattern; nothing written");
         return 1;
     }
+    // Among many sets at once, a set short of memory waits for a turn alone.
+    if (quietOnMemory && drawing->PreviewsSkipped() && q.formats.Has("bmp")) return kOutOfMemory;
     if (printReport)
         for (const std::string& line : drawing->Report) std::cout << line << "\n";
     for (const std::string& line : drawing->Report)
@@ -53,6 +64,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     files.Threads = threads;
     // (A save reports running out of memory as any other failure.)
     const FileSetResult r = SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
+    if (!r.Ok() && r.OutOfMemory && quietOnMemory) return kOutOfMemory;
     for (const std::string& name : r.Skipped) Say("warning: not written (no preview): " + Printable(name));
     if (!r.Ok()) {
         Say(Printable(r.Error()));
@@ -114,25 +126,46 @@ int RunCli(const std::vector<std::string>& args, char sep)
     const bool progress = ::isatty(STDERR_FILENO) != 0;
     // The sets themselves are the parallel work: each saves in turn.
     const bool threads = jobs == 1;
-    auto work = [&] {
-        for (size_t i; (i = next++) < q.seeds.size();) {
-            Entries e = q.entries;
-            EnterNumber(e.Seed, std::to_string(q.seeds[i]));
-            e.BaseName = SeedBaseName(q.entries.BaseName, q.seeds[i]);
-            const int code = MakeSet(q, e, sep, false, threads);
-            if (code != 0) ++failed;
-            const size_t n = ++done;
-            if (progress) {
-                std::lock_guard<std::mutex> lock(gMessages);
-                std::cerr << "\rgrovanta-cli: " << n << " of " << q.seeds.size() << " sets" << std::flush;
-            }
+    // Sets that ran out of memory beside the others, made again one at a
+    // time once the others are done.
+    std::vector<size_t> again;
+    std::mutex againLock;
+    auto make = [&](size_t i, bool alone) {
+        Entries e = q.entries;
+        EnterNumber(e.Seed, std::to_string(q.seeds[i]));
+        e.BaseName = SeedBaseName(q.entries.BaseName, q.seeds[i]);
+        const int code = MakeSet(q, e, sep, false, alone || threads, !alone && jobs > 1);
+        if (code == kOutOfMemory) {
+            std::lock_guard<std::mutex> lock(againLock);
+            again.push_back(i);
+            return;
+        }
+        if (code != 0) ++failed;
+        const size_t n = ++done;
+        if (progress) {
+            std::lock_guard<std::mutex> lock(gMessages);
+            std::cerr << "\rgrovanta-cli: " << n << " of " << q.seeds.size() << " sets" << std::flush;
         }
     };
+    auto work = [&] {
+        for (size_t i; (i = next++) < q.seeds.size();) make(i, false);
+    };
     {
+        // As many workers as can be had: a thread that cannot start (a
+        // limit on threads or on address space) leaves the work to the rest.
         std::vector<std::jthread> workers;
-        for (size_t k = 1; k < jobs; ++k) workers.emplace_back(work);
+        workers.reserve(jobs);
+        for (size_t k = 1; k < jobs; ++k) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
         work();
     }
+    std::sort(again.begin(), again.end());
+    for (size_t i : again) make(i, true);
     if (progress) std::cerr << "\n";
     Say(std::to_string(q.seeds.size() - failed) + " of " + std::to_string(q.seeds.size()) + " sets written to " +
         Printable(Shortened(SavePathOf(q.outDir))) + (failed ? ", " + std::to_string(failed.load()) + " failed" : ""));

@@ -105,6 +105,24 @@ TEST(SaveRobustness, MemoryRunningOutIsReportedNeverAnAbort)
     }
 }
 
+TEST(SaveRobustness, ABatchGoesOnWithTheThreadsItCanHave)
+{
+    if (kUnderAsan) GTEST_SKIP() << "address space limits do not mix with the address sanitizer";
+    // 256 workers do not fit into a gigabyte of address space: the batch
+    // goes on with those that start, and sets short of memory beside the
+    // others are made again alone.
+    TempDir dir("grovanta_threads");
+    const Outcome r = Shell("ulimit -v 1000000 && " + Cli() + " --seeds 100-163 -j 256 --formats svg --out sets", dir.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("64 of 64 sets written"), std::string::npos) << r.err;
+    size_t files = 0, leftovers = 0;
+    for (const auto& e : fs::directory_iterator(dir.path / "sets"))
+        ++(e.path().filename().string()[0] == '.' ? leftovers : files);
+    EXPECT_EQ(files, 64u * 5); // report and four SVG documents each
+    EXPECT_EQ(leftovers, 0u);
+}
+
 TEST(SaveRobustness, SignalsDuringASaveLeaveNoTemporaryFile)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {

@@ -47,6 +47,7 @@ public:
             if (set[i].Format->Write == writer) Members.push_back(i);
     }
 
+    bool OutOfMemory = false;
     bool Holds(size_t i) const { return std::find(Members.begin(), Members.end(), i) != Members.end(); }
 
     void Prepare(const std::string& stem, const std::string& tag, bool sync)
@@ -59,6 +60,7 @@ public:
             Index.clear();
             FailedAt = Members.front();
             FailError = "Cannot write file \"" + stem + Set[FailedAt].File->Suffix + "\": not enough memory";
+            OutOfMemory = true;
         }
     }
 
@@ -209,7 +211,8 @@ FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& repo
     } catch (const std::bad_alloc&) {
         // Every writer has abandoned its temporary file on the way out.
         FileSetResult r;
-        r.Fail("Cannot save \"" + savePath + baseName + "\": there is not enough memory");
+        r.Fail("Cannot save \"" + Shortened(savePath + baseName) + "\": there is not enough memory");
+        r.OutOfMemory = true;
         return r;
     }
 }
@@ -288,6 +291,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             while (!batches[b]->Holds(i)) ++b;
             if (workers[b].joinable()) workers[b].join();
             ok = batches[b]->Commit(i, &error);
+            if (!ok && batches[b]->OutOfMemory) r.OutOfMemory = true;
         }
         if (ok) {
             r.Written.push_back(name);

@@ -16,6 +16,7 @@ struct FileSetResult : Status {
     std::vector<std::string> Removed;  // stale files of the set from earlier saves
     std::vector<ToolpathSummary> Estimates; // of the G-code programs, per layer
     std::vector<std::string> MachiningWarnings; // of the G-code programs (also at their top)
+    bool OutOfMemory = false; // failed for lack of memory (a later try with more may succeed)
 };
 
 // Report, layer previews and documents under savePath + baseName (joined as

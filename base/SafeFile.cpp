@@ -108,6 +108,10 @@ void RemoveLiveTemporaries()
         if (t.State.load() == 2) ::unlink(t.Path);
 }
 
+RemovedOnSignal::RemovedOnSignal(const std::string& path) : FSlot(ClaimSlot(path)) {}
+
+RemovedOnSignal::~RemovedOnSignal() { ReleaseSlot(FSlot); }
+
 void InstallTemporaryCleanup()
 {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {

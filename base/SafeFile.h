@@ -58,9 +58,22 @@ std::string TemporaryTag(const std::string& text);
 // What the temporary files of a tag start with.
 std::string TemporaryPrefix(const std::string& tag);
 
-// Removes the temporary files of every writer still open. Safe to call
-// from a signal handler.
+// Removes the temporary files of every writer still open (and the files
+// listed by a RemovedOnSignal). Safe to call from a signal handler.
 void RemoveLiveTemporaries();
+
+// Lists a file of the caller's (a save's lock file) for the cleanup on a
+// signal, as long as this lives.
+class RemovedOnSignal {
+public:
+    explicit RemovedOnSignal(const std::string& path);
+    ~RemovedOnSignal();
+    RemovedOnSignal(const RemovedOnSignal&) = delete;
+    RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+private:
+    int FSlot = -1;
+};
 
 // For the programs' entries: SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the
 // live temporary files before the program ends as the signal says;

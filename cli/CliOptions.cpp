@@ -19,7 +19,8 @@ void PadTo(std::string& line, size_t column)
 }
 
 // Options of the program itself (the fields' options come from the table).
-const char* const kValueOptions[] = {"--out", "--formats", "--design", "--save-design", "--seeds", "--jobs", "-j"};
+const char* const kValueOptions[] = {"--out", "--formats", "--design", "--save-design", "--seeds", "--jobs", "-j",
+                                     "--lock-wait"};
 const char* const kFlagOptions[] = {"--mm", "--report", "--help", "-h", "--version"};
 
 bool TakesValue(const std::string& name)
@@ -275,6 +276,11 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             long n;
             if (!ParseInt(v, n) || n < 1 || n > 256) return fail(a.name + ": \"" + Printable(Shortened(v)) + "\" is not a count from 1 to 256");
             q.jobs = int(n);
+        } else if (a.name == "--lock-wait") {
+            long n;
+            if (!ParseInt(v, n) || n < 0 || n > 86400)
+                return fail("--lock-wait: \"" + Printable(Shortened(v)) + "\" is not a number of seconds from 0 to 86400");
+            q.lockWaitSeconds = int(n);
         } else if (field == nullptr || field->Kind == FieldKind::Units) {
             return fail("unknown option \"" + Printable(Shortened(a.name)) + "\" (see --help)");
         } else if (!TakeField(*field, a.name, v, q, sep, &error)) {
@@ -345,6 +351,7 @@ std::string CliHelp(char sep)
     h += "                              (G-code pockets the same merged, trimmed regions)\n"
          "  --seeds LIST                one set per seed, named NAME_S0042...: 100-199 or 7,42,300\n"
          "  -j N, --jobs N              sets drawn at once with --seeds (default: one per core)\n"
+         "  --lock-wait SECONDS         wait at most this long for another save of the same set (default: 600)\n"
          "  --help, --version\n"
          "  --                          ends the options\n"
          "\n"

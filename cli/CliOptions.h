@@ -17,6 +17,7 @@ struct CliRequest {
     std::string saveDesign;  // --save-design: where to keep the design
     std::vector<int> seeds;  // --seeds: one set per seed; empty: one set
     int jobs = 0;            // -j: sets drawn at once (0: one per core)
+    int lockWaitSeconds = 600; // --lock-wait: how long a save waits for another save of its set
     bool help = false;
     bool version = false;
     std::vector<std::string> warnings; // values clamped or rounded, unknown design keys

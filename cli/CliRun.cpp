@@ -62,6 +62,8 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     FileSetOptions files = SaveOptionsOf(entries, q.formats);
     files.Description = DesignDescription(entries, drawing->Report, q.formats);
     files.Threads = threads;
+    files.LockWaitSeconds = q.lockWaitSeconds;
+    files.OnWait = [&baseName](const std::string& what) { Say(Printable(Shortened(baseName)) + ": " + what); };
     // (A save reports running out of memory as any other failure.)
     const FileSetResult r = SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
     if (!r.Ok() && r.OutOfMemory && quietOnMemory) return kOutOfMemory;

@@ -12,6 +12,8 @@
 #include <vector>
 #include <sstream>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -123,6 +125,57 @@ TEST(SaveRobustness, ABatchGoesOnWithTheThreadsItCanHave)
     EXPECT_EQ(leftovers, 0u);
 }
 
+// The set's lock file: never followed through a link, never skipped when
+// it cannot be used, and never waited on forever.
+TEST(SaveRobustness, TheLockFileIsOursOrTheSaveStops)
+{
+    const std::string lock = ".grovanta-" + TemporaryTag("Set") + ".lock";
+    auto setFiles = [](const fs::path& dir) {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().rfind("Set", 0) == 0;
+        return n;
+    };
+    {
+        // Another user's link to a file elsewhere.
+        TempDir dir("grovanta_lock");
+        fs::create_symlink(dir.path / "victim", dir.path / lock);
+        const Outcome r = Shell(Cli() + " --basename Set --formats svg", dir.path);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("is a symbolic link"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir.path / "victim"));
+        EXPECT_EQ(setFiles(dir.path), 0u);
+    }
+    {
+        // Another user's lock file, mode 600, in a folder open to all.
+        TempDir dir("grovanta_lock");
+        fs::permissions(dir.path, fs::perms::all);
+        testutil::WriteFile(dir.path / lock, "");
+        fs::permissions(dir.path / lock, fs::perms::owner_read | fs::perms::owner_write);
+        // As root, the run is made as another user; otherwise the file is made unreadable.
+        const bool root = ::geteuid() == 0;
+        if (!root) fs::permissions(dir.path / lock, fs::perms::none);
+        const Outcome r = Shell(std::string(root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") + Cli() +
+                                    " --basename Set --formats svg",
+                                dir.path);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+        EXPECT_EQ(setFiles(dir.path), 0u);
+    }
+    {
+        // A lock held by another save: it says that it waits, then gives up.
+        TempDir dir("grovanta_lock");
+        const int fd = ::open((dir.path / lock).c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        const Outcome r = Shell(Cli() + " --basename Set --formats svg --lock-wait 1", dir.path);
+        ::close(fd);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("waiting for another save of the same set"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("for 1 s; nothing was written"), std::string::npos) << r.err;
+        EXPECT_EQ(setFiles(dir.path), 0u);
+    }
+}
+
 TEST(SaveRobustness, SignalsDuringASaveLeaveNoTemporaryFile)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -146,6 +199,7 @@ TEST(SaveRobustness, SignalsDuringASaveLeaveNoTemporaryFile)
         ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ": ended by itself";
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_TRUE(Temporaries(dir.path).empty()) << "signal " << sig;
+        EXPECT_FALSE(fs::exists(dir.path / (".grovanta-" + TemporaryTag("SaveFile") + ".lock"))) << "signal " << sig;
     }
     // Beyond the file size limit: a write error like any other.
     TempDir dir("grovanta_signal");

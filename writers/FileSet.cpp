@@ -1,6 +1,7 @@
 #include "FileSet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <new>
@@ -140,33 +141,84 @@ namespace {
 // of a file the holder had already removed tries again with the new one.
 class SetLock {
 public:
-    SetLock(const std::string& folder, const std::string& tag) : FPath(folder + "/.grovanta-" + tag + ".lock")
+    // Waits for another save of the set at most `waitSeconds`, telling
+    // `onWait` once that it waits. Error(): why the set could not be locked.
+    SetLock(const std::string& folder, const std::string& tag, int waitSeconds,
+            const std::function<void(const std::string&)>& onWait)
+        : FPath(folder + "/.grovanta-" + tag + ".lock")
     {
         for (int attempt = 0; attempt < 1000; ++attempt) {
-            FFd = ::open(FPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (FFd < 0) return; // a folder we cannot write to: the save itself will say so
-            while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-            struct stat held, named;
-            if (::fstat(FFd, &held) == 0 && ::stat(FPath.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-                held.st_dev == named.st_dev)
+            // Never through a link: in a shared folder another user could
+            // point the name at a file of ours.
+            FFd = ::open(FPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (FFd < 0) {
+                const int err = errno;
+                struct stat st;
+                // A folder we cannot write to: the save itself will say so.
+                if (::lstat(FPath.c_str(), &st) != 0 && err != ELOOP) return;
+                FError = "its lock file \"" + Shortened(FPath) + "\" cannot be used (" +
+                         (err == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(err))) +
+                         "); remove it if no save of this set is running";
                 return;
-            ::close(FFd);
-            FFd = -1;
+            }
+            struct stat held;
+            if (::fstat(FFd, &held) != 0 || !S_ISREG(held.st_mode)) {
+                FError = "its lock file \"" + Shortened(FPath) + "\" is not a regular file";
+                Release(false);
+                return;
+            }
+            if (!Take(waitSeconds, onWait)) {
+                Release(false);
+                return;
+            }
+            struct stat named;
+            if (::fstat(FFd, &held) == 0 && ::stat(FPath.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev) {
+                FListed = std::make_unique<RemovedOnSignal>(FPath);
+                return;
+            }
+            Release(false);
         }
     }
-    ~SetLock()
-    {
-        if (FFd < 0) return;
-        ::unlink(FPath.c_str());
-        ::close(FFd);
-    }
+    ~SetLock() { Release(true); }
     SetLock(const SetLock&) = delete;
     SetLock& operator=(const SetLock&) = delete;
+    const std::string& Error() const { return FError; }
 
 private:
-    std::string FPath;
+    bool Take(int waitSeconds, const std::function<void(const std::string&)>& onWait)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+        bool told = false;
+        while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
+                FError = "its lock file \"" + Shortened(FPath) + "\" cannot be locked: " + std::strerror(errno);
+                return false;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                FError = "another save of the same set held its lock file \"" + Shortened(FPath) + "\" for " +
+                         std::to_string(waitSeconds) + " s; nothing was written";
+                return false;
+            }
+            if (!told && onWait) onWait("waiting for another save of the same set (lock file \"" + Shortened(FPath) + "\")");
+            told = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    void Release(bool unlinkIt)
+    {
+        if (FFd < 0) return;
+        FListed.reset(); // (first: a signal must not remove the next save's lock)
+        if (unlinkIt) ::unlink(FPath.c_str());
+        ::close(FFd);
+        FFd = -1;
+    }
+
+    std::string FPath, FError;
     int FFd = -1;
+    std::unique_ptr<RemovedOnSignal> FListed;
 };
 
 // Temporary files of this set that a save killed before its end left.
@@ -238,7 +290,11 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             return r;
         }
     const std::string tag = TemporaryTag(leaf);
-    const SetLock lock(folder, tag);
+    const SetLock lock(folder, tag, options.LockWaitSeconds, options.OnWait);
+    if (!lock.Error().empty()) {
+        r.Fail("Cannot save \"" + Shortened(stem) + "\": " + lock.Error());
+        return r;
+    }
     RemoveLeftTemporaries(folder, leaf, tag);
 
     const bool previews = !d.PreviewsSkipped();

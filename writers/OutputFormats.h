@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ struct FileSetOptions {
     bool Threads = true;
     // Each file on the disk before it takes its name, the folder at the end.
     bool Sync = true;
+    // How long a save waits for another save of the same set, and whom it
+    // tells that it waits.
+    int LockWaitSeconds = 600;
+    std::function<void(const std::string&)> OnWait;
 };
 
 // What a format's writer is given.

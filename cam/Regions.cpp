@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <clipper.hpp>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 #include "IntegerBox.h"
+#include "Memory.h"
 
 namespace grovanta {
 
 namespace {
+
+// What a union or trim takes per input point, with room to spare: an edge
+// record for each, the output points, the scan lists and the result
+// (measured: 170 bytes a point for a 470,000-point layer of the largest page).
+constexpr size_t kClipperBytesPerPoint = 240;
 
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
@@ -171,6 +178,14 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
         // Clipper's outlines never cross themselves; touching at a vertex is
         // left as it is (making them strictly simple costs time quadratic in
         // the points of an outline).
+        // The polygon library cannot be trusted to fail cleanly when its
+        // memory runs out in the middle (its cleanup then walks half-built
+        // records): it starts only where the address space left holds what
+        // it may need, with room for the save's other threads.
+        size_t points = 0;
+        for (size_t i : group) points += paths[i].size();
+        const size_t need = points * kClipperBytesPerPoint + (size_t{16} << 20);
+        if (AddressSpaceLeft() < need + need / 4 + (size_t{32} << 20)) throw std::bad_alloc();
         ClipperLib::Clipper c;
         for (size_t i : group) c.AddPath(paths[i], ClipperLib::ptSubject, true);
         ClipperLib::PolyTree tree;

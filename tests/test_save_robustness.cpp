@@ -80,28 +80,31 @@ TEST(SaveRobustness, MemoryRunningOutIsReportedNeverAnAbort)
         std::string args;
         std::vector<int> kb;
     } cases[] = {
-        {std::string(kLarge) + " --formats eps,bmp,svg,dxf", {60000, 120000, 180000, 240000, 300000, 480000}},
+        {std::string(kLarge) + " --formats eps,bmp,svg,dxf", {60000, 120000, 180000, 240000, 300000, 360000, 480000, 720000}},
         // (Each thread of the save may get a memory arena of its own, whose
         // reserved address space counts against the limit: the top limit
         // leaves room for them.)
         {"--mm --panel-width 600 --panel-height 600 --border-x 100 --border-y 100 --groove-sets 40 --formats gcode",
          {20000, 30000, 40000, 50000, 60000, 120000, 240000, 480000}},
     };
+    // Each limit three times: where the polygon library or a thread might
+    // run out at one moment or another, every run must end well.
     for (const auto& c : cases) {
         int saved = 0, refused = 0;
-        for (int kb : c.kb) {
-            TempDir dir("grovanta_oom");
-            const Outcome r = Shell("ulimit -v " + std::to_string(kb) + " && " + Cli() + " " + c.args, dir.path);
-            EXPECT_TRUE(r.code == 0 || r.code == 1) << kb << " KB: exit " << r.code << "\n" << r.err;
-            EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << kb << " KB\n" << r.err;
-            if (r.code == 1) {
-                ++refused;
-                EXPECT_NE(r.err.find("memory"), std::string::npos) << kb << " KB\n" << r.err;
-            } else {
-                ++saved;
+        for (int kb : c.kb)
+            for (int run = 0; run < 3; ++run) {
+                TempDir dir("grovanta_oom");
+                const Outcome r = Shell("ulimit -v " + std::to_string(kb) + " && " + Cli() + " " + c.args, dir.path);
+                EXPECT_TRUE(r.code == 0 || r.code == 1) << kb << " KB: exit " << r.code << "\n" << r.err;
+                EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << kb << " KB\n" << r.err;
+                if (r.code == 1) {
+                    ++refused;
+                    EXPECT_NE(r.err.find("memory"), std::string::npos) << kb << " KB\n" << r.err;
+                } else {
+                    ++saved;
+                }
+                EXPECT_TRUE(Temporaries(dir.path).empty()) << kb << " KB";
             }
-            EXPECT_TRUE(Temporaries(dir.path).empty()) << kb << " KB";
-        }
         EXPECT_GT(refused, 0) << c.args;
         EXPECT_GT(saved, 0) << c.args;
     }

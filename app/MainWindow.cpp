@@ -344,7 +344,7 @@ void MainWindow::Drawn(std::shared_ptr<DrawResult> result)
     const bool save = FSaveWaiting;
     FSaveWaiting = false;
     emit DrawFinished();
-    if (save) SaveShown();
+    if (save) SaveShown(FSaveEntries, FSaveFormats);
 }
 
 void MainWindow::DrawStopped(const QString& status)
@@ -419,12 +419,13 @@ void MainWindow::closeEvent(QCloseEvent* e)
 {
     // A running save is never cut off: the user may stay, or quit once it
     // has finished. A draw is simply stopped.
-    if (FSaver->Running() && !ConfirmQuitAfterSave()) {
+    // A save waiting for its draw is a save in progress.
+    if ((FSaver->Running() || FSaveWaiting) && !ConfirmQuitAfterSave()) {
         e->ignore();
         return;
     }
-    CancelDraw();
-    WaitForDraw();
+    if (!FSaveWaiting) CancelDraw();
+    WaitForDraw(); // (the draw a save waits for, then the save)
     QWidget::closeEvent(e);
 }
 

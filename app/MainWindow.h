@@ -98,7 +98,8 @@ private:
     void DrawStarted(int grooveSets);
     void Drawn(std::shared_ptr<DrawResult> result);
     void DrawStopped(const QString& status);
-    void SaveShown();
+    // Saves the shown drawing with the fields and formats of the click.
+    void SaveShown(const Entries& e, const FormatSet& formats);
     void Saved(const FileSetResult& r);
     void ShowRasters();
     void ShowReport(const std::vector<std::string>& lines);
@@ -127,6 +128,9 @@ private:
     int FDrawCount = 0;
     bool FShownIsCurrent = false; // the shown draw is the latest asked for
     bool FSaveWaiting = false;    // Save All Files waits for its draw
+    // What Save All Files saves: the design as it was at the click.
+    Entries FSaveEntries;
+    FormatSet FSaveFormats;
 };
 
 } // namespace grovanta

@@ -11,6 +11,7 @@
 #include "ControlsPage.h"
 #include "FieldControls.h"
 #include "MainWindow.h"
+#include "Report.h"
 #include "SaveRunner.h"
 
 namespace grovanta {
@@ -103,19 +104,34 @@ void MainWindow::SaveAll()
             return;
         }
     // The save waits for its own draw; a draw that fails or is cancelled
-    // saves nothing (the draw says why).
+    // saves nothing (the draw says why). What it saves is the design of
+    // this click, whatever is typed meanwhile.
+    FSaveEntries = CurrentEntries();
+    FSaveFormats = FControls->Formats();
     Redraw();
     FSaveWaiting = true;
     FStatus->setText("Drawing, then saving ...");
 }
 
-void MainWindow::SaveShown()
+void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
 {
-    if (!FShown || !FShownIsCurrent) return;
+    if (!FShown) return;
+    FileSetOptions files = SaveOptionsOf(e, formats);
+    if (ParameterReport(FShown->Params, Separator()) != ParameterReport(grovanta::ReadParameters(e), Separator())) {
+        // Fields changed after the click: the shown pattern is a later
+        // one, so the save draws the clicked design itself.
+        files.Description = DesignDescription(e, ParameterReport(grovanta::ReadParameters(e), Separator()), files.Formats);
+        FSaver->DrawAndSave(e, Separator(), QFile::encodeName(FSavePath).toStdString(), files);
+        findChild<QPushButton*>("save-all")->setEnabled(false);
+        setCursor(Qt::BusyCursor);
+        FStatus->setText("Drawing, then saving ...");
+        FProgress->setRange(0, 0);
+        FProgress->show();
+        PlaceStatusLine();
+        return;
+    }
     // Everything from the drawn pattern's own value: its parameters, its
     // report and its drawing; the fields only for the choices of the save.
-    const Entries e = CurrentEntries();
-    FileSetOptions files = SaveOptionsOf(e, FControls->Formats());
     files.Seed = FShown->Params.Seed;
     files.Description = DesignDescription(e, FShown->Report, files.Formats);
     // On a worker, like the draw: the drawing stays as it is until the save

@@ -1,6 +1,8 @@
 #include "SaveRunner.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+#include <new>
 
 namespace grovanta {
 
@@ -19,6 +21,28 @@ void SaveRunner::Save(std::shared_ptr<const DrawResult> drawn, const std::string
     });
     FRunning->setFuture(QtConcurrent::run([drawn, folder, baseName, options] {
         return SaveFileSet(*drawn->Drawn, drawn->Report, folder, baseName, drawn->Params.ThreeLayers, options);
+    }));
+}
+
+void SaveRunner::DrawAndSave(const Entries& e, char separator, const std::string& folder, const FileSetOptions& options)
+{
+    FRunning = std::make_unique<QFutureWatcher<FileSetResult>>();
+    connect(FRunning.get(), &QFutureWatcher<FileSetResult>::finished, this, [this] {
+        const FileSetResult r = FRunning->result();
+        FEnded = std::move(FRunning);
+        emit Finished(r);
+    });
+    FRunning->setFuture(QtConcurrent::run([e, separator, folder, options] {
+        FileSetResult r;
+        try {
+            const auto d = std::make_unique<Drawing>();
+            const DesignParameters p = DrawDesign(*d, e, separator);
+            return SaveFileSet(*d, d->Report, folder, e.BaseName, p.ThreeLayers, options);
+        } catch (const std::bad_alloc&) {
+            r.Fail("Not saved: there is not enough memory to draw this pattern");
+            r.OutOfMemory = true;
+        }
+        return r;
     }));
 }
 

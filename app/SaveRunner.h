@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DrawRunner.h"
+#include "Entries.h"
 #include "FileSet.h"
 
 namespace grovanta {
@@ -19,6 +20,8 @@ public:
 
     void Save(std::shared_ptr<const DrawResult> drawn, const std::string& folder, const std::string& baseName,
               const FileSetOptions& options);
+    // Draws the design itself first (for a save whose drawing is no longer on show).
+    void DrawAndSave(const Entries& e, char separator, const std::string& folder, const FileSetOptions& options);
     bool Running() const { return FRunning != nullptr; }
     void WaitForRunning();
 

@@ -822,6 +822,42 @@ TEST(Window, SaveAllWaitsForItsDrawAndSaysWhatItWrote)
     EXPECT_EQ(Named<QLabel>(f, "status")->text(), QString("Saved %1 files in %2").arg(files).arg(f.SavePath()));
 }
 
+// Save All saves the design of the click: seed steps right after it draw
+// on, but the set written is the clicked seed's; closing the window before
+// the save's draw has ended asks, then finishes the save.
+TEST(Window, SaveAllSavesTheClickedDesignAndClosingFinishesIt)
+{
+    TempDir dir;
+    {
+        Window w;
+        MainWindow& f = w.form;
+        f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Clicked"; };
+        f.SelectSavePath();
+        Spin(f, "seed")->SetValue(200);
+        f.SaveAll();
+        for (int seed : {201, 202, 203}) Spin(f, "seed")->SetValue(seed);
+        f.WaitForDraw();
+        EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+        const std::string report = testutil::ReadFile(dir.path / "Clicked.txt");
+        EXPECT_NE(report.find("Random Seed : 200\r\n"), std::string::npos) << report.substr(0, 60);
+        EXPECT_EQ(Spin(f, "seed")->text(), "203");
+    }
+    {
+        Window w;
+        MainWindow& f = w.form;
+        f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Closed"; };
+        f.SelectSavePath();
+        int asked = 0;
+        f.ConfirmQuitAfterSave = [&] { return ++asked, true; };
+        Spin(f, "seed")->SetValue(4711);
+        f.SaveAll();
+        f.close();
+        EXPECT_EQ(asked, 1);
+        EXPECT_NE(testutil::ReadFile(dir.path / "Closed.txt").find("Random Seed : 4711\r\n"), std::string::npos);
+        EXPECT_TRUE(fs::exists(dir.path / "Closed_L1.BMP"));
+    }
+}
+
 TEST(Window, LayerViewsZoomAboutTheCursorAndPan)
 {
     Window w;

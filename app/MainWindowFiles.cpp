@@ -11,6 +11,7 @@
 #include "ControlsPage.h"
 #include "FieldControls.h"
 #include "MainWindow.h"
+#include "JobSize.h"
 #include "Report.h"
 #include "SaveRunner.h"
 
@@ -130,6 +131,13 @@ void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
         PlaceStatusLine();
         return;
     }
+    if (formats.Has("gcode"))
+        if (const Status size = CheckJobSize(FShown->Drawn->Grooves, files.Machining, "the command line's --force");
+            !size) {
+            FStatus->setText("Not saved.");
+            ReportError("Nothing was saved: " + QString::fromStdString(size.Error()) + ".");
+            return;
+        }
     // Everything from the drawn pattern's own value: its parameters, its
     // report and its drawing; the fields only for the choices of the save.
     files.Seed = FShown->Params.Seed;

@@ -1,5 +1,7 @@
 #include "SaveRunner.h"
 
+#include "JobSize.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <new>
@@ -37,6 +39,11 @@ void SaveRunner::DrawAndSave(const Entries& e, char separator, const std::string
         try {
             const auto d = std::make_unique<Drawing>();
             const DesignParameters p = DrawDesign(*d, e, separator);
+            if (options.Formats.Has("gcode"))
+                if (const Status size = CheckJobSize(d->Grooves, options.Machining, "the command line's --force"); !size) {
+                    r.Fail("Nothing was saved: " + size.Error() + ".");
+                    return r;
+                }
             return SaveFileSet(*d, d->Report, folder, e.BaseName, p.ThreeLayers, options);
         } catch (const std::bad_alloc&) {
             r.Fail("Not saved: there is not enough memory to draw this pattern");

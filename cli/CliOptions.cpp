@@ -21,7 +21,7 @@ void PadTo(std::string& line, size_t column)
 // Options of the program itself (the fields' options come from the table).
 const char* const kValueOptions[] = {"--out", "--formats", "--design", "--save-design", "--seeds", "--jobs", "-j",
                                      "--lock-wait"};
-const char* const kFlagOptions[] = {"--mm", "--report", "--help", "-h", "--version"};
+const char* const kFlagOptions[] = {"--mm", "--report", "--help", "-h", "--version", "--force"};
 
 bool TakesValue(const std::string& name)
 {
@@ -259,6 +259,11 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             q.printReport = true;
             continue;
         }
+        if (a.name == "--force") {
+            if (a.hasValue) return fail("--force takes no value");
+            q.force = true;
+            continue;
+        }
         const std::string& v = a.value;
         std::string error;
         const Field* field = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
@@ -322,6 +327,7 @@ std::string CliHelp(char sep)
          "  --save-design FILE          keep the design (fields, unit system, output choices)\n"
          "  --out DIR                   folder to write into, made if missing (default: current folder)\n"
          "  --report                    also print the parameter report\n"
+         "  --force                     write G-code even when it would cut for more than 50,000 minutes\n"
          "  --formats LIST              files besides the report, from " + ChoosableFormatKeys(",") +
          " (default: " + FormatKeys(FormatSet()) + ")\n";
     for (const Field& f : kFields) {

@@ -13,6 +13,7 @@ struct CliRequest {
     Entries entries; // every setting, the base name of the files included
     std::string outDir = ".";
     bool printReport = false;
+    bool force = false; // --force: G-code however long it would cut
     FormatSet formats;
     std::string saveDesign;  // --save-design: where to keep the design
     std::vector<int> seeds;  // --seeds: one set per seed; empty: one set

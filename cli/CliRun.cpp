@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "JobSize.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -60,6 +61,13 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     if (drawing->PreviewsSkipped()) Say("warning: previews skipped: " + drawing->PreviewError);
 
     FileSetOptions files = SaveOptionsOf(entries, q.formats);
+    // Settings that would cut for weeks are a slip until said otherwise:
+    // refused before anything of the set is written.
+    if (q.formats.Has("gcode") && !q.force)
+        if (const Status size = CheckJobSize(drawing->Grooves, files.Machining, "--force"); !size) {
+            Say(Printable(Shortened(baseName)) + ": " + size.Error());
+            return 2;
+        }
     files.Description = DesignDescription(entries, drawing->Report, q.formats);
     files.Threads = threads;
     files.LockWaitSeconds = q.lockWaitSeconds;

@@ -16,6 +16,7 @@
 #include "CliOptions.h"
 #include "Draw.h"
 #include "FileSet.h"
+#include "JobSize.h"
 #include "Relief.h"
 #include "Rs274.h"
 #include "TestUtil.h"
@@ -416,6 +417,52 @@ TEST(CarvingWarnings, CoverageOfThePanelMatchesTheMergedOutlines)
         for (const ClipperLib::Path& q : together) cut += ClipperLib::Area(q);
         EXPECT_NEAR(c.All, cut / (scale * scale) / panel, 0.001) << design;
     }
+}
+
+// The quick estimate made before planning stays near the planned programs'
+// own, and settings that would cut for weeks are refused unless forced.
+TEST(JobSize, TheQuickEstimateIsNearThePlannedOneAndRunawaysAreRefused)
+{
+    const char* designs[] = {"", "--strategy pocket --tool-shape flat --tool-diameter 0.25",
+                             "--mm --tool-shape vbit --vbit-angle 90 --step-down 2",
+                             "--mm --strategy pocket --tool-shape flat --tool-diameter 6 --depth 6"};
+    for (const char* design : designs) {
+        std::vector<std::string> args = {"grovanta-cli"};
+        std::istringstream words(design);
+        for (std::string w; words >> w;) args.push_back(w);
+        const CliParse parse = ParseCli(args, '.');
+        ASSERT_TRUE(parse.Ok()) << parse.Error();
+        Drawing d;
+        DrawDesign(d, parse.request.entries, '.');
+        const MachiningSettings m = MachiningOf(parse.request.entries);
+        double planned = 0;
+        for (int k = 0; k < d.Grooves.LayerCount; ++k) {
+            ToolpathSummary s;
+            const auto none = [](const Move*, size_t) { return true; };
+            const LayerGeometry g = m.Strategy == CutStrategy::Carve ? LayerGeometry{}
+                                                                     : BuildLayerGeometry(d.Grooves, k, GeometryOf(parse.request.entries));
+            PlanLayerToolpath(d.Grooves, k, g, m, none, &s);
+            planned += s.Minutes;
+        }
+        const double quick = EstimatedJobMinutes(d.Grooves, m);
+        EXPECT_GT(quick, 0.3 * planned) << design << ": " << quick << " vs " << planned;
+        EXPECT_LT(quick, 1.5 * planned) << design << ": " << quick << " vs " << planned;
+        EXPECT_TRUE(CheckJobSize(d.Grooves, m, "--force").Ok()) << design;
+    }
+    testutil::TempDir dir("grovanta_runaway");
+    const testutil::ProcessResult r = testutil::RunCommand(
+        "'" GROVANTA_CLI_PATH "' --mm --formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.01 --stepover 10",
+        dir.path);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("would cut for about"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--force writes it all the same"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir.path));
+    // Forced, the programs are written (here into a file size limit, which
+    // ends it early): a step-down of a micrometre, thousands of passes.
+    const testutil::ProcessResult forced = testutil::RunCommand(
+        "ulimit -f 100 && '" GROVANTA_CLI_PATH "' --force --mm --formats gcode --step-down 0.001", dir.path);
+    EXPECT_EQ(forced.code, 1) << forced.err;
+    EXPECT_NE(forced.err.find("File too large"), std::string::npos) << forced.err;
 }
 
 TEST(CarvingWarnings, WhatAMachinistShouldKnowBeforeCutting)

@@ -11,7 +11,6 @@
 #include "ControlsPage.h"
 #include "FieldControls.h"
 #include "MainWindow.h"
-#include "JobSize.h"
 #include "Report.h"
 #include "SaveRunner.h"
 
@@ -118,26 +117,22 @@ void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
 {
     if (!FShown) return;
     FileSetOptions files = SaveOptionsOf(e, formats);
-    if (ParameterReport(FShown->Params, Separator()) != ParameterReport(grovanta::ReadParameters(e), Separator())) {
+    const std::vector<std::string> clicked = ParameterReport(grovanta::ReadParameters(e), Separator());
+    const bool later = ParameterReport(FShown->Params, Separator()) != clicked;
+    findChild<QPushButton*>("save-all")->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    FStatus->setText(later ? "Drawing, then saving ..." : "Saving ...");
+    FProgress->setRange(0, 0); // busy, no fraction to show
+    FProgress->show();
+    PlaceStatusLine();
+    const std::string folder = QFile::encodeName(FSavePath).toStdString();
+    if (later) {
         // Fields changed after the click: the shown pattern is a later
         // one, so the save draws the clicked design itself.
-        files.Description = DesignDescription(e, ParameterReport(grovanta::ReadParameters(e), Separator()), files.Formats);
-        FSaver->DrawAndSave(e, Separator(), QFile::encodeName(FSavePath).toStdString(), files);
-        findChild<QPushButton*>("save-all")->setEnabled(false);
-        setCursor(Qt::BusyCursor);
-        FStatus->setText("Drawing, then saving ...");
-        FProgress->setRange(0, 0);
-        FProgress->show();
-        PlaceStatusLine();
+        files.Description = DesignDescription(e, clicked, files.Formats);
+        FSaver->DrawAndSave(e, Separator(), folder, files);
         return;
     }
-    if (formats.Has("gcode"))
-        if (const Status size = CheckJobSize(FShown->Drawn->Grooves, files.Machining, "the command line's --force");
-            !size) {
-            FStatus->setText("Not saved.");
-            ReportError("Nothing was saved: " + QString::fromStdString(size.Error()) + ".");
-            return;
-        }
     // Everything from the drawn pattern's own value: its parameters, its
     // report and its drawing; the fields only for the choices of the save.
     files.Seed = FShown->Params.Seed;
@@ -145,13 +140,7 @@ void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
     // On a worker, like the draw: the drawing stays as it is until the save
     // ends (draws asked for meanwhile start after it).
     FDrawer->SetHold(true);
-    findChild<QPushButton*>("save-all")->setEnabled(false);
-    setCursor(Qt::BusyCursor);
-    FStatus->setText("Saving ...");
-    FProgress->setRange(0, 0); // busy, no fraction to show
-    FProgress->show();
-    PlaceStatusLine();
-    FSaver->Save(FShown, QFile::encodeName(FSavePath).toStdString(), e.BaseName, files);
+    FSaver->Save(FShown, folder, e.BaseName, files);
 }
 
 void MainWindow::Saved(const FileSetResult& r)

@@ -12,8 +12,24 @@ SaveRunner::SaveRunner(QObject* parent) : QObject(parent) {}
 
 SaveRunner::~SaveRunner() { WaitForRunning(); }
 
-void SaveRunner::Save(std::shared_ptr<const DrawResult> drawn, const std::string& folder, const std::string& baseName,
-                      const FileSetOptions& options)
+namespace {
+
+// A set saved from its drawing, unless its G-code would run away.
+FileSetResult SaveChecked(const Drawing& d, const std::string& folder, const std::string& baseName, bool threeLayers,
+                          const FileSetOptions& options)
+{
+    if (options.Formats.Has("gcode"))
+        if (const Status size = CheckJobSize(d.Grooves, options.Machining, "the command line's --force"); !size) {
+            FileSetResult r;
+            r.Fail("Nothing was saved: " + size.Error() + ".");
+            return r;
+        }
+    return SaveFileSet(d, d.Report, folder, baseName, threeLayers, options);
+}
+
+} // namespace
+
+void SaveRunner::Run(std::function<FileSetResult()> work)
 {
     FRunning = std::make_unique<QFutureWatcher<FileSetResult>>();
     connect(FRunning.get(), &QFutureWatcher<FileSetResult>::finished, this, [this] {
@@ -21,36 +37,31 @@ void SaveRunner::Save(std::shared_ptr<const DrawResult> drawn, const std::string
         FEnded = std::move(FRunning); // its watcher is still reporting this end
         emit Finished(r);
     });
-    FRunning->setFuture(QtConcurrent::run([drawn, folder, baseName, options] {
-        return SaveFileSet(*drawn->Drawn, drawn->Report, folder, baseName, drawn->Params.ThreeLayers, options);
-    }));
+    FRunning->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+void SaveRunner::Save(std::shared_ptr<const DrawResult> drawn, const std::string& folder, const std::string& baseName,
+                      const FileSetOptions& options)
+{
+    Run([drawn, folder, baseName, options] {
+        return SaveChecked(*drawn->Drawn, folder, baseName, drawn->Params.ThreeLayers, options);
+    });
 }
 
 void SaveRunner::DrawAndSave(const Entries& e, char separator, const std::string& folder, const FileSetOptions& options)
 {
-    FRunning = std::make_unique<QFutureWatcher<FileSetResult>>();
-    connect(FRunning.get(), &QFutureWatcher<FileSetResult>::finished, this, [this] {
-        const FileSetResult r = FRunning->result();
-        FEnded = std::move(FRunning);
-        emit Finished(r);
-    });
-    FRunning->setFuture(QtConcurrent::run([e, separator, folder, options] {
-        FileSetResult r;
+    Run([e, separator, folder, options] {
         try {
             const auto d = std::make_unique<Drawing>();
             const DesignParameters p = DrawDesign(*d, e, separator);
-            if (options.Formats.Has("gcode"))
-                if (const Status size = CheckJobSize(d->Grooves, options.Machining, "the command line's --force"); !size) {
-                    r.Fail("Nothing was saved: " + size.Error() + ".");
-                    return r;
-                }
-            return SaveFileSet(*d, d->Report, folder, e.BaseName, p.ThreeLayers, options);
+            return SaveChecked(*d, folder, e.BaseName, p.ThreeLayers, options);
         } catch (const std::bad_alloc&) {
+            FileSetResult r;
             r.Fail("Not saved: there is not enough memory to draw this pattern");
             r.OutOfMemory = true;
+            return r;
         }
-        return r;
-    }));
+    });
 }
 
 void SaveRunner::WaitForRunning()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFutureWatcher>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ signals:
     void Finished(const FileSetResult& result);
 
 private:
+    void Run(std::function<FileSetResult()> work);
     std::unique_ptr<QFutureWatcher<FileSetResult>> FRunning, FEnded;
 };
 

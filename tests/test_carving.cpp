@@ -19,6 +19,7 @@
 #include "JobSize.h"
 #include "Relief.h"
 #include "Rs274.h"
+#include "CliWords.h"
 #include "TestUtil.h"
 #include "Toolpath.h"
 
@@ -135,10 +136,7 @@ int Near(const std::vector<uint8_t>& mask, int W, int H, int x, int y, int limit
 TEST_P(Carving, TheInterpreterReadsItAndTheReliefModelIsWhatTheToolCuts)
 {
     const Case& c = GetParam();
-    std::vector<std::string> args = {"grovanta-cli", "--formats", "gcode"};
-    std::istringstream words(c.args);
-    for (std::string w; words >> w;) args.push_back(w);
-    const CliParse parse = ParseCli(args, '.');
+    const CliParse parse = testutil::ParseWords(c.args, {"grovanta-cli", "--formats", "gcode"});
     ASSERT_TRUE(parse.Ok()) << parse.Error();
     static Drawing d;
     const DesignParameters p = DrawDesign(d, parse.request.entries, '.');
@@ -384,10 +382,7 @@ TEST(CarvingWarnings, CoverageOfThePanelMatchesTheMergedOutlines)
         "--mm --panel-width 300 --panel-height 200 --border-y 5 --variable-heights yes --groove-x-offset 40",
     };
     for (const char* design : designs) {
-        std::vector<std::string> args = {"grovanta-cli"};
-        std::istringstream words(design);
-        for (std::string w; words >> w;) args.push_back(w);
-        const CliParse parse = ParseCli(args, '.');
+        const CliParse parse = testutil::ParseWords(design);
         ASSERT_TRUE(parse.Ok()) << parse.Error();
         Drawing d;
         DrawDesign(d, parse.request.entries, '.');
@@ -427,10 +422,7 @@ TEST(JobSize, TheQuickEstimateIsNearThePlannedOneAndRunawaysAreRefused)
                              "--mm --tool-shape vbit --vbit-angle 90 --step-down 2",
                              "--mm --strategy pocket --tool-shape flat --tool-diameter 6 --depth 6"};
     for (const char* design : designs) {
-        std::vector<std::string> args = {"grovanta-cli"};
-        std::istringstream words(design);
-        for (std::string w; words >> w;) args.push_back(w);
-        const CliParse parse = ParseCli(args, '.');
+        const CliParse parse = testutil::ParseWords(design);
         ASSERT_TRUE(parse.Ok()) << parse.Error();
         Drawing d;
         DrawDesign(d, parse.request.entries, '.');
@@ -480,10 +472,7 @@ TEST(CarvingWarnings, WhatAMachinistShouldKnowBeforeCutting)
         {"--three-layers no --groove-sets 4", nullptr},
     };
     for (const Expect& e : cases) {
-        std::vector<std::string> args = {"grovanta-cli"};
-        std::istringstream words(e.args);
-        for (std::string w; words >> w;) args.push_back(w);
-        const CliParse parse = ParseCli(args, '.');
+        const CliParse parse = testutil::ParseWords(e.args);
         ASSERT_TRUE(parse.Ok()) << parse.Error();
         Drawing d;
         DrawDesign(d, parse.request.entries, '.');

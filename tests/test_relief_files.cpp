@@ -11,6 +11,7 @@
 #include "Relief.h"
 #include "ReliefPicture.h"
 #include "ReliefWriter.h"
+#include "CliWords.h"
 #include "TestUtil.h"
 
 using namespace grovanta;
@@ -60,10 +61,7 @@ TEST_P(ReliefFiles, PillowReadsTheHeightMapTheModelMakesAndAPictureLitFromTheUpp
     ASSERT_EQ(run.code, 0) << run.err;
 
     // The same design drawn here, and its relief model.
-    std::vector<std::string> args = {"grovanta-cli"};
-    std::istringstream words(c.args);
-    for (std::string w; words >> w;) args.push_back(w);
-    const CliParse parse = ParseCli(args, '.');
+    const CliParse parse = testutil::ParseWords(c.args);
     ASSERT_TRUE(parse.Ok()) << parse.Error();
     Drawing d;
     DrawDesign(d, parse.request.entries, '.');

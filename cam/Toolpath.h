@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -167,6 +168,13 @@ using ProgressSink = std::function<void(double fraction)>;
 bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                        const MoveSink& out, ToolpathSummary* summary,
                        const std::vector<GrooveLine>* lines = nullptr, const ProgressSink& progress = {});
+
+// Every layer's program planned as a save would write it (pocketing leaving
+// out what layers run before it cut), for its estimates alone, in layer
+// order; nothing is kept of the moves. `stop`, set by another thread, ends
+// it: empty then.
+std::vector<ToolpathSummary> EstimateLayers(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,
+                                            const std::atomic<bool>* stop = nullptr);
 
 // A whole program as a value: for the window's estimates, previews and
 // tests of small layers.

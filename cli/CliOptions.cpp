@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Fields.h"
+#include "LayoutFile.h"
 #include "NumberFormat.h"
 
 namespace grovanta {
@@ -19,7 +20,7 @@ void PadTo(std::string& line, size_t column)
 }
 
 // Options of the program itself (the fields' options come from the table).
-const char* const kValueOptions[] = {"--out", "--formats", "--design", "--save-design", "--seeds", "--jobs", "-j",
+const char* const kValueOptions[] = {"--out", "--formats", "--design", "--layout", "--save-design", "--seeds", "--jobs", "-j",
                                      "--lock-wait"};
 const char* const kFlagOptions[] = {"--mm", "--report", "--help", "-h", "--version", "--force"};
 
@@ -252,8 +253,16 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     }
     if (mm) ApplyMetricStartup(q.entries);
 
+    const Arg* layoutFile = nullptr;
+    bool panelSize = false; // --panel-width or --panel-height given
     for (const Arg& a : list) {
         if (a.name == "--mm" || a.name == "--design") continue;
+        if (a.name == "--layout") {
+            if (a.value.empty()) return fail("--layout needs a file: a design file or a CSV file");
+            layoutFile = &a;
+            continue;
+        }
+        panelSize = panelSize || a.name == "--panel-width" || a.name == "--panel-height";
         if (a.name == "--report") {
             if (a.hasValue) return fail("--report takes no value");
             q.printReport = true;
@@ -292,6 +301,17 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             return fail(error);
         }
     }
+    // The layout's front is the panel, whatever else was given.
+    Layout layout = q.entries.PanelLayout;
+    if (layoutFile != nullptr)
+        if (const Status s = LoadLayout(layoutFile->value, sep, layout); !s) return fail("--layout: " + Printable(s.Error()));
+    if (!layout.Empty()) {
+        if (const Status s = ApplyLayout(q.entries, layout); !s)
+            return fail((layoutFile != nullptr ? "--layout: " : "--design: ") + Printable(s.Error()));
+        if (panelSize)
+            q.warnings.push_back("the panel's size is the layout's front, " + q.entries.PanelWidth.Text + " x " +
+                                 q.entries.PanelHeight.Text + "; --panel-width and --panel-height are not used");
+    }
     if (q.formats.Has("gcode"))
         if (const Status usable = CheckMachining(MachiningOf(q.entries)); !usable) return fail(usable.Error());
     for (const Field& f : kFields)
@@ -324,7 +344,11 @@ std::string CliHelp(char sep)
     }
     h += "  --design FILE               start from a design file (.grovanta) or the report (.txt)\n"
          "                              of an earlier save; the other options override it\n"
-         "  --save-design FILE          keep the design (fields, unit system, output choices)\n"
+         "  --layout FILE               panels sharing the pattern (a design file's layout, or a CSV file\n"
+         "                              with the header name,width,height,x,y): drawn over their front,\n"
+         "                              SVG, DXF, G-code and relief written per panel as NAME_<panel>_...,\n"
+         "                              with NAME_Layout.png and the cut list NAME_Layout.txt\n"
+         "  --save-design FILE          keep the design (fields, unit system, output choices, layout)\n"
          "  --out DIR                   folder to write into, made if missing (default: current folder)\n"
          "  --report                    also print the parameter report\n"
          "  --force                     write G-code even when it would cut for more than 50,000 minutes\n"

@@ -19,6 +19,7 @@
 #include "Design.h"
 #include "Draw.h"
 #include "FileSet.h"
+#include "LayoutSet.h"
 #include "Portable.h"
 #include "Version.h"
 
@@ -110,7 +111,15 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         shown.emplace(files.Progress, Printable(Shortened(baseName)));
     }
     // (A save reports running out of memory as any other failure.)
-    const FileSetResult r = SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
+    const bool layout = !entries.PanelLayout.Empty();
+    LayoutSetResult saved;
+    if (layout)
+        saved = SaveLayoutSets(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files,
+                               entries.PanelLayout);
+    else
+        static_cast<FileSetResult&>(saved) =
+            SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
+    const LayoutSetResult& r = saved;
     shown.reset();
     if (!r.Ok() && r.OutOfMemory && quietOnMemory) return kOutOfMemory;
     if (r.JobTooLong) {
@@ -123,12 +132,23 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         return 1;
     }
     for (const std::string& name : r.Removed) Say("removed from an earlier save of this set: " + Printable(name));
-    for (const std::string& w : r.MachiningWarnings) Say(Printable(Shortened(baseName)) + ": warning: " + w);
-    if (!r.Estimates.empty()) {
+    const bool mm = p.UnitName == "mm";
+    auto tell = [&](const std::string& name, const std::vector<std::string>& warnings,
+                    const std::vector<ToolpathSummary>& estimates) {
+        for (const std::string& w : warnings) Say(Printable(Shortened(name)) + ": warning: " + w);
+        if (estimates.empty() || !q.formats.Has("gcode")) return;
         std::lock_guard<std::mutex> lock(gMessages);
-        for (const ToolpathSummary& s : r.Estimates)
-            std::cout << "G-code " << Printable(Shortened(baseName)) << " " << SummaryLine(s, p.UnitName == "mm") << "\n";
-        std::cout << "G-code " << Printable(Shortened(baseName)) << " " << JobSummaryLine(r.Estimates, p.UnitName == "mm") << "\n";
+        for (const ToolpathSummary& s : estimates)
+            std::cout << "G-code " << Printable(Shortened(name)) << " " << SummaryLine(s, mm) << "\n";
+        std::cout << "G-code " << Printable(Shortened(name)) << " " << JobSummaryLine(estimates, mm) << "\n";
+    };
+    tell(baseName, r.MachiningWarnings, r.Estimates);
+    for (const PanelFiles& panel : r.Panels)
+        tell(PanelBaseName(baseName, panel.Name), panel.MachiningWarnings, panel.Estimates);
+    if (layout) {
+        std::lock_guard<std::mutex> lock(gMessages);
+        std::cout << "Layout " << Printable(Shortened(baseName)) << ": " << r.Panels.size()
+                  << " panels, the cut list in " << Printable(Shortened(baseName)) << kCutListSuffix << "\n";
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Fields.h"
+#include "LayoutFile.h"
 #include "SafeFile.h"
 #include "Text.h"
 
@@ -96,6 +97,14 @@ std::string DesignFileText(const Design& d)
     out["units"] = e.Millimetres ? "mm" : "inch";
     out["fields"] = fields;
     out["output"] = output;
+    if (!e.PanelLayout.Empty()) {
+        json panels = json::array();
+        for (const LayoutPanel& p : e.PanelLayout.Panels) {
+            const PanelText t = PanelTextOf(p, '.');
+            panels.push_back({{"name", t.Name}, {"width", t.Width}, {"height", t.Height}, {"x", t.X}, {"y", t.Y}});
+        }
+        out["layout"] = panels;
+    }
     return out.dump(2) + "\n";
 }
 
@@ -241,7 +250,8 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
     Entries& e = r.Result.Fields;
     WarningList unknown(r.Warnings);
     for (const auto& [key, value] : doc.items())
-        if (key != "format" && key != "version" && key != "units" && key != "fields" && key != "output")
+        if (key != "format" && key != "version" && key != "units" && key != "fields" && key != "output" &&
+            key != "layout")
             unknown.Add("unknown key \"" + Shortened(key) + "\" ignored");
 
     if (doc.contains("fields")) {
@@ -280,6 +290,39 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
             const std::string problem = TakeField(*f, value, "\"output\".\"" + key + "\"", e, r.Warnings);
             if (!problem.empty()) return Fail(problem);
         }
+    }
+    // Last: the layout's front becomes the panel whatever the fields said.
+    if (doc.contains("layout")) {
+        const json& list = doc["layout"];
+        if (!list.is_array()) return Fail("\"layout\" is not a list of panels");
+        Layout layout;
+        for (const json& panel : list) {
+            const std::string where = "\"layout\", panel " + std::to_string(layout.Panels.size() + 1);
+            if (!panel.is_object()) return Fail(where + " is not an object");
+            PanelText t;
+            for (const auto& [key, value] : panel.items()) {
+                std::string* slot = key == "name" ? &t.Name : key == "width" ? &t.Width : key == "height" ? &t.Height
+                                  : key == "x"    ? &t.X    : key == "y"     ? &t.Y      : nullptr;
+                if (slot == nullptr) {
+                    unknown.Add("unknown key " + where + ".\"" + Shortened(key) + "\" ignored");
+                    continue;
+                }
+                // Numbers as the fields keep them (texts), or as JSON numbers.
+                if (value.is_string())
+                    *slot = value.get<std::string>();
+                else if (value.is_number() && slot != &t.Name)
+                    *slot = value.dump();
+                else
+                    return Fail(where + ": \"" + key + "\" must be a text, not " + Shown(value));
+            }
+            for (const char* key : {"name", "width", "height", "x", "y"})
+                if (!panel.contains(key)) return Fail(where + " has no \"" + std::string(key) + "\"");
+            LayoutPanel p;
+            if (const Status s = EnterPanel(t, '.', p); !s) return Fail("\"layout\": " + s.Error());
+            layout.Panels.push_back(p);
+        }
+        if (layout.Empty()) return Fail("\"layout\" has no panels (a design without a layout leaves the key out)");
+        if (const Status s = ApplyLayout(e, layout); !s) return Fail("\"layout\": " + s.Error());
     }
     unknown.Finish();
     return r;

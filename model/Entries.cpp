@@ -2,6 +2,7 @@
 
 #include "ExtMath.h"
 #include "Fields.h"
+#include "LayoutFile.h"
 #include "NumberFormat.h"
 #include "Report.h"
 
@@ -101,6 +102,7 @@ void ConvertLengthEntries(Entries& e, bool millimetres)
 {
     const long double factor = UnitSwitchFactor(millimetres);
     for (const Field* f : LengthFields()) ScaleSpinValue(e.*f->Entry, factor);
+    ConvertLayout(e, factor);
 }
 
 void ApplyMetricStartup(Entries& e)
@@ -148,6 +150,7 @@ std::vector<std::string> DesignDescription(const Entries& e, const std::vector<s
 {
     std::vector<std::string> lines = report;
     lines.push_back("Made with: " + EquivalentCommandLine(e, formats));
+    if (!e.PanelLayout.Empty()) lines.push_back(LayoutDescription(e.PanelLayout));
     return lines;
 }
 

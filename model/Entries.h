@@ -6,6 +6,7 @@
 #include "Draw.h"
 #include "FileSet.h"
 #include "FloatEntry.h"
+#include "Layout.h"
 
 namespace grovanta {
 
@@ -41,6 +42,10 @@ struct Entries {
     int Trim = 0; // a TrimMode: page, material, none
     FloatEntry Overcut;
     std::string BaseName = "SaveFile";
+    // Doors and drawer fronts sharing the pattern, each machined on its own
+    // (empty: the design is one panel). The panel fields then hold the
+    // layout's front.
+    Layout PanelLayout;
 };
 
 // The window's initial state (inches), with the given decimal separator.

@@ -20,11 +20,11 @@
 
 namespace grovanta {
 
-std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers)
+std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet)
 {
     std::vector<FileOfSet> set;
     for (const OutputFormat& f : OutputFormats())
-        if (formats.Has(f))
+        if (formats.Has(f) && (!panelSet || f.PerPanel))
             for (int k = 0; k < f.FileCount; ++k)
                 if (f.Files[k].Layer < (threeLayers ? 3 : 2)) set.push_back({&f, &f.Files[k]});
     std::stable_sort(set.begin(), set.end(), [](const FileOfSet& a, const FileOfSet& b) { return a.File->Turn < b.File->Turn; });
@@ -255,7 +255,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
 {
     FileSetResult r;
     const std::string stem = savePath + baseName;
-    const std::vector<FileOfSet> set = FilesOfSet(options.Formats, threeLayers);
+    const std::vector<FileOfSet> set = FilesOfSet(options.Formats, threeLayers, options.PanelSet);
     // Settings that would cut for weeks are a slip until said otherwise:
     // refused before anything of the set is written.
     if (options.Formats.Has("gcode") && !options.AllowLongJob)
@@ -348,7 +348,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     r.MachiningWarnings = warnings;
     if (!r.Ok()) return r;
     // Files of the same base name that this set holds in other settings.
-    for (const FileOfSet& other : FilesOfSet(FormatSet::All(), true)) {
+    for (const FileOfSet& other : FilesOfSet(FormatSet::All(), true, options.PanelSet)) {
         const bool kept =
             std::any_of(set.begin(), set.end(), [&](const FileOfSet& f) { return f.File == other.File && written(f); });
         if (kept) continue;

@@ -32,8 +32,9 @@ struct FileSetResult : Status {
 // (the other layer count, formats not chosen, previews that were skipped)
 // are removed, so no layer of an earlier design is left beside it. A save
 // that fails removes nothing.
-// The files a save of the given formats writes, in the order of writing.
-std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers);
+// The files a save of the given formats writes, in the order of writing
+// (`panelSet`: those written for a panel of a layout).
+std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet = false);
 
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});

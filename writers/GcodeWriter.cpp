@@ -297,8 +297,10 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
         const LayerGeometry geometry = carve ? LayerGeometry{} : PocketedRegions(pattern, m, layer, regions);
         const ProgramExtents extents =
             LayerExtents(pattern, layer, m, geometry, carve ? &lines[size_t(layer)] : nullptr);
-        const std::vector<std::string> comments =
-            LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings, &extents);
+        std::vector<std::string> comments = LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings, &extents);
+        // (After the line naming the pattern, which follows the warnings.)
+        if (!c.Options.PanelNote.empty())
+            comments.insert(comments.begin() + long(std::min(comments.size(), warnings.size() + 1)), c.Options.PanelNote);
         long long told = 0; // of this program's thousand
         const ProgressSink tell = [&](double fraction) {
             const long long now = std::clamp((long long)std::llround(fraction * 1000), told, 1000LL);

@@ -16,29 +16,29 @@ namespace {
 // layer's preview and document.
 const OutputFormat kFormats[] = {
     {"txt", "Report", "The parameter report, CR LF lines.", {{".txt", 0, 0}}, 1,
-     false, true, false, false, FormatBox::None, nullptr, WriteReportFiles, 0},
+     false, true, false, false, FormatBox::None, nullptr, WriteReportFiles, 0, false},
     {"eps", "EPS", "Each layer and all layers as Encapsulated PostScript.",
      {{"_All.EPS", kAllLayers, 3}, {"_L1.EPS", 0, 4}, {"_L2.EPS", 1, 5}, {"_L3.EPS", 2, 7}}, 4,
-     true, true, false, true, FormatBox::None, nullptr, WriteEpsFiles, 0},
+     true, true, false, true, FormatBox::None, nullptr, WriteEpsFiles, 0, false},
     {"bmp", "BMP", "Each layer's 1-bit preview.", {{"_L1.BMP", 0, 1}, {"_L2.BMP", 1, 2}, {"_L3.BMP", 2, 6}}, 3,
-     true, true, true, false, FormatBox::None, nullptr, WriteBmpFiles, 0},
+     true, true, true, false, FormatBox::None, nullptr, WriteBmpFiles, 0, false},
     {"svg", "SVG", "Also save each layer and all layers as SVG (merged, trimmed outlines in the design unit).",
      {{"_L1.svg", 0, 8}, {"_L2.svg", 1, 9}, {"_L3.svg", 2, 10}, {"_All.svg", kAllLayers, 11}}, 4,
-     true, false, false, true, FormatBox::FilesGroup, "SVG", WriteVectorFiles, int(VectorFormat::Svg)},
+     true, false, false, true, FormatBox::FilesGroup, "SVG", WriteVectorFiles, int(VectorFormat::Svg), true},
     {"dxf", "DXF", "Also save each layer and all layers as DXF R12 (merged, trimmed closed polylines).",
      {{"_L1.dxf", 0, 12}, {"_L2.dxf", 1, 13}, {"_L3.dxf", 2, 14}, {"_All.dxf", kAllLayers, 15}}, 4,
-     true, false, false, true, FormatBox::FilesGroup, "DXF", WriteVectorFiles, int(VectorFormat::Dxf)},
+     true, false, false, true, FormatBox::FilesGroup, "DXF", WriteVectorFiles, int(VectorFormat::Dxf), true},
     {"gcode", "G-code",
      "Writes NAME_L1.nc ... : tool paths that carve each groove along its line (or pocket the merged, trimmed "
      "grooves), G0/G1 only, for GRBL, grblHAL and LinuxCNC.",
      {{"_L1.nc", 0, 16}, {"_L2.nc", 1, 17}, {"_L3.nc", 2, 18}}, 3,
      true, false, false, true, FormatBox::MachiningPage,
-     "Save G-code with \"Save All Files\" (one program per layer)", WriteGcodeFiles, 0},
+     "Save G-code with \"Save All Files\" (one program per layer)", WriteGcodeFiles, 0, true},
     {"relief", "Relief",
      "Also save the carved panel as the machining settings would cut it: NAME_Relief.png, shaded, and "
      "NAME_Height.png, a 16-bit height map.",
      {{"_Relief.png", kAllLayers, 19}, {"_Height.png", kAllLayers, 20}}, 2,
-     true, false, false, true, FormatBox::FilesGroup, "Relief", WriteReliefFiles, 0},
+     true, false, false, true, FormatBox::FilesGroup, "Relief", WriteReliefFiles, 0, true},
 };
 
 unsigned BitOf(const OutputFormat& f) { return 1u << (&f - kFormats); }

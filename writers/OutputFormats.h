@@ -76,6 +76,10 @@ struct FileSetOptions {
     bool AllowLongJob = false;
     const char* ForceOption = "--force";
     std::shared_ptr<SaveProgress> Progress; // optional
+    // The set of one panel of a layout: only the formats written per panel,
+    // no report; PanelNote says which panel in the programs' comments.
+    bool PanelSet = false;
+    std::string PanelNote;
 };
 
 // What a format's writer is given.
@@ -120,6 +124,9 @@ struct OutputFormat {
     const char* BoxCaption; // the window's check box
     FormatWriter Write;
     int Variant; // told to a writer that writes several formats
+    // Written for each panel of a layout, from its part of the pattern
+    // (the others are written once, of the whole front).
+    bool PerPanel;
 };
 
 std::span<const OutputFormat> OutputFormats();

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "Layout.h"
+#include "ReliefPicture.h"
+
+namespace grovanta {
+
+// Marks a picture of the front's page (`pixelsPerUnit`, rows from the top,
+// its first pixel at column `left` and row `top` of the page's grid) with the
+// layout: what lies outside every panel faded (the gaps and the borders are
+// not wood of any panel), each panel's outline and its name in its upper-left
+// corner. `pageHeight`, `borderX`, `borderY`: the front's page, in the design
+// unit.
+void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, double borderX, double borderY,
+                double pixelsPerUnit, int left = 0, int top = 0);
+
+// Writes text into the picture with its upper-left corner at (x, y), in a
+// 5 x 7 pixel font scaled `scale` times, dark on a light box. Letters,
+// digits, ' ', '-', '_', '.', ',', ':', 'x', '(' and ')'; others show as a box.
+void DrawLabel(RgbImage& picture, const std::string& text, int x, int y, int scale);
+
+} // namespace grovanta

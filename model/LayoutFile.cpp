@@ -1,0 +1,222 @@
+#include "LayoutFile.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Design.h"
+#include "Fields.h"
+#include "FloatEntry.h"
+#include "NumberFormat.h"
+#include "Text.h"
+
+namespace grovanta {
+
+namespace {
+
+constexpr int kDecimals = 3; // as the panel fields show lengths
+
+// The panel width field's range holds a panel's sizes and the front's.
+float LargestLength() { return FindField("panel-width")->Max; }
+float SmallestLength() { return FindField("panel-width")->Min; }
+
+std::string Trimmed(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// One value by its field's rules: converted, refused outside [lo, hi],
+// rounded to the digits shown through single precision.
+bool TakeLength(const std::string& text, char sep, float lo, float hi, double& out, std::string& why)
+{
+    const std::string t = Trimmed(text);
+    std::optional<long double> v = FloatEntry::Convert(t, '.');
+    if (!v && sep != '.') v = FloatEntry::Convert(t, sep);
+    if (!v) {
+        why = "\"" + Shortened(t) + "\" is not a number";
+        return false;
+    }
+    if (*v < lo || *v > hi) {
+        why = t + " is outside its range, " + ShortNumber(lo, '.') + " to " + ShortNumber(hi, '.');
+        return false;
+    }
+    FloatEntry e;
+    e.DecimalSeparator = '.';
+    e.SetFormatStr("%.3f");
+    e.MinValue = lo;
+    e.MaxValue = hi;
+    e.SetValue(static_cast<float>(*v));
+    out = e.Value();
+    return true;
+}
+
+std::vector<std::string> SplitCsvLine(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::string cell;
+    for (char c : line) {
+        if (c == ',') {
+            cells.push_back(Trimmed(cell));
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.push_back(Trimmed(cell));
+    // A name may stand in double quotes, as spreadsheets write text.
+    for (std::string& c : cells)
+        if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = c.substr(1, c.size() - 2);
+    return cells;
+}
+
+} // namespace
+
+Status EnterPanel(const PanelText& t, char sep, LayoutPanel& out)
+{
+    LayoutPanel p;
+    p.Name = Trimmed(t.Name);
+    if (const Status s = CheckPanelName(p.Name); !s) return s;
+    const float most = LargestLength(), least = SmallestLength();
+    struct Value {
+        const char* What;
+        const std::string& Text;
+        float Lo;
+        double& Out;
+    };
+    const Value values[] = {{"width", t.Width, least, p.Width},
+                            {"height", t.Height, least, p.Height},
+                            {"x", t.X, 0, p.X},
+                            {"y", t.Y, 0, p.Y}};
+    for (const Value& v : values) {
+        std::string why;
+        if (!TakeLength(v.Text, sep, v.Lo, most, v.Out, why))
+            return Status::Failure("panel \"" + p.Name + "\": its " + v.What + " " + why);
+    }
+    out = p;
+    return {};
+}
+
+PanelText PanelTextOf(const LayoutPanel& p, char sep)
+{
+    return {p.Name, FormatFixed(p.Width, kDecimals, 0, sep), FormatFixed(p.Height, kDecimals, 0, sep),
+            FormatFixed(p.X, kDecimals, 0, sep), FormatFixed(p.Y, kDecimals, 0, sep)};
+}
+
+Status ParseLayoutCsv(const std::string& text, Layout& out)
+{
+    std::string body = text;
+    if (body.rfind("\xEF\xBB\xBF", 0) == 0) body.erase(0, 3);
+    Layout layout;
+    bool header = false;
+    size_t lineNo = 0;
+    for (size_t at = 0; at <= body.size();) {
+        size_t end = body.find('\n', at);
+        if (end == std::string::npos) end = body.size();
+        std::string line = body.substr(at, end - at);
+        at = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (Trimmed(line).empty()) continue;
+        const std::vector<std::string> cells = SplitCsvLine(line);
+        const std::string where = "line " + std::to_string(lineNo) + ": ";
+        if (!header) {
+            std::string lower = line;
+            lower.erase(std::remove_if(lower.begin(), lower.end(), [](char c) { return c == ' ' || c == '\t'; }),
+                        lower.end());
+            for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (lower != "name,width,height,x,y")
+                return Status::Failure(where + "the first line must be the header \"name,width,height,x,y\", not \"" +
+                                       Shortened(line) + "\"");
+            header = true;
+            continue;
+        }
+        if (cells.size() != 5)
+            return Status::Failure(where + "a panel is five values, name,width,height,x,y; \"" + Shortened(line) +
+                                   "\" has " + std::to_string(cells.size()));
+        LayoutPanel p;
+        // (A CSV's comma separates the values: its numbers take a point.)
+        if (const Status s = EnterPanel({cells[0], cells[1], cells[2], cells[3], cells[4]}, '.', p); !s)
+            return Status::Failure(where + s.Error());
+        layout.Panels.push_back(p);
+    }
+    if (!header) return Status::Failure("the layout is empty: not even the header \"name,width,height,x,y\"");
+    if (layout.Empty()) return Status::Failure("the layout has no panels: only the header line");
+    if (const Status s = CheckLayout(layout); !s) return s;
+    out = std::move(layout);
+    return {};
+}
+
+Status LoadLayout(const std::string& path, char sep, Layout& out)
+{
+    constexpr size_t kLargestLayout = size_t{1} << 20;
+    std::string text, error;
+    if (!ReadSmallFile(path, kLargestLayout, text, error)) return Status::Failure(error);
+    const size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (first != std::string::npos && text[first] == '{') {
+        const DesignLoad d = ParseDesignFile(text, sep);
+        if (!d.Ok()) return Status::Failure("\"" + Shortened(path) + "\": " + d.Error());
+        if (d.Result.Fields.PanelLayout.Empty())
+            return Status::Failure("\"" + Shortened(path) + "\": the design has no layout");
+        out = d.Result.Fields.PanelLayout;
+        return {};
+    }
+    if (const Status s = ParseLayoutCsv(text, out); !s)
+        return Status::Failure("\"" + Shortened(path) + "\": " + s.Error());
+    return {};
+}
+
+Status ApplyLayout(Entries& e, const Layout& layout)
+{
+    if (layout.Empty()) {
+        e.PanelLayout = layout;
+        return {};
+    }
+    if (const Status s = CheckLayout(layout); !s) return s;
+    const LayoutFront front = FrontOf(layout);
+    const double most = LargestLength();
+    // Half the last digit: the front's size is shown with three decimals.
+    if (front.Width > most + 0.0005 || front.Height > most + 0.0005) {
+        const bool wide = front.Width > most + 0.0005;
+        const LayoutPanel* far = &layout.Panels[0];
+        for (const LayoutPanel& p : layout.Panels)
+            if (wide ? p.X + p.Width > far->X + far->Width : p.Y + p.Height > far->Y + far->Height) far = &p;
+        return Status::Failure("the panel \"" + far->Name + "\" lies outside the page: the front from the " +
+                               (wide ? "leftmost panel's left edge to its right edge is " : "lowest panel's bottom edge to its top edge is ") +
+                               FormatFixed(wide ? front.Width : front.Height, kDecimals) + ", and a page's panel is at most " +
+                               ShortNumber(float(most), '.'));
+    }
+    const char sep = e.PanelWidth.DecimalSeparator;
+    EnterNumber(e.PanelWidth, FormatFixed(front.Width, kDecimals, 0, sep));
+    EnterNumber(e.PanelHeight, FormatFixed(front.Height, kDecimals, 0, sep));
+    e.PanelLayout = layout;
+    return {};
+}
+
+void ConvertLayout(Entries& e, long double factor)
+{
+    if (e.PanelLayout.Empty()) return;
+    Layout converted = e.PanelLayout;
+    for (LayoutPanel& p : converted.Panels)
+        for (double* v : {&p.Width, &p.Height, &p.X, &p.Y}) {
+            FloatEntry entry;
+            entry.SetFormatStr("%.3f");
+            entry.SetValue(static_cast<float>(static_cast<long double>(float(*v)) * factor));
+            *v = entry.Value();
+        }
+    // (Converted values keep their panels apart and within the page: the
+    // fields' range is the same in both units.)
+    if (!ApplyLayout(e, converted)) e.PanelLayout = converted;
+}
+
+std::string LayoutDescription(const Layout& layout)
+{
+    std::string s = "layout:";
+    for (const LayoutPanel& p : layout.Panels) {
+        const PanelText t = PanelTextOf(p, '.');
+        s += (&p == &layout.Panels.front() ? " " : "; ") + p.Name + " " + t.Width + " x " + t.Height + " at " + t.X +
+             ", " + t.Y;
+    }
+    return s;
+}
+
+} // namespace grovanta

@@ -1,0 +1,256 @@
+#include "LayoutSet.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "ExtMath.h"
+#include "JobSize.h"
+#include "LayoutPicture.h"
+#include "NumberFormat.h"
+#include "Portable.h"
+#include "Relief.h"
+#include "ReliefWriter.h"
+#include "SafeFile.h"
+#include "Text.h"
+
+namespace grovanta {
+
+const char* const kLayoutPictureSuffix = "_Layout.png";
+const char* const kCutListSuffix = "_Layout.txt";
+
+namespace {
+
+// The overview is a picture to look at, not to measure: at most this many
+// pixels, however large the front.
+constexpr double kOverviewPixels = 4e6;
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string Length(double v, const Pattern& p) { return FormatFixed(v, p.Millimetres ? 1 : 3); }
+
+std::string Duration(double minutes)
+{
+    const long seconds = std::lround(minutes * 60);
+    if (seconds >= 3600) return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
+    return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+}
+
+std::string Padded(std::string s, size_t width)
+{
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+
+// What a panel's programs and documents say of it.
+std::string PanelNote(const LayoutPanel& panel, const Pattern& p)
+{
+    const char* unit = p.Millimetres ? "mm" : "in";
+    return "panel " + panel.Name + " of a layout: " + Length(panel.Width, p) + " x " + Length(panel.Height, p) + " " +
+           unit + ", its lower-left corner at " + Length(panel.X, p) + ", " + Length(panel.Y, p) + " in the front";
+}
+
+bool WriteText(const std::vector<std::string>& lines, SafeFileWriter& out)
+{
+    for (const std::string& l : lines)
+        if (!out.Write(l.data(), l.size()) || !out.Write("\n", 1)) return false;
+    return true;
+}
+
+// The front carved, faded outside the panels, each outlined and named.
+RgbImage Overview(const Pattern& front, const FileSetOptions& options, const Layout& layout, double* ppuOut)
+{
+    const double area = double(front.PageWidth()) * double(front.PageHeight());
+    const double ppu = std::min(double(front.PreviewPixelsPerUnit), std::sqrt(kOverviewPixels / area));
+    *ppuOut = ppu;
+    HeightMap map = PageHeightMap(front, ppu);
+    RgbImage picture;
+    if (CheckMachining(options.Machining)) {
+        CarvedPicture(map, front, options.Machining, options.Geometry, ppu);
+        picture = ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map));
+    } else {
+        picture = ShadedRelief(map, ReliefMaterial::Wood, 0); // uncut: no tool to cut it with
+    }
+    std::vector<float>().swap(map.Z);
+    MarkLayout(picture, layout, double(front.PageHeight()), double(front.BorderX), double(front.BorderY), ppu);
+    return picture;
+}
+
+void Take(LayoutSetResult& into, const FileSetResult& from)
+{
+    into.Written.insert(into.Written.end(), from.Written.begin(), from.Written.end());
+    into.Skipped.insert(into.Skipped.end(), from.Skipped.begin(), from.Skipped.end());
+    into.Removed.insert(into.Removed.end(), from.Removed.begin(), from.Removed.end());
+    into.OutOfMemory = into.OutOfMemory || from.OutOfMemory;
+    into.JobTooLong = into.JobTooLong || from.JobTooLong;
+    if (!from.Ok()) into.Fail(from.Error());
+}
+
+LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
+                           const std::string& baseName, bool threeLayers, const FileSetOptions& options,
+                           const Layout& layout)
+{
+    LayoutSetResult r;
+    const std::string stem = savePath + baseName;
+    const Pattern& front = d.Grooves;
+    if (const Status s = CheckLayout(layout); !s) {
+        r.Fail("Cannot save \"" + Shortened(stem) + "\": " + s.Error() + " (nothing was written)");
+        return r;
+    }
+    const LayoutFront box = FrontOf(layout);
+    // The pattern must be the one drawn over this layout (its entries round
+    // the front's size to the panel fields' digits, in single precision).
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b)); };
+    if (!near(front.PanelWidth, box.Width) || !near(front.PanelHeight, box.Height)) {
+        r.Fail("Cannot save \"" + Shortened(stem) + "\": the pattern was drawn on a panel of " +
+               Length(front.PanelWidth, front) + " x " + Length(front.PanelHeight, front) + ", not on the layout's front of " +
+               Length(box.Width, front) + " x " + Length(box.Height, front) + " (nothing was written)");
+        return r;
+    }
+
+    // Every name checked before the first file is written.
+    const size_t slash = LastPathSeparator(stem);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? stem.substr(0, 1) : stem.substr(0, slash);
+    const std::string leaf = stem.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t nameMax = LongestFileName(folder);
+    size_t longestSuffix = std::max(std::strlen(kLayoutPictureSuffix), std::strlen(kCutListSuffix));
+    for (const FileOfSet& f : FilesOfSet(FormatSet::All(), true, true))
+        longestSuffix = std::max(longestSuffix, std::strlen(f.File->Suffix));
+    for (const LayoutPanel& p : layout.Panels)
+        if (leaf.size() + 1 + p.Name.size() + longestSuffix > nameMax) {
+            r.Fail("Cannot create the files of panel " + Quoted(p.Name) + " beside \"" + Shortened(stem) +
+                   "\": " + std::strerror(ENAMETOOLONG) + " (nothing was written)");
+            return r;
+        }
+    const bool gcode = options.Formats.Has("gcode");
+    if (gcode && !options.AllowLongJob)
+        for (const LayoutPanel& p : layout.Panels)
+            if (const Status size = CheckJobSize(PanelPattern(front, box, p), options.Machining, options.ForceOption);
+                !size) {
+                r.Fail("panel " + Quoted(p.Name) + ": " + size.Error());
+                r.JobTooLong = true;
+                return r;
+            }
+
+    // The files of the whole front.
+    FileSetOptions once = options;
+    for (const OutputFormat& f : OutputFormats())
+        if (f.PerPanel) once.Formats.Set(f.Key, false);
+    Take(r, SaveFileSet(d, reportLines, savePath, baseName, threeLayers, once));
+    if (!r.Ok()) return r;
+
+    const Status machinable = CheckMachining(options.Machining);
+    for (const LayoutPanel& panel : layout.Panels) {
+        PanelFiles done;
+        done.Name = panel.Name;
+        Drawing part;
+        part.Grooves = PanelPattern(front, box, panel);
+        FileSetOptions own = options;
+        own.PanelSet = true;
+        own.PanelNote = PanelNote(panel, front);
+        own.Description.push_back(own.PanelNote);
+        const FileSetResult saved =
+            SaveFileSet(part, reportLines, savePath, PanelBaseName(baseName, panel.Name), threeLayers, own);
+        Take(r, saved);
+        if (!r.Ok()) return r;
+        done.MachiningWarnings = saved.MachiningWarnings;
+        if (gcode)
+            done.Estimates = saved.Estimates;
+        else if (machinable)
+            done.Estimates = EstimateLayers(part.Grooves, options.Machining, options.Geometry);
+        r.Panels.push_back(std::move(done));
+    }
+
+    // The overview.
+    const std::string tag = TemporaryTag(leaf);
+    double ppu = 0;
+    const RgbImage picture = Overview(front, options, layout, &ppu);
+    const std::vector<std::string> list =
+        CutListLines(baseName, front, layout, r.Panels, options.Seed, machinable ? "" : machinable.Error());
+    for (const char* suffix : {kLayoutPictureSuffix, kCutListSuffix}) {
+        const std::string name = stem + suffix;
+        SafeFileWriter out;
+        out.Sync = options.Sync;
+        const bool isPicture = suffix == kLayoutPictureSuffix;
+        bool ok = out.Open(name, tag) &&
+                  (isPicture ? WriteShadedPng(picture, ppu, front.Millimetres, out) : WriteText(list, out));
+        if (!ok && out.Error().empty()) throw std::bad_alloc(); // libpng fails by itself only for memory
+        ok = ok && out.Commit();
+        if (!ok) {
+            r.Fail(out.Error());
+            return r;
+        }
+        r.Written.push_back(name);
+    }
+    if (options.Sync) SyncFolder(folder);
+    return r;
+}
+
+} // namespace
+
+std::string PanelBaseName(const std::string& baseName, const std::string& panel) { return baseName + "_" + panel; }
+
+std::vector<std::string> CutListLines(const std::string& baseName, const Pattern& front, const Layout& layout,
+                                      const std::vector<PanelFiles>& panels, int seed, const std::string& noToolPaths)
+{
+    const char* unit = front.Millimetres ? "mm" : "in";
+    const int layers = front.LayerCount;
+    std::vector<std::string> lines;
+    lines.push_back("Cut list of " + baseName + ": " + std::to_string(layout.Panels.size()) +
+                    " panels carrying one pattern (seed " + std::to_string(seed) + "), the front " +
+                    Length(front.PanelWidth, front) + " x " + Length(front.PanelHeight, front) + " " + unit);
+    lines.push_back("Sizes and positions (of each panel's lower-left corner in the front) in " + std::string(unit) +
+                    "; machining times at the feeds given, rapids at " + FormatFixed(RapidRate(front.Millimetres), 0) +
+                    " " + unit + "/min");
+    lines.push_back("");
+    size_t nameWidth = 10;
+    for (const LayoutPanel& p : layout.Panels) nameWidth = std::max(nameWidth, p.Name.size() + 2);
+    std::string head = Padded("panel", nameWidth) + Padded("width", 11) + Padded("height", 11) + Padded("x", 11) +
+                       Padded("y", 11);
+    for (int k = 0; k < layers; ++k) head += Padded("L" + std::to_string(k + 1), 14);
+    lines.push_back(head + "total");
+    double all[Pattern::kLayers + 1] = {};
+    for (size_t i = 0; i < layout.Panels.size(); ++i) {
+        const LayoutPanel& p = layout.Panels[i];
+        std::string row = Padded(p.Name, nameWidth) + Padded(Length(p.Width, front), 11) +
+                          Padded(Length(p.Height, front), 11) + Padded(Length(p.X, front), 11) +
+                          Padded(Length(p.Y, front), 11);
+        const std::vector<ToolpathSummary>* est = i < panels.size() ? &panels[i].Estimates : nullptr;
+        if (est == nullptr || est->empty()) {
+            lines.push_back(row + "-");
+            continue;
+        }
+        double total = 0;
+        for (const ToolpathSummary& s : *est) {
+            row += Padded(Duration(s.Minutes), 14);
+            total += s.Minutes;
+            if (s.Layer >= 0 && s.Layer < Pattern::kLayers) all[s.Layer] += s.Minutes;
+        }
+        all[Pattern::kLayers] += total;
+        lines.push_back(row + Duration(total));
+    }
+    std::string totals = Padded("all panels", nameWidth + 44);
+    for (int k = 0; k < layers; ++k) totals += Padded(Duration(all[k]), 14);
+    lines.push_back(totals + Duration(all[Pattern::kLayers]));
+    if (!noToolPaths.empty()) lines.push_back("No machining times: " + noToolPaths);
+    return lines;
+}
+
+LayoutSetResult SaveLayoutSets(const Drawing& d, const std::vector<std::string>& reportLines,
+                               const std::string& savePath, const std::string& baseName, bool threeLayers,
+                               const FileSetOptions& options, const Layout& layout)
+{
+    const ExtendedPrecision full;
+    try {
+        return SaveLayout(d, reportLines, savePath, baseName, threeLayers, options, layout);
+    } catch (const std::bad_alloc&) {
+        LayoutSetResult r;
+        r.Fail("Cannot save \"" + Shortened(savePath + baseName) + "\": there is not enough memory");
+        r.OutOfMemory = true;
+        return r;
+    }
+}
+
+} // namespace grovanta

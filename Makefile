@@ -7,7 +7,7 @@ WINBUILD   ?= build-windows
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 
-.PHONY: run test package windows deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture relief-pictures
+.PHONY: run test package windows deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture relief-pictures layout-picture
 
 # The window needs only the programs: a first run builds no tests.
 run: programs
@@ -94,6 +94,12 @@ relief-pictures: programs
 	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/ball_Relief.png docs/carved-ball.png 640
 	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/ball_Relief.png docs/carved-ball-detail.png --middle 640
 	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/vbit_Relief.png docs/carved-vbit.png 640
+
+# The cabinet example's overview (docs/cabinet.csv), scaled down into docs/.
+layout-picture: programs
+	mkdir -p $(BUILD)/layout
+	./$(BUILD)/grovanta-cli --mm --layout docs/cabinet.csv --formats eps --basename Side --out $(BUILD)/layout >/dev/null
+	/usr/bin/python3 tools/shrink-png.py $(BUILD)/layout/Side_Layout.png docs/cabinet-layout.png 1200
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

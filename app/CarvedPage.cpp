@@ -10,6 +10,7 @@
 
 #include "LatestJob.h"
 #include "LayerView.h"
+#include "LayoutPicture.h"
 #include "NumberFormat.h"
 #include "Relief.h"
 
@@ -129,7 +130,14 @@ void CarvedPage::Ask()
         HeightMap map;
         if (!CarvedPicture(map, design.Drawn->Drawn->Grooves, design.Machining, design.Geometry, ppu, &stop))
             return nullptr;
-        const QImage picture = ToImage(ShadedRelief(map, material, deepest));
+        RgbImage shaded = ShadedRelief(map, material, deepest);
+        const Pattern& drawn = design.Drawn->Drawn->Grooves;
+        const LayoutFront front = FrontOf(design.PanelLayout);
+        auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
+        if (!design.PanelLayout.Empty() && near(drawn.PanelWidth, front.Width) && near(drawn.PanelHeight, front.Height))
+            MarkLayout(shaded, design.PanelLayout, double(drawn.PageHeight()), double(drawn.BorderX),
+                       double(drawn.BorderY), ppu, map.Left, map.Top);
+        const QImage picture = ToImage(shaded);
         return [this, design, picture, page, ppu, caption] {
             FView->SetPicture(picture, page);
             FShownPixels = ppu;

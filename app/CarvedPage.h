@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DrawRunner.h"
+#include "Layout.h"
 #include "ReliefPicture.h"
 #include "Toolpath.h"
 
@@ -20,6 +21,7 @@ struct CarvedDesign {
     std::shared_ptr<const DrawResult> Drawn;
     MachiningSettings Machining;
     GeometryOptions Geometry;
+    Layout PanelLayout; // outlined on the front when it is the drawn one
 };
 
 // The deepest cut a design's pictures darken to: the same for every seed,

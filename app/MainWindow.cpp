@@ -26,6 +26,8 @@
 #include "NumberField.h"
 #include "Report.h"
 #include "CarvedPage.h"
+#include "LayoutFile.h"
+#include "LayoutPage.h"
 #include "LatestJob.h"
 #include "SaveRunner.h"
 #include "SeedGallery.h"
@@ -222,6 +224,13 @@ void MainWindow::BuildPages()
     machiningScroll->setFrameShape(QFrame::NoFrame);
     FMachining = machiningScroll;
     FPages->addTab(FMachining, "Machining");
+    FLayout = new LayoutPage(FFields->Separator());
+    FLayout->setObjectName("layout");
+    FLayout->PanelSize = [this] {
+        return std::pair<double, double>(FFields->Number("panel-width")->Value(),
+                                         FFields->Number("panel-height")->Value());
+    };
+    FPages->addTab(FLayout, "Layout");
 
     QWidget* previous = nullptr;
     for (const char* name : kTabOrder) {
@@ -248,6 +257,7 @@ void MainWindow::WireActions()
     connect(FPages, &QTabWidget::currentChanged, this, [this] {
         if (FPages->currentWidget() == FGallery) FGallery->RefreshIfStale();
         if (FPages->currentWidget() == FCarved) FCarved->RefreshIfStale();
+        if (FPages->currentWidget() == FLayout) FLayout->Carved()->RefreshIfStale();
         if (FPages->currentWidget() == FMachining && FEstimatesStale) AskEstimates();
     });
     auto key = [this](const QKeySequence& k, auto&& f) {
@@ -299,11 +309,40 @@ void MainWindow::WireActions()
                     "smaller page.");
     });
     connect(FSaver, &SaveRunner::Finished, this, [this](const FileSetResult& r) { Saved(r); });
+    connect(FLayout, &LayoutPage::Changed, this, [this] { LayoutChanged(); });
 }
 
 char MainWindow::Separator() const { return FFields->Separator(); }
 
-Entries MainWindow::CurrentEntries() const { return FFields->Read(); }
+Entries MainWindow::CurrentEntries() const
+{
+    Entries e = FFields->Read();
+    e.PanelLayout = FLayout->Taken();
+    return e;
+}
+
+void MainWindow::LayoutChanged()
+{
+    Entries e = CurrentEntries();
+    const bool layout = !e.PanelLayout.Empty();
+    // (The page took only a layout that ApplyLayout takes.)
+    if (layout && ApplyLayout(e, e.PanelLayout)) {
+        for (const char* key : {"panel-width", "panel-height"}) {
+            NumberField* n = FFields->Number(key);
+            const QString text = QString::fromStdString((key[6] == 'w' ? e.PanelWidth : e.PanelHeight).Text);
+            if (n->text() != text) n->setText(text);
+        }
+    }
+    for (const char* key : {"panel-width", "panel-height"}) {
+        NumberField* n = FFields->Number(key);
+        n->setEnabled(!layout);
+        n->setToolTip(QString::fromStdString(FieldTooltip(*FindField(key), e.Millimetres, Separator())) +
+                      (layout ? "\nSet by the Layout page: the front of its panels." : ""));
+    }
+    ReadParameters();
+    FGallery->SetDesign(FParams, FPages->currentWidget() == FGallery);
+    MachiningChanged();
+}
 
 void MainWindow::ReadParameters()
 {
@@ -317,7 +356,13 @@ void MainWindow::FieldChanged(const Field* f)
     const std::string_view key = f->Key;
     bool read = true; // the parameters are those of the fields now
     if (key == "mm") {
-        FFields->ConvertLengths(FFields->Switch("mm")->isChecked());
+        const bool mm = FFields->Switch("mm")->isChecked();
+        FFields->ConvertLengths(mm);
+        // The panels as the length fields, and the panel fields their front.
+        Entries e = CurrentEntries();
+        ConvertLayout(e, UnitSwitchFactor(mm));
+        FLayout->Show(e.PanelLayout, mm);
+        if (!e.PanelLayout.Empty()) LayoutChanged();
         ReadParameters();
     } else if (key == "panel-height" || key == "groove-sets" || key == "three-layers") {
         ReadParameters(); // the spacing follows
@@ -449,7 +494,9 @@ void MainWindow::MachiningChanged()
 {
     if (!FShown) return;
     const Entries e = CurrentEntries();
-    FCarved->SetDesign({FShown, MachiningOf(e), GeometryOf(e)}, FPages->currentWidget() == FCarved);
+    FCarved->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout}, FPages->currentWidget() == FCarved);
+    FLayout->Carved()->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout},
+                                 FPages->currentWidget() == FLayout);
     // Planned only for the Machining page on show (a seed step elsewhere
     // costs nothing more); otherwise when it is shown next.
     FEstimatesStale = true;
@@ -514,6 +561,7 @@ void MainWindow::AskEstimates()
 void MainWindow::WaitForCarved()
 {
     FCarved->WaitUntilDone();
+    FLayout->Carved()->WaitUntilDone();
     FEstimator->WaitUntilDone();
 }
 

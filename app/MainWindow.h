@@ -24,6 +24,7 @@ namespace grovanta {
 class CarvedPage;
 class ControlsPage;
 class LatestJob;
+class LayoutPage;
 class FieldControls;
 class LayerView;
 
@@ -115,6 +116,8 @@ private:
     // The machining or the drawing changed: the carved picture and the
     // estimates follow.
     void MachiningChanged();
+    // The Layout page's layout changed: the panel fields take its front.
+    void LayoutChanged();
     void AskEstimates();
     void PlaceStatusLine();
     char Separator() const;
@@ -126,6 +129,7 @@ private:
     LayerView* FViews[4]; // the three layers, then all together
     SeedGallery* FGallery;
     CarvedPage* FCarved;
+    LayoutPage* FLayout;
     LatestJob* FEstimator;
     bool FEstimatesStale = true;
     QWidget* FMachining;

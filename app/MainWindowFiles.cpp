@@ -13,6 +13,7 @@
 #include "ControlsPage.h"
 #include "FieldControls.h"
 #include "MainWindow.h"
+#include "LayoutPage.h"
 #include "Report.h"
 #include "SaveRunner.h"
 
@@ -79,6 +80,8 @@ void MainWindow::ApplyDesign(const Design& d)
     // The fields as typed (the seed without its redraw), and one draw at the end.
     FFields->Show(d.Fields);
     FControls->ShowFormats(d.Formats);
+    FLayout->Show(d.Fields.PanelLayout, d.Fields.Millimetres);
+    LayoutChanged();
     Redraw();
 }
 
@@ -98,6 +101,10 @@ void MainWindow::SaveAll()
         ReportError("Nothing was saved: " + QString::fromStdString(name.Error()) +
                     ".\nType a name for the files into the box beside \"Save All Files\"; choose the folder with "
                     "\"Select Save Path ...\".");
+        return;
+    }
+    if (!FLayout->Problem().isEmpty()) {
+        ReportError("Nothing was saved: the Layout page's panels are no layout: " + FLayout->Problem() + ".");
         return;
     }
     if (FControls->Formats().Has("gcode"))
@@ -156,12 +163,12 @@ void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
     // On a worker, like the draw: the drawing stays as it is until the save
     // ends (draws asked for meanwhile start after it).
     FDrawer->SetHold(true);
-    FSaver->Save(FShown, folder, e.BaseName, files);
-    FSaveLongJob = [this, shown = FShown, folder, base = e.BaseName, files, status]() mutable {
+    FSaver->Save(FShown, folder, e.BaseName, files, e.PanelLayout);
+    FSaveLongJob = [this, shown = FShown, folder, base = e.BaseName, files, status, layout = e.PanelLayout]() mutable {
         files.AllowLongJob = true;
         ShowSaving(status);
         FDrawer->SetHold(true);
-        FSaver->Save(shown, folder, base, files);
+        FSaver->Save(shown, folder, base, files, layout);
     };
 }
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "LayoutSet.h"
+
 namespace grovanta {
 
 SaveRunner::SaveRunner(QObject* parent) : QObject(parent) {}
@@ -22,20 +24,21 @@ void SaveRunner::Run(std::function<FileSetResult()> work)
 }
 
 void SaveRunner::Save(std::shared_ptr<const DrawResult> drawn, const std::string& folder, const std::string& baseName,
-                      const FileSetOptions& options)
+                      const FileSetOptions& options, const Layout& layout)
 {
-    Run([drawn, folder, baseName, options] {
-        return SaveFileSet(*drawn->Drawn, drawn->Drawn->Report, folder, baseName, drawn->Params.ThreeLayers, options);
+    Run([drawn, folder, baseName, options, layout]() -> FileSetResult {
+        return SaveDesignFiles(*drawn->Drawn, drawn->Drawn->Report, folder, baseName, drawn->Params.ThreeLayers,
+                               options, layout);
     });
 }
 
 void SaveRunner::DrawAndSave(const Entries& e, char separator, const std::string& folder, const FileSetOptions& options)
 {
-    Run([e, separator, folder, options] {
+    Run([e, separator, folder, options]() -> FileSetResult {
         try {
             const auto d = std::make_unique<Drawing>();
             const DesignParameters p = DrawDesign(*d, e, separator);
-            return SaveFileSet(*d, d->Report, folder, e.BaseName, p.ThreeLayers, options);
+            return SaveDesignFiles(*d, d->Report, folder, e.BaseName, p.ThreeLayers, options, e.PanelLayout);
         } catch (const std::bad_alloc&) {
             FileSetResult r;
             r.Fail("Not saved: there is not enough memory to draw this pattern");

@@ -19,8 +19,9 @@ public:
     explicit SaveRunner(QObject* parent = nullptr);
     ~SaveRunner() override; // waits for a running save
 
+    // (With a layout of panels, the layout's sets.)
     void Save(std::shared_ptr<const DrawResult> drawn, const std::string& folder, const std::string& baseName,
-              const FileSetOptions& options);
+              const FileSetOptions& options, const Layout& layout = {});
     // Draws the design itself first (for a save whose drawing is no longer on show).
     void DrawAndSave(const Entries& e, char separator, const std::string& folder, const FileSetOptions& options);
     bool Running() const { return FRunning != nullptr; }

@@ -2,12 +2,13 @@
 // window's answers.
 //   grovanta-shots DIR        writes DIR/window-controls.png, window-layer1.png, window-zoomed.png,
 //                             window-all-layers.png, window-carved.png, window-seeds.png,
-//                             window-machining.png, window-seeds-detail.png and
-//                             window-smallest-carved.png
+//                             window-machining.png, window-seeds-detail.png,
+//                             window-smallest-carved.png and window-layout.png
 //   grovanta-shots --timing   prints the seed step, gallery and large-draw responsiveness timings
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QStyleFactory>
 #include <QScrollArea>
@@ -187,9 +188,21 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     form.WaitForCarved();
     shot("window-smallest-carved.png");
+    // The Layout page: three doors side by side, the front carved below.
+    form.resize(900, 900);
+    Named<QCheckBox>(form, "mm")->setChecked(true);
+    Named<NumberField>(form, "panel-width")->SetValue(450);
+    Named<NumberField>(form, "panel-height")->SetValue(700);
+    for (int k = 0; k < 3; ++k) Named<QPushButton>(form, "layout-add")->click();
+    form.Redraw();
+    form.WaitForDraw();
+    Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "layout"));
+    QApplication::processEvents();
+    form.WaitForCarved();
+    shot("window-layout.png");
     out << "wrote " << dir << "/window-controls.png, window-layer1.png, window-zoomed.png, window-all-layers.png, "
         << "window-carved.png, "
-        << "window-seeds.png, window-machining.png, window-seeds-detail.png and "
-        << "window-smallest-carved.png\n";
+        << "window-seeds.png, window-machining.png, window-seeds-detail.png, "
+        << "window-smallest-carved.png and window-layout.png\n";
     return 0;
 }

@@ -112,14 +112,8 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     }
     // (A save reports running out of memory as any other failure.)
     const bool layout = !entries.PanelLayout.Empty();
-    LayoutSetResult saved;
-    if (layout)
-        saved = SaveLayoutSets(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files,
-                               entries.PanelLayout);
-    else
-        static_cast<FileSetResult&>(saved) =
-            SaveFileSet(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers, files);
-    const LayoutSetResult& r = saved;
+    const LayoutSetResult r = SaveDesignFiles(*drawing, drawing->Report, SavePathOf(q.outDir), baseName, p.ThreeLayers,
+                                              files, entries.PanelLayout);
     shown.reset();
     if (!r.Ok() && r.OutOfMemory && quietOnMemory) return kOutOfMemory;
     if (r.JobTooLong) {
@@ -142,7 +136,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
             std::cout << "G-code " << Printable(Shortened(name)) << " " << SummaryLine(s, mm) << "\n";
         std::cout << "G-code " << Printable(Shortened(name)) << " " << JobSummaryLine(estimates, mm) << "\n";
     };
-    tell(baseName, r.MachiningWarnings, r.Estimates);
+    if (!layout) tell(baseName, r.MachiningWarnings, r.Estimates);
     for (const PanelFiles& panel : r.Panels)
         tell(PanelBaseName(baseName, panel.Name), panel.MachiningWarnings, panel.Estimates);
     if (layout) {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,7 @@
 #include "Draw.h"
 #include "Entries.h"
 #include "LayerView.h"
+#include "LayoutPage.h"
 #include "Relief.h"
 #include "ReliefPicture.h"
 #include "MainWindow.h"
@@ -1253,4 +1255,98 @@ TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
             EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
     }
     EXPECT_TRUE(w.errors.isEmpty());
+}
+
+TEST(Window, TheLayoutPageTakesPanelsByTheFieldRulesAndSavesEachPanelAsTheCommandLineDoes)
+{
+    Window w({"grovanta", "mm=TRUE"});
+    MainWindow& f = w.form;
+    auto* page = f.findChild<LayoutPage*>("layout");
+    ASSERT_NE(page, nullptr);
+    QTableWidget* table = page->Table();
+    TempDir gui, cli;
+    f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Cab"; };
+    f.SelectSavePath();
+    Spin(f, "panel-width")->setText("150");
+    Spin(f, "panel-height")->setText("90");
+    Spin(f, "groove-sets")->setText("3");
+    Check(f, "svg")->setChecked(true);
+
+    // The first panel is the panel fields' size, the next beside it.
+    Named<QPushButton>(f, "layout-add")->click();
+    Named<QPushButton>(f, "layout-add")->click();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 0)->text(), "Panel2");
+    EXPECT_EQ(table->item(1, 3)->text(), "153.000");
+    EXPECT_EQ(Spin(f, "panel-width")->text(), "303.000");
+    EXPECT_FALSE(Spin(f, "panel-width")->isEnabled());
+
+    // Typed like a field: limited to its range, three decimals; no number
+    // goes back to what it was.
+    table->item(1, 1)->setText("5000");
+    EXPECT_EQ(table->item(1, 1)->text(), "3000.000");
+    EXPECT_FALSE(page->Problem().isEmpty()) << "a front wider than the largest page";
+    table->item(1, 1)->setText("x");
+    EXPECT_EQ(table->item(1, 1)->text(), "3000.000");
+    table->item(1, 1)->setText("120.25");
+    EXPECT_EQ(table->item(1, 1)->text(), "120.250");
+    EXPECT_TRUE(page->Problem().isEmpty()) << page->Problem().toStdString();
+    EXPECT_EQ(Spin(f, "panel-width")->text(), "273.250");
+
+    // Overlapping panels are said, not taken, and nothing is saved.
+    table->item(1, 3)->setText("100");
+    EXPECT_TRUE(page->Problem().contains("the panels \"Panel1\" and \"Panel2\" overlap")) << page->Problem().toStdString();
+    EXPECT_EQ(Spin(f, "panel-width")->text(), "273.250") << "the last good layout stays";
+    f.SaveAll();
+    f.WaitForDraw();
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains("no layout")) << w.errors[0].toStdString();
+    EXPECT_TRUE(fs::is_empty(gui.path));
+    w.errors.clear();
+    table->item(1, 3)->setText("160");
+    table->item(1, 0)->setText("Right");
+    EXPECT_TRUE(page->Problem().isEmpty());
+
+    // The Layout page shows the front carved with the panels outlined.
+    f.Redraw();
+    f.WaitForDraw();
+    f.findChild<QTabWidget*>("pages")->setCurrentWidget(page);
+    f.WaitForCarved();
+    EXPECT_GE(page->Carved()->Pictures(), 1u);
+
+    // Saved: the command line with the design the window keeps writes the
+    // same files.
+    const QString design = cli.Prefix() + "cab.grovanta";
+    f.ChooseDesignToSave = [&](const QString&) { return design; };
+    f.SaveDesignToChooser();
+    f.SaveAll();
+    f.WaitForDraw();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    ASSERT_EQ(testutil::RunCommand("'" GROVANTA_CLI_PATH "' --design cab.grovanta --out out", cli.path).code, 0);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(cli.path / "out")) {
+        ++files;
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(ReadFile(e.path()) == ReadFile(gui.path / name)) << name;
+    }
+    EXPECT_EQ(files, 8 + 2 * 4 + 2); // the front's report, EPS and previews; each panel's SVG; the overview
+    EXPECT_TRUE(fs::exists(gui.path / "Cab_Right_All.svg"));
+
+    // The design opens with its panels in a fresh window.
+    Window v;
+    ASSERT_TRUE(v.form.OpenDesign(design));
+    v.form.WaitForDraw();
+    QTableWidget* opened = v.form.findChild<LayoutPage*>("layout")->Table();
+    ASSERT_EQ(opened->rowCount(), 2);
+    EXPECT_EQ(opened->item(1, 0)->text(), "Right");
+    EXPECT_EQ(opened->item(1, 1)->text(), "120.250");
+    EXPECT_EQ(Spin(v.form, "panel-width")->text(), "280.250");
+    EXPECT_FALSE(Spin(v.form, "panel-width")->isEnabled());
+
+    // Removing every panel gives the panel fields back.
+    Named<QPushButton>(v.form, "layout-remove")->click();
+    Named<QPushButton>(v.form, "layout-remove")->click();
+    EXPECT_EQ(opened->rowCount(), 0);
+    EXPECT_TRUE(Spin(v.form, "panel-width")->isEnabled());
+    EXPECT_TRUE(v.form.CurrentEntries().PanelLayout.Empty());
 }

@@ -316,8 +316,8 @@ for x, y in [(int(a), int(b)) for a, b in (p.split(",") for p in sys.argv[2:])]:
     // total, and the total of all; the times are those the programs of a
     // G-code save report.
     const std::string list = testutil::ReadFile(dir.path / "V_Layout.txt");
-    for (const char* row : {"Left      100.0      140.0      0.0        0.0", "Middle    100.0      140.0      103.0      0.0",
-                            "Drawer    306.0      60.0       0.0        143.0"})
+    for (const char* row : {"Left      100.000    140.000    0.000      0.000", "Middle    100.000    140.000    103.000    0.000",
+                            "Drawer    306.000    60.000     0.000      143.000"})
         EXPECT_NE(list.find(row), std::string::npos) << list;
     const testutil::ProcessResult gcode = Cli("--mm --border-x 20 --border-y 20 --groove-sets 3 --layout cabinet.csv "
                                               "--formats gcode --basename G", dir.path);
@@ -389,6 +389,6 @@ TEST(Layout, ABatchWritesEachSeedsPanelsAndAnotherLayoutReplacesTheSizeGiven)
     EXPECT_NE(testutil::ReadFile(dir.path / "out" / "S_S0101_A_L1.nc"), testutil::ReadFile(dir.path / "out" / "S_S0102_A_L1.nc"));
     // The panel's programs say which panel they cut.
     EXPECT_NE(testutil::ReadFile(dir.path / "out" / "S_S0101_B_L1.nc")
-                  .find("(panel B of a layout: 60.0 x 40.0 mm, its lower-left corner at 63.0, 0.0 in the front)"),
+                  .find("(panel B of a layout: 60.000 x 40.000 mm, its lower-left corner at 63.000, 0.000 in the front)"),
               std::string::npos);
 }

@@ -29,7 +29,8 @@ constexpr double kOverviewPixels = 4e6;
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-std::string Length(double v, const Pattern& p) { return FormatFixed(v, p.Millimetres ? 1 : 3); }
+// As the panel fields show lengths: a cut list is read to the last digit.
+std::string Length(double v, const Pattern&) { return FormatFixed(v, 3); }
 
 std::string Duration(double minutes)
 {
@@ -156,6 +157,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         Take(r, saved);
         if (!r.Ok()) return r;
         done.MachiningWarnings = saved.MachiningWarnings;
+        for (const std::string& w : saved.MachiningWarnings) r.MachiningWarnings.push_back(panel.Name + ": " + w);
         if (gcode)
             done.Estimates = saved.Estimates;
         else if (machinable)
@@ -231,10 +233,13 @@ std::vector<std::string> CutListLines(const std::string& baseName, const Pattern
         all[Pattern::kLayers] += total;
         lines.push_back(row + Duration(total));
     }
+    if (!noToolPaths.empty()) {
+        lines.push_back("No machining times: " + noToolPaths);
+        return lines;
+    }
     std::string totals = Padded("all panels", nameWidth + 44);
     for (int k = 0; k < layers; ++k) totals += Padded(Duration(all[k]), 14);
     lines.push_back(totals + Duration(all[Pattern::kLayers]));
-    if (!noToolPaths.empty()) lines.push_back("No machining times: " + noToolPaths);
     return lines;
 }
 
@@ -251,6 +256,16 @@ LayoutSetResult SaveLayoutSets(const Drawing& d, const std::vector<std::string>&
         r.OutOfMemory = true;
         return r;
     }
+}
+
+LayoutSetResult SaveDesignFiles(const Drawing& d, const std::vector<std::string>& reportLines,
+                                const std::string& savePath, const std::string& baseName, bool threeLayers,
+                                const FileSetOptions& options, const Layout& layout)
+{
+    if (!layout.Empty()) return SaveLayoutSets(d, reportLines, savePath, baseName, threeLayers, options, layout);
+    LayoutSetResult r;
+    static_cast<FileSetResult&>(r) = SaveFileSet(d, reportLines, savePath, baseName, threeLayers, options);
+    return r;
 }
 
 } // namespace grovanta

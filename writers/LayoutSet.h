@@ -18,7 +18,7 @@ struct PanelFiles {
 };
 
 // Written, Skipped and Removed: every set's files; Estimates stays empty
-// (each panel has its own).
+// (each panel has its own); MachiningWarnings: each panel's, named.
 struct LayoutSetResult : FileSetResult {
     std::vector<PanelFiles> Panels;
 };
@@ -44,6 +44,12 @@ extern const char* const kCutListSuffix;       // "_Layout.txt"
 LayoutSetResult SaveLayoutSets(const Drawing& d, const std::vector<std::string>& reportLines,
                                const std::string& savePath, const std::string& baseName, bool threeLayers,
                                const FileSetOptions& options, const Layout& layout);
+
+// The files of a design: SaveLayoutSets when the layout has panels, else
+// SaveFileSet.
+LayoutSetResult SaveDesignFiles(const Drawing& d, const std::vector<std::string>& reportLines,
+                                const std::string& savePath, const std::string& baseName, bool threeLayers,
+                                const FileSetOptions& options, const Layout& layout);
 
 // The cut list's lines: a heading, a row per panel (name, size, position,
 // each layer's machining time and the panel's), and the total.

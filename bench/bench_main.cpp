@@ -2,6 +2,7 @@
 // the largest page in millimetres. Peak memory is reported as a counter.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "Draw.h"
 #include "Entries.h"
 #include "FileSet.h"
+#include "LayoutSet.h"
 #include "Relief.h"
 #include "ReliefPicture.h"
 
@@ -227,5 +229,42 @@ void BM_LargeDrawAndSaveUnsynced(benchmark::State& state) { SaveUnsynced(state, 
 BENCHMARK(BM_LargeDrawAndSaveUnsynced)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+// A sideboard's front, 2400 x 900 mm: four doors and a drawer front above
+// them as a layout, against the same front as one design, every format.
+const char* const kSideboard = "name,width,height,x,y\n"
+                               "Door1,597.75,700,0,0\nDoor2,597.75,700,600.75,0\nDoor3,597.75,700,1201.5,0\n"
+                               "Door4,597.75,700,1802.25,0\nDrawer,2400,197,0,703\n";
+
+void DrawAndSaveFront(benchmark::State& state, bool layout)
+{
+    const std::string dir = ScratchDir();
+    const std::string csv = dir + "sideboard.csv";
+    FILE* f = std::fopen(csv.c_str(), "wb");
+    std::fputs(kSideboard, f);
+    std::fclose(f);
+    std::vector<std::string> args = {"grovanta-bench", "--mm", "--formats", "eps,bmp,svg,dxf,gcode,relief"};
+    if (layout)
+        args.insert(args.end(), {"--layout", csv});
+    else
+        args.insert(args.end(), {"--panel-width", "2400", "--panel-height", "900"});
+    const CliParse parse = ParseCli(args, '.');
+    if (!parse.Ok()) state.SkipWithError(parse.Error().c_str());
+    const Entries& e = parse.request.entries;
+    Drawing& d = SharedDrawing();
+    for (auto _ : state) {
+        const DesignParameters p = DrawDesign(d, e, '.');
+        const FileSetResult r = SaveDesignFiles(d, d.Report, dir, "Side", p.ThreeLayers,
+                                                SaveOptionsOf(e, parse.request.formats), e.PanelLayout);
+        if (!r.Ok()) state.SkipWithError(r.Error().c_str());
+        state.counters["files"] = double(r.Written.size());
+    }
+    state.counters["peak_rss_MB"] = PeakRssMB() * 1.048576;
+    fs::remove_all(dir);
+}
+void BM_SideboardOneDesign(benchmark::State& state) { DrawAndSaveFront(state, false); }
+void BM_SideboardLayout(benchmark::State& state) { DrawAndSaveFront(state, true); }
+BENCHMARK(BM_SideboardOneDesign)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SideboardLayout)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

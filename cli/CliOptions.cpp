@@ -304,7 +304,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     // The layout's front is the panel, whatever else was given.
     Layout layout = q.entries.PanelLayout;
     if (layoutFile != nullptr)
-        if (const Status s = LoadLayout(layoutFile->value, sep, layout); !s) return fail("--layout: " + Printable(s.Error()));
+        if (const Status s = LoadLayout(layoutFile->value, sep, q.entries.Millimetres, layout); !s) return fail("--layout: " + Printable(s.Error()));
     if (!layout.Empty()) {
         if (const Status s = ApplyLayout(q.entries, layout); !s)
             return fail((layoutFile != nullptr ? "--layout: " : "--design: ") + Printable(s.Error()));

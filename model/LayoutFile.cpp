@@ -146,7 +146,7 @@ Status ParseLayoutCsv(const std::string& text, Layout& out)
     return {};
 }
 
-Status LoadLayout(const std::string& path, char sep, Layout& out)
+Status LoadLayout(const std::string& path, char sep, bool millimetres, Layout& out)
 {
     constexpr size_t kLargestLayout = size_t{1} << 20;
     std::string text, error;
@@ -158,6 +158,8 @@ Status LoadLayout(const std::string& path, char sep, Layout& out)
         if (d.Result.Fields.PanelLayout.Empty())
             return Status::Failure("\"" + Shortened(path) + "\": the design has no layout");
         out = d.Result.Fields.PanelLayout;
+        // A design kept in the other unit: its panels as the unit switch converts them.
+        if (d.Result.Fields.Millimetres != millimetres) out = ConvertedLayout(out, UnitSwitchFactor(millimetres));
         return {};
     }
     if (const Status s = ParseLayoutCsv(text, out); !s)
@@ -192,10 +194,9 @@ Status ApplyLayout(Entries& e, const Layout& layout)
     return {};
 }
 
-void ConvertLayout(Entries& e, long double factor)
+Layout ConvertedLayout(const Layout& layout, long double factor)
 {
-    if (e.PanelLayout.Empty()) return;
-    Layout converted = e.PanelLayout;
+    Layout converted = layout;
     for (LayoutPanel& p : converted.Panels)
         for (double* v : {&p.Width, &p.Height, &p.X, &p.Y}) {
             FloatEntry entry;
@@ -203,6 +204,13 @@ void ConvertLayout(Entries& e, long double factor)
             entry.SetValue(static_cast<float>(static_cast<long double>(float(*v)) * factor));
             *v = entry.Value();
         }
+    return converted;
+}
+
+void ConvertLayout(Entries& e, long double factor)
+{
+    if (e.PanelLayout.Empty()) return;
+    const Layout converted = ConvertedLayout(e.PanelLayout, factor);
     // (Converted values keep their panels apart and within the page: the
     // fields' range is the same in both units.)
     if (!ApplyLayout(e, converted)) e.PanelLayout = converted;

@@ -27,8 +27,9 @@ PanelText PanelTextOf(const LayoutPanel& panel, char decimalSeparator);
 // mark are taken). Errors name the line.
 Status ParseLayoutCsv(const std::string& text, Layout& out);
 
-// A layout from a file: a design file's layout, or a CSV file as above.
-Status LoadLayout(const std::string& path, char decimalSeparator, Layout& out);
+// A layout from a file: a design file's layout (converted when the design
+// is kept in the other unit), or a CSV file as above (in the design's unit).
+Status LoadLayout(const std::string& path, char decimalSeparator, bool millimetres, Layout& out);
 
 // Gives the entries the layout and makes its front the design's panel (the
 // panel width and height fields take the front's size). Refused when the
@@ -40,6 +41,8 @@ Status ApplyLayout(Entries& e, const Layout& layout);
 // The layout's values converted by the unit switch (as the length fields
 // are), and the front set again from them.
 void ConvertLayout(Entries& e, long double factor);
+// The panels' values times the factor, rounded as their fields round.
+Layout ConvertedLayout(const Layout& layout, long double factor);
 
 // A description of the layout for a saved document: "layout: Left 600.000 x
 // 720.000 at 0.000, 0.000; ...".

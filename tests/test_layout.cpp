@@ -149,6 +149,21 @@ TEST(Layout, DesignFilesKeepTheLayoutAndFilesWithoutOneStayAsTheyWere)
         EXPECT_FALSE(r.Ok()) << b.to;
         EXPECT_NE(r.Error().find(b.error), std::string::npos) << r.Error();
     }
+    // --layout with a design kept in the other unit: its panels converted
+    // as the unit switch converts them.
+    testutil::TempDir dir("grovanta_layout_unit");
+    Design inch = StartDesign(false, '.');
+    Layout small;
+    ASSERT_TRUE(ParseLayoutCsv("name,width,height,x,y\nA,10,20,0,0\nB,10,20,10.5,0\n", small).Ok());
+    ASSERT_TRUE(ApplyLayout(inch.Fields, small).Ok());
+    ASSERT_TRUE(SaveDesign(inch, (dir.path / "inch.grovanta").string()).Ok());
+    Layout got;
+    ASSERT_TRUE(LoadLayout((dir.path / "inch.grovanta").string(), '.', true, got).Ok());
+    EXPECT_EQ(PanelTextOf(got.Panels[1], '.').X, "266.700");
+    EXPECT_EQ(PanelTextOf(got.Panels[0], '.').Height, "508.000");
+    ASSERT_TRUE(LoadLayout((dir.path / "inch.grovanta").string(), '.', false, got).Ok());
+    EXPECT_EQ(got, small);
+
     const std::string empty = std::regex_replace(text, std::regex("\"layout\": \\[[^\\]]*\\]"), "\"layout\": []");
     ASSERT_NE(empty, text);
     const DesignLoad none = ParseDesignFile(empty, '.');

@@ -129,7 +129,11 @@ void LayoutPage::Edited(int row, int column)
     if (FFilling) return;
     QTableWidgetItem* item = FTable->item(row, column);
     if (item == nullptr) return;
-    if (column != kName) {
+    // (Each change of an item is an edit again: none while the cell is set.)
+    FFilling = true;
+    if (column == kName) {
+        item->setText(item->text().trimmed());
+    } else {
         // As a number field takes it: within the range, three decimals.
         const Field& size = *FindField("panel-width");
         FloatEntry entry;
@@ -140,16 +144,15 @@ void LayoutPage::Edited(int row, int column)
         const std::string typed = item->text().toStdString();
         auto number = FloatEntry::Convert(typed, FSeparator);
         if (!number && FSeparator != '.') number = FloatEntry::Convert(typed, '.');
-        FFilling = true;
         if (number) {
             entry.SetValue(static_cast<float>(*number));
             item->setText(QString::fromStdString(entry.Text));
         } else {
             item->setText(item->data(kTakenRole).toString()); // no number: as it was
         }
-        FFilling = false;
     }
     item->setData(kTakenRole, item->text());
+    FFilling = false;
     Check();
 }
 

@@ -327,9 +327,9 @@ void MainWindow::LayoutChanged()
     const bool layout = !e.PanelLayout.Empty();
     // (The page took only a layout that ApplyLayout takes.)
     if (layout && ApplyLayout(e, e.PanelLayout)) {
-        for (const char* key : {"panel-width", "panel-height"}) {
+        for (const auto& [key, entry] : {std::pair{"panel-width", &e.PanelWidth}, {"panel-height", &e.PanelHeight}}) {
             NumberField* n = FFields->Number(key);
-            const QString text = QString::fromStdString((key[6] == 'w' ? e.PanelWidth : e.PanelHeight).Text);
+            const QString text = QString::fromStdString(entry->Text);
             if (n->text() != text) n->setText(text);
         }
     }
@@ -528,19 +528,8 @@ void MainWindow::AskEstimates()
     const std::shared_ptr<const DrawResult> drawn = FShown;
     FEstimator->Ask([this, drawn, m, g, warn](const std::atomic<bool>& stop) -> LatestJob::Deliver {
         const Pattern& p = drawn->Drawn->Grooves;
-        std::vector<ToolpathSummary> layers;
-        std::vector<LayerGeometry> built;
-        for (int k = 0; k < p.LayerCount && !stop && m.Strategy == CutStrategy::Pocket; ++k)
-            built.push_back(BuildLayerGeometry(p, k, g));
-        for (int k = 0; k < p.LayerCount && !stop; ++k) {
-            const LayerGeometry regions =
-                m.Strategy == CutStrategy::Pocket ? PocketedRegions(p, m, k, built) : LayerGeometry{};
-            ToolpathSummary s;
-            const auto going = [&stop](const Move*, size_t) { return !stop.load(std::memory_order_relaxed); };
-            if (!PlanLayerToolpath(p, k, regions, m, going, &s)) return nullptr;
-            layers.push_back(s);
-        }
-        if (stop) return nullptr;
+        const std::vector<ToolpathSummary> layers = EstimateLayers(p, m, g, &stop);
+        if (stop || layers.empty()) return nullptr;
         const std::vector<std::string> warnings = MachiningWarnings(p, m);
         const bool mm = p.Millimetres;
         const int seed = drawn->Params.Seed;

@@ -20,8 +20,8 @@ void PadTo(std::string& line, size_t column)
 }
 
 // Options of the program itself (the fields' options come from the table).
-const char* const kValueOptions[] = {"--out", "--formats", "--design", "--layout", "--save-design", "--seeds", "--jobs", "-j",
-                                     "--lock-wait"};
+const char* const kValueOptions[] = {"--out",   "--formats", "--design", "--layout",   "--save-design",
+                                     "--seeds", "--jobs",    "-j",       "--lock-wait"};
 const char* const kFlagOptions[] = {"--mm", "--report", "--help", "-h", "--version", "--force"};
 
 bool TakesValue(const std::string& name)
@@ -304,7 +304,8 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     // The layout's front is the panel, whatever else was given.
     Layout layout = q.entries.PanelLayout;
     if (layoutFile != nullptr)
-        if (const Status s = LoadLayout(layoutFile->value, sep, q.entries.Millimetres, layout); !s) return fail("--layout: " + Printable(s.Error()));
+        if (const Status s = LoadLayout(layoutFile->value, sep, q.entries.Millimetres, layout); !s)
+            return fail("--layout: " + Printable(s.Error()));
     if (!layout.Empty()) {
         if (const Status s = ApplyLayout(q.entries, layout); !s)
             return fail((layoutFile != nullptr ? "--layout: " : "--design: ") + Printable(s.Error()));

@@ -135,12 +135,7 @@ void LayoutPage::Edited(int row, int column)
         item->setText(item->text().trimmed());
     } else {
         // As a number field takes it: within the range, three decimals.
-        const Field& size = *FindField("panel-width");
-        FloatEntry entry;
-        entry.DecimalSeparator = FSeparator;
-        entry.SetFormatStr("%.3f");
-        entry.MinValue = column == kX || column == kY ? 0 : size.Min;
-        entry.MaxValue = size.Max;
+        FloatEntry entry = PanelValueEntry(column == kX || column == kY, FSeparator);
         const std::string typed = item->text().toStdString();
         auto number = FloatEntry::Convert(typed, FSeparator);
         if (!number && FSeparator != '.') number = FloatEntry::Convert(typed, '.');
@@ -193,8 +188,7 @@ void LayoutPage::AddPanel(double width, double height)
     for (int n = int(layout.Panels.size()) + 1;; ++n) {
         p.Name = "Panel" + std::to_string(n);
         if (std::none_of(layout.Panels.begin(), layout.Panels.end(),
-                         [&](const LayoutPanel& q) { return QString::fromStdString(q.Name).compare(
-                                                                QString::fromStdString(p.Name), Qt::CaseInsensitive) == 0; }))
+                         [&](const LayoutPanel& q) { return SamePanelName(q.Name, p.Name); }))
             break;
     }
     const double gap = FMillimetres ? 3 : 0.125;

@@ -13,12 +13,6 @@ constexpr size_t kMostPanels = 100;
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-std::string Folded(std::string s)
-{
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Points of an outline clipped to x >= edge (keep > 0) or x <= edge (keep < 0):
 // one pass of polygon clipping against a half-plane. A groove's edges run
 // along X, so a groove cut at a vertical line stays one closed outline.
@@ -41,6 +35,13 @@ void ClipAt(std::vector<PatternPoint>& points, long double edge, int keep, std::
 }
 
 } // namespace
+
+bool SamePanelName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 Status CheckPanelName(const std::string& name)
 {
@@ -79,7 +80,7 @@ Status CheckLayout(const Layout& layout)
         if (!(a.Width > 0 && a.Height > 0) || !std::isfinite(a.X) || !std::isfinite(a.Y))
             return Status::Failure("the panel " + Quoted(a.Name) + " has no size");
         for (size_t k = 0; k < i; ++k)
-            if (Folded(panels[k].Name) == Folded(a.Name))
+            if (SamePanelName(panels[k].Name, a.Name))
                 return Status::Failure("two panels are named " + Quoted(a.Name) +
                                        (panels[k].Name == a.Name ? "" : " (and " + Quoted(panels[k].Name) + ")") +
                                        ": each panel's files take its name");

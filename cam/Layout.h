@@ -33,6 +33,9 @@ constexpr size_t kLongestPanelName = 40;
 // '_' (ASCII: a name is part of file names on every system).
 Status CheckPanelName(const std::string& name);
 
+// Whether two names name the same panel's files: alike but for case.
+bool SamePanelName(const std::string& a, const std::string& b);
+
 // The front's lower-left corner and size: the panels' bounding rectangle.
 struct LayoutFront {
     double X = 0, Y = 0, Width = 0, Height = 0;

@@ -17,7 +17,6 @@ constexpr int kDecimals = 3; // as the panel fields show lengths
 
 // The panel width field's range holds a panel's sizes and the front's.
 float LargestLength() { return FindField("panel-width")->Max; }
-float SmallestLength() { return FindField("panel-width")->Min; }
 
 std::string Trimmed(const std::string& s)
 {
@@ -25,9 +24,9 @@ std::string Trimmed(const std::string& s)
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// One value by its field's rules: converted, refused outside [lo, hi],
-// rounded to the digits shown through single precision.
-bool TakeLength(const std::string& text, char sep, float lo, float hi, double& out, std::string& why)
+// One value by its field's rules: converted, refused outside the entry's
+// range, rounded to the digits shown through single precision.
+bool TakeLength(const std::string& text, char sep, bool position, double& out, std::string& why)
 {
     const std::string t = Trimmed(text);
     std::optional<long double> v = FloatEntry::Convert(t, '.');
@@ -36,15 +35,11 @@ bool TakeLength(const std::string& text, char sep, float lo, float hi, double& o
         why = "\"" + Shortened(t) + "\" is not a number";
         return false;
     }
-    if (*v < lo || *v > hi) {
-        why = t + " is outside its range, " + ShortNumber(lo, '.') + " to " + ShortNumber(hi, '.');
+    FloatEntry e = PanelValueEntry(position, '.');
+    if (*v < e.MinValue || *v > e.MaxValue) {
+        why = t + " is outside its range, " + ShortNumber(e.MinValue, '.') + " to " + ShortNumber(e.MaxValue, '.');
         return false;
     }
-    FloatEntry e;
-    e.DecimalSeparator = '.';
-    e.SetFormatStr("%.3f");
-    e.MinValue = lo;
-    e.MaxValue = hi;
     e.SetValue(static_cast<float>(*v));
     out = e.Value();
     return true;
@@ -76,24 +71,33 @@ Status EnterPanel(const PanelText& t, char sep, LayoutPanel& out)
     LayoutPanel p;
     p.Name = Trimmed(t.Name);
     if (const Status s = CheckPanelName(p.Name); !s) return s;
-    const float most = LargestLength(), least = SmallestLength();
     struct Value {
         const char* What;
         const std::string& Text;
-        float Lo;
+        bool Position;
         double& Out;
     };
-    const Value values[] = {{"width", t.Width, least, p.Width},
-                            {"height", t.Height, least, p.Height},
-                            {"x", t.X, 0, p.X},
-                            {"y", t.Y, 0, p.Y}};
+    const Value values[] = {{"width", t.Width, false, p.Width},
+                            {"height", t.Height, false, p.Height},
+                            {"x", t.X, true, p.X},
+                            {"y", t.Y, true, p.Y}};
     for (const Value& v : values) {
         std::string why;
-        if (!TakeLength(v.Text, sep, v.Lo, most, v.Out, why))
+        if (!TakeLength(v.Text, sep, v.Position, v.Out, why))
             return Status::Failure("panel \"" + p.Name + "\": its " + v.What + " " + why);
     }
     out = p;
     return {};
+}
+
+FloatEntry PanelValueEntry(bool position, char sep)
+{
+    FloatEntry e;
+    e.DecimalSeparator = sep;
+    e.SetFormatStr("%.3f");
+    e.MinValue = position ? 0 : FindField("panel-width")->Min;
+    e.MaxValue = LargestLength();
+    return e;
 }
 
 PanelText PanelTextOf(const LayoutPanel& p, char sep)

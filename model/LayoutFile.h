@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Entries.h"
+#include "FloatEntry.h"
 #include "Layout.h"
 #include "Status.h"
 
@@ -18,6 +19,11 @@ struct PanelText {
 // decimals, a point or the separator; a value outside its range is refused,
 // not clamped. The error names the panel and the value.
 Status EnterPanel(const PanelText& text, char decimalSeparator, LayoutPanel& out);
+
+// The entry a panel's size or position (`position`) is taken by: the panel
+// fields' three decimals, sizes from their least and positions from 0, both
+// to their most.
+FloatEntry PanelValueEntry(bool position, char decimalSeparator);
 
 // A panel's values as texts with three decimals and the separator.
 PanelText PanelTextOf(const LayoutPanel& panel, char decimalSeparator);

@@ -30,7 +30,7 @@ constexpr double kOverviewPixels = 4e6;
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 // As the panel fields show lengths: a cut list is read to the last digit.
-std::string Length(double v, const Pattern&) { return FormatFixed(v, 3); }
+std::string Length(double v) { return FormatFixed(v, 3); }
 
 std::string Duration(double minutes)
 {
@@ -49,8 +49,8 @@ std::string Padded(std::string s, size_t width)
 std::string PanelNote(const LayoutPanel& panel, const Pattern& p)
 {
     const char* unit = p.Millimetres ? "mm" : "in";
-    return "panel " + panel.Name + " of a layout: " + Length(panel.Width, p) + " x " + Length(panel.Height, p) + " " +
-           unit + ", its lower-left corner at " + Length(panel.X, p) + ", " + Length(panel.Y, p) + " in the front";
+    return "panel " + panel.Name + " of a layout: " + Length(panel.Width) + " x " + Length(panel.Height) + " " +
+           unit + ", its lower-left corner at " + Length(panel.X) + ", " + Length(panel.Y) + " in the front";
 }
 
 bool WriteText(const std::vector<std::string>& lines, SafeFileWriter& out)
@@ -106,8 +106,8 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b)); };
     if (!near(front.PanelWidth, box.Width) || !near(front.PanelHeight, box.Height)) {
         r.Fail("Cannot save \"" + Shortened(stem) + "\": the pattern was drawn on a panel of " +
-               Length(front.PanelWidth, front) + " x " + Length(front.PanelHeight, front) + ", not on the layout's front of " +
-               Length(box.Width, front) + " x " + Length(box.Height, front) + " (nothing was written)");
+               Length(front.PanelWidth) + " x " + Length(front.PanelHeight) + ", not on the layout's front of " +
+               Length(box.Width) + " x " + Length(box.Height) + " (nothing was written)");
         return r;
     }
 
@@ -202,7 +202,7 @@ std::vector<std::string> CutListLines(const std::string& baseName, const Pattern
     std::vector<std::string> lines;
     lines.push_back("Cut list of " + baseName + ": " + std::to_string(layout.Panels.size()) +
                     " panels carrying one pattern (seed " + std::to_string(seed) + "), the front " +
-                    Length(front.PanelWidth, front) + " x " + Length(front.PanelHeight, front) + " " + unit);
+                    Length(front.PanelWidth) + " x " + Length(front.PanelHeight) + " " + unit);
     lines.push_back("Sizes and positions (of each panel's lower-left corner in the front) in " + std::string(unit) +
                     "; machining times at the feeds given, rapids at " + FormatFixed(RapidRate(front.Millimetres), 0) +
                     " " + unit + "/min");
@@ -216,9 +216,9 @@ std::vector<std::string> CutListLines(const std::string& baseName, const Pattern
     double all[Pattern::kLayers + 1] = {};
     for (size_t i = 0; i < layout.Panels.size(); ++i) {
         const LayoutPanel& p = layout.Panels[i];
-        std::string row = Padded(p.Name, nameWidth) + Padded(Length(p.Width, front), 11) +
-                          Padded(Length(p.Height, front), 11) + Padded(Length(p.X, front), 11) +
-                          Padded(Length(p.Y, front), 11);
+        std::string row = Padded(p.Name, nameWidth) + Padded(Length(p.Width), 11) +
+                          Padded(Length(p.Height), 11) + Padded(Length(p.X), 11) +
+                          Padded(Length(p.Y), 11);
         const std::vector<ToolpathSummary>* est = i < panels.size() ? &panels[i].Estimates : nullptr;
         if (est == nullptr || est->empty()) {
             lines.push_back(row + "-");

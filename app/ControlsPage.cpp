@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGridLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -190,38 +192,65 @@ QCheckBox* ControlsPage::MakeFormatBox(const OutputFormat& f, QWidget* parent, Q
 QWidget* ControlsPage::MakeMachiningPage()
 {
     auto* page = new QWidget;
-    auto* group = new FramedGroupBox(" Tool Paths (G-code) ", page);
-    group->setFont(WindowFont(true));
-    int row = 0;
-    for (const Field& field : kFields) {
-        if (!field.Machining) continue;
-        const int y = 24 + 28 * row++;
-        MakeLabel(group, QString::fromLatin1(field.Label), 8, y + 4);
-        // Choices get room for their longest caption.
-        FFields.Make(field.Key, group, {150, y, field.Kind == FieldKind::Choice ? 190 : 81, 22}, nullptr, false);
-        // Beside every number its unit, lengths in the unit of the switch.
-        if (field.Kind == FieldKind::Number) {
-            QLabel* unit = MakeLabel(group, QString(), 237, y + 4, true);
-            unit->setObjectName(QString("unit-") + field.Key);
-            FUnits.push_back({&field, unit});
-        }
-    }
-    int y = 28 + 28 * row;
-    for (const OutputFormat& f : OutputFormats())
-        if (f.Box == FormatBox::MachiningPage) {
-            MakeFormatBox(f, group, {8, y, 330, 17});
-            y += 22;
-        }
-    group->setGeometry(3, 8, 420, y + 10);
+    auto* column = new QVBoxLayout(page);
+    // The estimates and warnings first, where they are seen without scrolling.
     FEstimates = new QLabel(page);
     FEstimates->setObjectName("estimates");
-    FEstimates->setGeometry(8, y + 26, 548, 120);
     FEstimates->setFont(WindowFont(false));
     FEstimates->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FEstimates->setWordWrap(true);
+    FEstimates->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FEstimates->setText("The estimates of the tool paths appear here once the pattern is drawn.");
-    page->setMinimumSize(560, y + 26 + 120 + 8); // (the window scrolls it when smaller)
+    column->addWidget(FEstimates);
+    auto* group = new FramedGroupBox(" Tool Paths (G-code) ", page);
+    group->setFont(WindowFont(true));
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 20, 8, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    // Only the fields that apply to the strategy and the tool shape are shown
+    // (ShowApplying); each row is its caption, its control and its unit.
+    for (const Field& field : kFields) {
+        if (!field.Machining) continue;
+        MachiningRow r;
+        r.Setting = &field;
+        r.Caption = new QLabel(QString::fromLatin1(field.Label), group);
+        r.Caption->setFont(WindowFont(false));
+        // Choices get room for their longest caption.
+        r.Control = FFields.Make(field.Key, group, {0, 0, field.Kind == FieldKind::Choice ? 190 : 81, 22}, nullptr, false);
+        r.Control->setMinimumWidth(r.Control->width());
+        r.Caption->setBuddy(r.Control);
+        grid->addWidget(r.Caption, row, 0);
+        grid->addWidget(r.Control, row, 1, Qt::AlignLeft);
+        // Beside every number its unit, lengths in the unit of the switch.
+        if (field.Kind == FieldKind::Number) {
+            r.Unit = new QLabel(group);
+            r.Unit->setFont(WindowFont(false));
+            r.Unit->setObjectName(QString("unit-") + field.Key);
+            grid->addWidget(r.Unit, row, 2);
+            FUnits.push_back({&field, r.Unit});
+        }
+        FMachiningRows.push_back(r);
+        ++row;
+    }
+    for (const OutputFormat& f : OutputFormats())
+        if (f.Box == FormatBox::MachiningPage) grid->addWidget(MakeFormatBox(f, group, {0, 0, 330, 17}), row++, 0, 1, 3);
+    grid->setColumnStretch(3, 1);
+    column->addWidget(group);
+    column->addStretch(1);
     ShowUnits(false);
     return page;
+}
+
+void ControlsPage::ShowApplying(const Entries& e)
+{
+    for (const MachiningRow& r : FMachiningRows) {
+        const bool applies = r.Setting->Applies == nullptr || r.Setting->Applies(e);
+        r.Caption->setVisible(applies);
+        r.Control->setVisible(applies);
+        if (r.Unit != nullptr) r.Unit->setVisible(applies);
+    }
 }
 
 void ControlsPage::ShowUnits(bool millimetres)

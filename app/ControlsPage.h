@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "Entries.h"
 #include "OutputFormats.h"
 
 class QCheckBox;
@@ -32,6 +33,9 @@ public:
     // The Machining page: its fields, its format boxes, the estimates.
     QWidget* MakeMachiningPage();
     void ShowEstimates(const QString& text);
+    // Shows the Machining page's fields that apply to the entries' strategy,
+    // tool shape and layers, and hides the rest.
+    void ShowApplying(const Entries& e);
     // The machining fields' units: "in" or "mm", "in/min" or "mm/min", "%" ...
     void ShowUnits(bool millimetres);
 
@@ -49,6 +53,13 @@ private:
     QLabel *FSpacing, *FSavePath, *FEstimates = nullptr;
     std::vector<std::pair<const OutputFormat*, QCheckBox*>> FFormatBoxes;
     std::vector<std::pair<const Field*, QLabel*>> FUnits;
+    struct MachiningRow {
+        const Field* Setting = nullptr;
+        QLabel* Caption = nullptr;
+        QWidget* Control = nullptr;
+        QLabel* Unit = nullptr;
+    };
+    std::vector<MachiningRow> FMachiningRows;
 };
 
 } // namespace grovanta

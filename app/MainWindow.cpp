@@ -216,6 +216,7 @@ void MainWindow::BuildPages()
     // The Machining page scrolls when the window is smaller than its fields
     // and estimates.
     QWidget* machining = FControls->MakeMachiningPage();
+    FControls->ShowApplying(FFields->Read());
     machining->setObjectName("machining-page");
     auto* machiningScroll = new QScrollArea;
     machiningScroll->setObjectName("machining");
@@ -371,6 +372,7 @@ void MainWindow::FieldChanged(const Field* f)
     } else {
         read = false;
     }
+    FControls->ShowApplying(CurrentEntries());
     // The carved picture and the estimates follow the tool and the regions
     // (the drawn pattern is theirs).
     if (f->Machining || (f->Output && f->Kind != FieldKind::Text)) {

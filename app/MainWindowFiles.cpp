@@ -79,6 +79,7 @@ void MainWindow::ApplyDesign(const Design& d)
 {
     // The fields as typed (the seed without its redraw), and one draw at the end.
     FFields->Show(d.Fields);
+    FControls->ShowApplying(d.Fields);
     FControls->ShowFormats(d.Formats);
     FLayout->Show(d.Fields.PanelLayout, d.Fields.Millimetres);
     LayoutChanged();
@@ -108,7 +109,7 @@ void MainWindow::SaveAll()
         return;
     }
     if (FControls->Formats().Has("gcode"))
-        if (const Status usable = CheckMachining(MachiningOf(CurrentEntries())); !usable) {
+        if (const Status usable = CheckPrograms(MachiningOf(CurrentEntries())); !usable) {
             ReportError("Nothing was saved: " + QString::fromStdString(usable.Error()) + ".");
             return;
         }
@@ -193,7 +194,9 @@ void MainWindow::Saved(const FileSetResult& r)
     }
     if (!r.Ok()) {
         FStatus->setText("Not saved.");
-        ReportError(QString::fromLocal8Bit(r.Error().c_str()));
+        std::string why = r.Error();
+        if (r.Refused && !why.empty()) why[0] = char(std::toupper((unsigned char)why[0]));
+        ReportError(r.Refused ? QString::fromStdString(why) + "." : QString::fromLocal8Bit(r.Error().c_str()));
         return;
     }
     QString status = QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath);

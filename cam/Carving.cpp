@@ -31,8 +31,16 @@ double Distance2(const Edge& e, double x, double y)
 // edges are steep a cut as wide as the half-height would reach past them.
 // Stations outside the page (the grooves beyond the panel's top and
 // bottom) end a line; the next one starts where the groove comes back.
+// The panel on the page, and the most a groove that is not cut (its middle
+// beyond the page's top or bottom) reaches into it.
+struct PanelReach {
+    double X0, Y0, X1, Y1;
+    double Uncut = 0;
+};
+
 std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, const ToolProfile& tool, double maxStep,
-                                double minStep, double pageHeight, const CarvingWindow* window = nullptr)
+                                double minStep, double pageHeight, PanelReach& panel,
+                                const CarvingWindow* window = nullptr)
 {
     std::vector<GrooveLine> lines;
     const size_t n = g.End - g.Begin;
@@ -113,8 +121,19 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
             hi = std::max(hi, y);
         }
         const double yc = (lo + hi) / 2;
-        if (lo > hi || yc < 0 || yc > pageHeight) {
+        // Beyond the page's top or bottom the groove is not cut: what of it
+        // lies in the panel then stays uncut.
+        auto offPage = [&](double middle) {
+            if (x > panel.X0 && x < panel.X1)
+                panel.Uncut = std::max(panel.Uncut, middle < 0 ? hi - panel.Y0 : panel.Y1 - lo);
             finish();
+        };
+        if (lo > hi) {
+            finish();
+            continue;
+        }
+        if (yc < 0 || yc > pageHeight) {
+            offPage(yc);
             continue;
         }
         // The tool's point on this station: the centre of the largest circle
@@ -175,7 +194,7 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
             y = (a + b) / 2;
         }
         if (y < 0 || y > pageHeight) {
-            finish();
+            offPage(y);
             continue;
         }
         if (!midway) nearest(y, up, down); // (midway: gap(yc) found them)
@@ -184,14 +203,60 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
         s.X = x;
         s.Y = y;
         const double halfWidth = std::sqrt(nearest2);
-        double shortfall = 0;
-        s.Z = -tool.DepthFor(halfWidth, &shortfall);
+        double shortfall = 0, held = 0;
+        s.Z = -tool.DepthFor(halfWidth, &shortfall, &held);
         line.Widest = std::max(line.Widest, halfWidth);
         line.Shortfall = std::max(line.Shortfall, shortfall);
+        line.Held = std::max(line.Held, held);
         line.Stations.push_back(s);
     }
     finish();
     return lines;
+}
+
+} // namespace
+
+namespace {
+
+PanelReach PanelOf(const Pattern& p)
+{
+    return {double(p.BorderX), double(p.BorderY), double(p.BorderX) + p.PanelWidth, double(p.BorderY) + p.PanelHeight};
+}
+
+// Whether any station's cut (a circle as wide as the cut at the surface)
+// comes into the panel.
+bool ReachesPanel(const GrooveLine& line, const ToolProfile& tool, const PanelReach& panel)
+{
+    for (const CarveStation& c : line.Stations) {
+        const double r = tool.HalfWidthAt(-c.Z);
+        if (r <= 0) continue;
+        const double dx = std::max({0.0, panel.X0 - c.X, c.X - panel.X1});
+        const double dy = std::max({0.0, panel.Y0 - c.Y, c.Y - panel.Y1});
+        if (dx * dx + dy * dy < r * r) return true;
+    }
+    return false;
+}
+
+// The lines whose cut reaches the panel, in one sweep across Y (by their
+// stations' mean Y; equal ones as traced).
+void KeepPanelLines(std::vector<GrooveLine>& lines, const ToolProfile& tool, const PanelReach& panel)
+{
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const GrooveLine& l) { return !ReachesPanel(l, tool, panel); }),
+                lines.end());
+    std::vector<std::pair<double, size_t>> order;
+    order.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        double sum = 0;
+        for (const CarveStation& c : lines[i].Stations) sum += c.Y;
+        order.emplace_back(sum / double(lines[i].Stations.size()), i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<GrooveLine> sorted;
+    sorted.reserve(lines.size());
+    for (const auto& [y, i] : order) sorted.push_back(std::move(lines[i]));
+    lines = std::move(sorted);
 }
 
 } // namespace
@@ -201,6 +266,7 @@ std::vector<GrooveLine> CarvingLinesWithin(const Pattern& p, int layer, const To
 {
     std::vector<GrooveLine> lines;
     const PatternLayer& l = p.Layers[layer];
+    PanelReach panel = PanelOf(p);
     for (const GrooveSpan& g : l.Grooves) {
         double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
         for (size_t i = g.Begin; i < g.End; ++i) {
@@ -208,7 +274,15 @@ std::vector<GrooveLine> CarvingLinesWithin(const Pattern& p, int layer, const To
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
         if (x1 < window.X0 || x0 > window.X1 || y1 < window.Y0 || y0 > window.Y1) continue;
-        for (GrooveLine& line : LinesOf(l, g, tool, maxStep, minStep, double(p.PageHeight()), &window))
+        // A groove within the panel's height reaches it; one at its top or
+        // bottom edge is carved (as by a program) only when its whole line does.
+        if (y0 < panel.Y0 || y1 > panel.Y1) {
+            bool reaches = false;
+            for (const GrooveLine& whole : LinesOf(l, g, tool, maxStep, minStep, double(p.PageHeight()), panel))
+                reaches = reaches || ReachesPanel(whole, tool, panel);
+            if (!reaches) continue;
+        }
+        for (GrooveLine& line : LinesOf(l, g, tool, maxStep, minStep, double(p.PageHeight()), panel, &window))
             lines.push_back(std::move(line));
     }
     return lines;
@@ -217,21 +291,71 @@ std::vector<GrooveLine> CarvingLinesWithin(const Pattern& p, int layer, const To
 double CarvingStep(const Pattern& p) { return p.Millimetres ? 2.5 : 0.1; }
 
 std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProfile& tool, double maxStep,
-                                     double minStep)
+                                     double minStep, double* uncutReach)
 {
     std::vector<GrooveLine> lines;
     const PatternLayer& l = p.Layers[layer];
     lines.reserve(l.Grooves.size());
+    PanelReach panel = PanelOf(p);
     for (const GrooveSpan& g : l.Grooves)
-        for (GrooveLine& line : LinesOf(l, g, tool, maxStep, minStep, double(p.PageHeight()))) lines.push_back(std::move(line));
+        for (GrooveLine& line : LinesOf(l, g, tool, maxStep, minStep, double(p.PageHeight()), panel))
+            lines.push_back(std::move(line));
+    KeepPanelLines(lines, tool, panel);
+    if (uncutReach != nullptr) *uncutReach = panel.Uncut;
     return lines;
 }
+
+namespace {
+
+// Takes the tool at the start of a pass (station `first` of the line, the
+// pass's stations at `scale` of their depth) from the wood's level `from`
+// there down to the pass's depth: along the line at the ramp's slope
+// (dz per unit along the path), to and fro where it is short, never below
+// the pass, then back to the start at the pass's depth.
+void EnterPass(Planner& g, ToolpathSummary& s, const MachiningSettings& m, const std::vector<CarveStation>& st,
+               bool forward, double scale, double from, double slope)
+{
+    const size_t n = st.size();
+    const size_t first = forward ? 0 : n - 1;
+    auto depth = [&](size_t j) { return st[j].Z * scale; };
+    const double target = depth(first);
+    g.Cut(st[first].X, st[first].Y, std::max(from, target), m.Plunge); // (in the air, or onto the wood)
+    if (target >= from - 1e-12) return;
+    double length = 0;
+    for (size_t j = 1; j < n; ++j) length += ExtHypot(st[j].X - st[j - 1].X, st[j].Y - st[j - 1].Y);
+    if (slope <= 0 || length < m.ToolDiameter) {
+        g.Cut(st[first].X, st[first].Y, target, m.Plunge);
+        ++s.Plunges;
+        return;
+    }
+    // Down along the line until the ramp meets the pass's depth.
+    size_t at = first;
+    int step = forward ? 1 : -1;
+    double ramp = from;
+    for (;;) {
+        if ((step > 0 && at + 1 >= n) || (step < 0 && at == 0)) step = -step; // the line's end: back again
+        const size_t next = size_t(long(at) + step);
+        ramp -= slope * ExtHypot(st[next].X - st[at].X, st[next].Y - st[at].Y);
+        at = next;
+        const double z = std::max(depth(at), ramp);
+        g.Cut(st[at].X, st[at].Y, z, m.Feed);
+        if (ramp <= depth(at)) break;
+    }
+    // Back to the start at the pass's depth.
+    while (at != first) {
+        at = at > first ? at - 1 : at + 1;
+        g.Cut(st[at].X, st[at].Y, depth(at), m.Feed);
+    }
+}
+
+} // namespace
 
 void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const MachiningSettings& m,
                  const std::vector<GrooveLine>& lines)
 {
     const double clear = p.Millimetres ? 0.5 : 0.02; // above the surface, before the feed down
     const double safe = m.SafeHeight;
+    const double slope = m.RampAngle >= 90 ? 0 : TanD(m.RampAngle * double(kPi) / 180);
     for (size_t i = 0; i < lines.size() && !g.Failed; ++i) {
         const std::vector<CarveStation>& st = lines[i].Stations;
         ++s.Grooves;
@@ -239,9 +363,13 @@ void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const Machini
             ++s.TooWide;
             s.Shortfall = std::max(s.Shortfall, lines[i].Shortfall);
         }
+        if (lines[i].Held > 1e-9) {
+            ++s.Held;
+            s.HeldShortfall = std::max(s.HeldShortfall, lines[i].Held);
+        }
         double deepest = 0;
         for (const CarveStation& c : st) deepest = std::max(deepest, -c.Z);
-        const int passes = std::max(1, int(std::ceil(deepest / m.StepDown - 1e-9)));
+        const int passes = PassCount(deepest, m.StepDown);
         // From the end nearer the tool; each pass back the other way. (The
         // first groove from the page's corner: the order is the same
         // wherever the program's origin is.)
@@ -256,7 +384,7 @@ void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const Machini
         for (int k = 1; k <= passes; ++k) {
             const double scale = double(k) / passes;
             const CarveStation& first = forward ? st.front() : st.back();
-            g.Cut(first.X, first.Y, first.Z * scale, m.Plunge); // down at the end, into the groove's ramp or the border
+            EnterPass(g, s, m, st, forward, scale, first.Z * (k - 1) / passes, slope);
             for (size_t j = 1; j < st.size(); ++j) {
                 const CarveStation& c = forward ? st[j] : st[st.size() - 1 - j];
                 g.Cut(c.X, c.Y, c.Z * scale, m.Feed);

@@ -24,15 +24,19 @@ struct GrooveLine {
     std::vector<CarveStation> Stations; // by X, from the groove's left end to its right
     double Widest = 0;
     double Shortfall = 0;
+    double Held = 0; // the most the cut is narrower for the tool's depth limit, each side
 };
 
-// The carving lines of a layer's grooves in the order they were traced,
-// with a station at every outline point's X and between them at most
-// `maxStep` apart; a picture that needs no more than one station in
-// `minStep` along X leaves out the points closer than that (a program
-// never does).
+// The carving lines of a layer's grooves whose cut reaches the panel, in
+// one sweep across Y (lower lines first), with a station at every outline
+// point's X and between them at most `maxStep` apart; a picture that needs
+// no more than one station in `minStep` along X leaves out the points
+// closer than that (a program never does). A groove whose middle leaves
+// the page's top or bottom is cut only where it is on the page:
+// *uncutReach (when given) is the most such a groove reaches into the
+// panel where it is not cut (0: nowhere).
 std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProfile& tool, double maxStep,
-                                     double minStep = 0);
+                                     double minStep = 0, double* uncutReach = nullptr);
 
 // A part of the page (design units, y up) that a picture shows: only the
 // grooves whose outline comes into it, and their stations within it and
@@ -54,14 +58,19 @@ class Planner;
 // along its line, entered from the end nearer the tool; deeper than the
 // step-down in passes at depths scaled to the step, each pass back the
 // other way, the last one at the full depth; rapids at the safe height.
+// Where a pass starts below the wood's surface there (a line that begins
+// at the page's edge mid-groove, or the next pass), the tool goes down
+// along the line at the ramp angle (to and fro where the line is short)
+// and back at the pass's depth; only a line shorter than the tool's
+// diameter, or a ramp angle of 90 degrees, plunges straight down.
 // The moves between the program's start and end, which PlanLayerToolpath makes.
 void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const MachiningSettings& m,
                  const std::vector<GrooveLine>& lines);
 
-// MachiningWarnings from the panel's coverage and every layer's lines as
-// CarvingLines made them (a large save counts the coverage first and lets
-// its grid go before the lines are made).
+// MachiningWarnings from the panel's coverage (pocketing), every layer's
+// lines as CarvingLines made them and the most an uncut groove reaches into
+// the panel (carving), as a save has them at hand.
 std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m, const PanelCoverage& covered,
-                                           const std::vector<std::vector<GrooveLine>>& lines);
+                                           const std::vector<std::vector<GrooveLine>>& lines, double uncutReach);
 
 } // namespace grovanta

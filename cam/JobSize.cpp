@@ -25,7 +25,7 @@ double EstimatedJobMinutes(const Pattern& p, const MachiningSettings& m)
                 if (x1 < x0) continue;
                 // The deepest the groove can ask for: its whole height as one cut.
                 const double deepest = tool.DepthFor((y1 - y0) / 2);
-                const double passes = std::max(1.0, std::ceil(deepest / m.StepDown - 1e-9));
+                const double passes = PassCount(deepest, m.StepDown);
                 length += (x1 - x0) * passes;
             }
         }
@@ -34,7 +34,7 @@ double EstimatedJobMinutes(const Pattern& p, const MachiningSettings& m)
         const double panel = double(p.PanelWidth) * double(p.PanelHeight);
         const double pitch = std::max(1e-9, m.ToolDiameter * m.StepoverPercent / 100);
         for (int layer = 0; layer < p.LayerCount; ++layer) {
-            const double levels = std::max(1.0, std::ceil(m.Depth[layer] / m.StepDown - 1e-9));
+            const double levels = PassCount(m.Depth[layer], m.StepDown);
             length += c.Layer[layer] * panel / pitch * levels;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The moves of a program as the planners make them (within the machining library).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace grovanta {
 // counted as they are made, the moves handed on a batch at a time.
 class Planner {
 public:
-    Planner(ToolpathSummary& s, const MoveSink& out, const ProgressSink& progress = {})
-        : S(s), Out(out), OnProgress(progress)
+    // `plunge`: the fastest the tool may go down, per minute (0: no limit).
+    Planner(ToolpathSummary& s, const MoveSink& out, const ProgressSink& progress = {}, double plunge = 0)
+        : S(s), Out(out), OnProgress(progress), PlungeRate(plunge)
     {
         Batch.reserve(kBatch);
     }
@@ -24,11 +26,14 @@ public:
         if (Z > -1e299) S.RapidLength += std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
         X = x, Y = y, Z = z;
     }
+    // A cut going down is slowed so that it goes down no faster than the
+    // plunge rate: the wood below the tip is cut by the tip alone.
     void Cut(double x, double y, double z, double feed)
     {
         if (x == X && y == Y && z == Z) return;
-        Emit({MoveKind::Feed, x, y, z, feed});
         const double d = std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
+        if (z < Z && PlungeRate > 0) feed = std::min(feed, DescentFeed(feed, d / (Z - z)));
+        Emit({MoveKind::Feed, x, y, z, feed});
         S.CutLength += d;
         S.Minutes += d / feed;
         X = x, Y = y, Z = z;
@@ -57,6 +62,19 @@ public:
     double X = 0, Y = 0, Z = -1e300; // Z unknown: the first move states it
     bool Failed = false;
 
+    // The feed of a move `slope` times as long as it goes down (>= 1):
+    // plunge x slope, rounded down to a fiftieth of the feed in tenths (so that the
+    // moves of one descent share a few feeds, which keeps runs together)
+    // and never above the plunge rate's own tenth (programs write one decimal).
+    double DescentFeed(double feed, double slope) const
+    {
+        const double exact = PlungeRate * slope;
+        if (exact >= feed) return feed;
+        const double grid = std::max(0.1, std::floor(feed / 5 + 1e-9) / 10);
+        const double stepped = std::floor(exact / grid + 1e-9) * grid;
+        return std::max(stepped, std::floor(PlungeRate * 10 + 1e-6) / 10);
+    }
+
 private:
     static constexpr size_t kBatch = size_t(1) << 16;
     void Emit(const Move& m)
@@ -67,6 +85,7 @@ private:
     ToolpathSummary& S;
     const MoveSink& Out;
     const ProgressSink& OnProgress;
+    double PlungeRate;
     std::vector<Move> Batch;
 };
 

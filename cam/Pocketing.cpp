@@ -354,7 +354,7 @@ void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, 
     // Pieces in nearest-next order, by the first point of their outline.
     IntPoint at(0, 0); // the page's corner, wherever the program's origin is: the same order
     std::vector<bool> done(pieces.size(), false);
-    const int levels = std::max(1, int(std::ceil(depth / m.StepDown - 1e-9)));
+    const int levels = PassCount(depth, m.StepDown);
     for (size_t n = 0; n < pieces.size() && !g.Failed; ++n) {
         size_t next = 0;
         long double best = -1;

@@ -37,20 +37,28 @@ double ToolProfile::HalfWidthAt(double depth) const
     return 0;
 }
 
-double ToolProfile::DepthFor(double h, double* shortfall) const
+double ToolProfile::DepthFor(double h, double* shortfall, double* held) const
 {
     if (shortfall != nullptr) *shortfall = 0;
+    if (held != nullptr) *held = 0;
     h = std::max(0.0, h);
+    double depth = 0;
     if (h > Radius) {
         if (shortfall != nullptr) *shortfall = h - Radius;
-        return CuttingDepth();
+        depth = CuttingDepth();
+    } else {
+        switch (Shape) {
+        case ToolShape::Ball: depth = Radius - std::sqrt(Radius * Radius - h * h); break;
+        case ToolShape::VBit: depth = std::max(0.0, h - TipRadius) * Rise; break;
+        case ToolShape::Flat: depth = 0; break;
+        }
     }
-    switch (Shape) {
-    case ToolShape::Ball: return Radius - std::sqrt(Radius * Radius - h * h);
-    case ToolShape::VBit: return std::max(0.0, h - TipRadius) * Rise;
-    case ToolShape::Flat: return 0;
+    if (DepthLimit > 0 && depth > DepthLimit) {
+        if (held != nullptr) *held = h - HalfWidthAt(DepthLimit);
+        if (shortfall != nullptr) *shortfall = 0; // (narrower for the limit, whatever the cutter reaches)
+        depth = DepthLimit;
     }
-    return 0;
+    return depth;
 }
 
 } // namespace grovanta

@@ -12,34 +12,43 @@
 
 namespace grovanta {
 
-double RapidRate(bool mm) { return mm ? 5000 : 200; }
+double RapidRate(bool mm) { return mm ? 10000 : 400; }
 
+
+std::string DurationText(double minutes)
+{
+    const long seconds = std::lround(std::max(0.0, minutes) * 60);
+    if (seconds < 3600) return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+    const long whole = (seconds + 30) / 60;
+    return std::to_string(whole / 60) + " h " + std::to_string(whole % 60) + " min";
+}
 
 std::string SummaryLine(const ToolpathSummary& s, bool mm)
 {
     const char* unit = mm ? "mm" : "in";
-    std::string line = "L" + std::to_string(s.Layer + 1) + ": ";
     std::string cut, rapid, area;
     AppendDecimal(cut, s.CutLength, 1);
     AppendDecimal(rapid, s.RapidLength, 1);
     AppendDecimal(area, s.UncutArea, mm ? 1 : 3);
-    const long seconds = std::lround(s.Minutes * 60);
-    line += std::to_string(s.Regions) + " regions, cutting " + cut + " " + unit + ", rapid " + rapid + " " + unit +
-            ", about " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
-    if (s.Grooves > 0) {
-        std::string shortfall;
-        AppendDecimal(shortfall, s.Shortfall, mm ? 2 : 3);
-        line = "L" + std::to_string(s.Layer + 1) + ": " + std::to_string(s.Grooves) + " grooves, cutting " + cut + " " +
-               unit + ", rapid " + rapid + " " + unit + ", about " + std::to_string(seconds / 60) + " min " +
-               std::to_string(seconds % 60) + " s";
-        if (s.TooWide > 0)
-            line += "; " + std::to_string(s.TooWide) + " grooves wider than the cutter reaches (by up to " + shortfall +
-                    " " + unit + " each side)";
-    }
+    auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    auto length = [&](double v) {
+        std::string t;
+        AppendDecimal(t, v, mm ? 2 : 3);
+        return t + " " + unit;
+    };
+    std::string line = "L" + std::to_string(s.Layer + 1) + ": ";
+    line += s.Grooves > 0 || s.Regions == 0 ? count(s.Grooves, "groove", "grooves") : count(s.Regions, "region", "regions");
+    line += ", cutting " + cut + " " + unit + ", rapid " + rapid + " " + unit + ", about " + DurationText(s.Minutes);
+    if (s.TooWide > 0)
+        line += "; " + count(s.TooWide, "groove", "grooves") + " wider than the cutter reaches (by up to " +
+                length(s.Shortfall) + " each side)";
+    if (s.Held > 0)
+        line += "; " + count(s.Held, "groove", "grooves") + " held at the maximum depth (cut up to " +
+                length(s.HeldShortfall) + " narrower each side)";
     if (s.UncutRegions > 0)
-        line += "; " + std::to_string(s.UncutRegions) + " regions (" + area + " " + unit +
+        line += "; " + count(s.UncutRegions, "region", "regions") + " (" + area + " " + unit +
                 "2) narrower than the tool, not cut";
-    if (s.Plunges > 0) line += "; " + std::to_string(s.Plunges) + " straight plunges (no room to ramp)";
+    if (s.Plunges > 0) line += "; " + count(s.Plunges, "straight plunge", "straight plunges") + " (no room to ramp)";
     return line;
 }
 
@@ -50,10 +59,8 @@ std::string JobSummaryLine(const std::vector<ToolpathSummary>& layers, bool mm)
     std::string cut, fast;
     AppendDecimal(cut, cutting, 1);
     AppendDecimal(fast, rapid, 1);
-    const long total = std::lround(minutes);
     const char* unit = mm ? "mm" : "in";
-    return "job: cutting " + cut + " " + unit + ", rapid " + fast + " " + unit + ", about " + std::to_string(total / 60) +
-           " h " + std::to_string(total % 60) + " min";
+    return "job: cutting " + cut + " " + unit + ", rapid " + fast + " " + unit + ", about " + DurationText(minutes);
 }
 
 ToolProfile MachiningSettings::Profile() const
@@ -62,7 +69,8 @@ ToolProfile MachiningSettings::Profile() const
     t.Shape = Shape;
     t.Radius = ToolDiameter / 2;
     t.TipRadius = std::min(VbitTip / 2, t.Radius);
-    t.Rise = 1 / TanD(VbitAngle / 2 * 3.14159265358979323846 / 180);
+    t.Rise = 1 / TanD(VbitAngle / 2 * double(kPi) / 180);
+    t.DepthLimit = Strategy == CutStrategy::Carve ? MaxDepth : 0;
     return t;
 }
 
@@ -76,20 +84,126 @@ Status CheckMachining(const MachiningSettings& m)
     return {};
 }
 
+Status CheckPrograms(const MachiningSettings& m)
+{
+    if (const Status s = CheckMachining(m); !s) return s;
+    if (m.Spindle <= 0)
+        return Status::Failure("the spindle speed is 0: the programs would drive a standing cutter into the wood "
+                               "(--spindle, \"Spindle Speed\" on the Machining page)");
+    return {};
+}
+
+DeepestCuts DeepestCutsOf(const Pattern& p, const MachiningSettings& m)
+{
+    DeepestCuts d;
+    for (int layer = 0; layer < p.LayerCount; ++layer) {
+        if (m.Strategy == CutStrategy::Pocket) {
+            d.Layer[layer] = p.Layers[layer].Grooves.empty() ? 0 : m.Depth[layer];
+            continue;
+        }
+        for (const GrooveLine& line : CarvingLines(p, layer, m.Profile(), CarvingStep(p)))
+            for (const CarveStation& s : line.Stations) d.Layer[layer] = std::max(d.Layer[layer], -s.Z);
+    }
+    return d;
+}
+
+namespace {
+
+// The deepest a carving of the layer can go, from each groove's height
+// alone: at least its program's deepest cut.
+double CarvingDepthBound(const Pattern& p, int layer, const ToolProfile& tool)
+{
+    const PatternLayer& l = p.Layers[layer];
+    double deepest = 0;
+    for (const GrooveSpan& g : l.Grooves) {
+        double y0 = 1e300, y1 = -1e300;
+        for (size_t i = g.Begin; i < g.End; ++i) {
+            const double y = double(l.Points[i].y);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        if (y1 >= y0) deepest = std::max(deepest, tool.DepthFor((y1 - y0) / 2));
+    }
+    return deepest;
+}
+
+} // namespace
+
+StockCheck CheckStock(const Pattern& p, const MachiningSettings& m)
+{
+    StockCheck c;
+    const bool mm = p.Millimetres;
+    const char* unit = mm ? "mm" : "in";
+    auto length = [&](double v) {
+        std::string t;
+        AppendDecimal(t, v, mm ? 2 : 3);
+        return t + " " + unit;
+    };
+    // (Carving: the grooves' lines only where their heights alone could
+    // come near the limit.)
+    const double warnFrom = 0.75 * m.StockThickness;
+    DeepestCuts deepest;
+    for (int layer = 0; layer < p.LayerCount; ++layer) {
+        if (m.Strategy == CutStrategy::Pocket) {
+            deepest.Layer[layer] = p.Layers[layer].Grooves.empty() ? 0 : m.Depth[layer];
+            continue;
+        }
+        const ToolProfile tool = m.Profile();
+        deepest.Layer[layer] = CarvingDepthBound(p, layer, tool);
+        if (deepest.Layer[layer] <= warnFrom) continue;
+        deepest.Layer[layer] = 0;
+        for (const GrooveLine& line : CarvingLines(p, layer, tool, CarvingStep(p)))
+            for (const CarveStation& s : line.Stations) deepest.Layer[layer] = std::max(deepest.Layer[layer], -s.Z);
+    }
+    int worst = 0;
+    for (int layer = 1; layer < p.LayerCount; ++layer)
+        if (deepest.Layer[layer] > deepest.Layer[worst]) worst = layer;
+    const double depth = deepest.Layer[worst];
+    const std::string where = "layer " + std::to_string(worst + 1) + " cuts " + length(depth) + " deep";
+    const std::string remedy = m.Strategy == CutStrategy::Carve
+                                   ? "a maximum depth (--max-depth), a wider tool or a thicker stock"
+                                   : "a shallower layer or a thicker stock";
+    if (depth >= m.StockThickness)
+        c.Refusal.Fail(where + ", through the stock of " + length(m.StockThickness) + " (--stock-thickness): " +
+                       remedy + "; nothing was written");
+    else if (depth > warnFrom)
+        c.Warning = where + ", leaving " + length(m.StockThickness - depth) + " of the " +
+                    length(m.StockThickness) + " stock, less than a quarter: " + remedy + " keeps the panel whole";
+    return c;
+}
+
+ChipLoad ChipLoadOf(const MachiningSettings& m, bool mm)
+{
+    // Tool makers' ranges for wood (hardwood) by cutter diameter: about
+    // 0.001-0.003 in per tooth at 1/8 in up to 0.010-0.020 at 1/2 in and
+    // more; between the two, in proportion to the diameter.
+    const double inch = mm ? 25.4 : 1;
+    const double d = std::clamp(m.ToolDiameter / inch, 0.125, 0.5);
+    const double share = (d - 0.125) / 0.375;
+    ChipLoad c;
+    c.Low = (0.001 + share * 0.009) * inch;
+    c.High = (0.003 + share * 0.017) * inch;
+    c.PerTooth = m.Spindle > 0 && m.Flutes > 0 ? m.Feed / (m.Spindle * m.Flutes) : 0;
+    return c;
+}
+
 bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                        const MoveSink& out, ToolpathSummary* summary, const std::vector<GrooveLine>* lines,
-                       const ProgressSink& progress)
+                       const ProgressSink& progress, ProgramPart part)
 {
     ToolpathSummary s;
     s.Layer = layer;
-    Planner g(s, out, progress);
+    Planner g(s, out, progress, m.Plunge);
     // Either strategy starts at the safe height over the program's origin
     // with the spindle on, and ends up at that height with it off, over the
-    // park position.
+    // park position. (A part of a job between others starts where the one
+    // before it left the tool: at the safe height over the origin.)
     const PagePoint origin = ProgramOriginOnPage(p, m);
+    if (part != ProgramPart::Whole && part != ProgramPart::First) g.X = origin.X, g.Y = origin.Y, g.Z = m.SafeHeight;
     g.Rapid(origin.X, origin.Y, m.SafeHeight);
-    g.Spindle(MoveKind::SpindleOn, m.Spindle);
-    g.Dwell(m.SpindleDwell); // up to speed before the first cut
+    if (part == ProgramPart::Whole || part == ProgramPart::First) {
+        g.Spindle(MoveKind::SpindleOn, m.Spindle);
+        g.Dwell(m.SpindleDwell); // up to speed before the first cut
+    }
     if (m.Strategy == CutStrategy::Pocket)
         PlanPocketing(g, s, p, layer, geometry, m);
     else if (lines != nullptr)
@@ -97,11 +211,23 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
     else
         PlanCarving(g, s, p, m, CarvingLines(p, layer, m.Profile(), CarvingStep(p)));
     g.Rapid(g.X, g.Y, m.SafeHeight);
-    g.Spindle(MoveKind::SpindleOff, 0);
-    g.Rapid(origin.X + m.ParkX, origin.Y + m.ParkY, m.SafeHeight);
+    if (part == ProgramPart::Whole || part == ProgramPart::Last) {
+        g.Spindle(MoveKind::SpindleOff, 0);
+        g.Rapid(origin.X + m.ParkX, origin.Y + m.ParkY, m.SafeHeight);
+    } else {
+        g.Rapid(origin.X, origin.Y, m.SafeHeight); // where the next part starts
+    }
     s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
     if (summary != nullptr) *summary = s;
     return g.Flush();
+}
+
+ProgramPart PartOf(const Pattern& p, const MachiningSettings& m, int layer)
+{
+    if (m.Programs == ProgramSplit::Layers) return ProgramPart::Whole;
+    const std::vector<int> order = LayerRunOrder(p, m);
+    if (order.front() == layer) return ProgramPart::First;
+    return order.back() == layer ? ProgramPart::Last : ProgramPart::Middle;
 }
 
 std::vector<ToolpathSummary> EstimateLayers(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,
@@ -116,7 +242,7 @@ std::vector<ToolpathSummary> EstimateLayers(const Pattern& p, const MachiningSet
         const LayerGeometry regions = pocket ? PocketedRegions(p, m, k, built) : LayerGeometry{};
         ToolpathSummary s;
         const auto going = [&stopped](const Move*, size_t) { return !stopped(); };
-        if (!PlanLayerToolpath(p, k, regions, m, going, &s)) return {};
+        if (!PlanLayerToolpath(p, k, regions, m, going, &s, nullptr, {}, PartOf(p, m, k))) return {};
         layers.push_back(s);
     }
     if (stopped()) return {};
@@ -146,7 +272,8 @@ std::vector<int> LayerRunOrder(const Pattern& p, const MachiningSettings& m)
 {
     std::vector<int> order;
     for (int k = 0; k < p.LayerCount; ++k) order.push_back(k);
-    if (m.Order == LayerOrder::DeepestFirst)
+    // (Carving leaves nothing out: its layers run as drawn.)
+    if (m.Order == LayerOrder::DeepestFirst && m.Strategy == CutStrategy::Pocket)
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m.Depth[a] > m.Depth[b]; });
     return order;
 }
@@ -229,33 +356,50 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
     };
     std::vector<std::string> lines;
     for (const std::string& w : warnings) lines.push_back("WARNING: " + w);
-    lines.push_back("Grovanta groove pattern, seed " + std::to_string(seed) + ", layer " + std::to_string(layer + 1) +
-                    " of " + std::to_string(p.LayerCount));
+    const bool job = layer == kAllLayers;
+    std::string order;
+    for (int k : LayerRunOrder(p, m)) order += (order.empty() ? "L" : ", L") + std::to_string(k + 1);
+    lines.push_back("Grovanta groove pattern, seed " + std::to_string(seed) +
+                    (job ? ", every layer in one program: " + order
+                         : ", layer " + std::to_string(layer + 1) + " of " + std::to_string(p.LayerCount)));
     if (m.Strategy == CutStrategy::Pocket) {
         lines.push_back("tool: " + num(m.ToolDiameter, dec) + " " + unit + " end mill, stepover " +
                         num(m.StepoverPercent, 0) + " %");
-        lines.push_back("depth " + num(m.Depth[layer], dec) + " " + unit + " in steps of at most " +
-                        num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top");
+        std::string depth = "depth " + num(m.Depth[job ? 0 : layer], dec) + " " + unit;
+        if (job) {
+            depth = "depths";
+            for (int k = 0; k < p.LayerCount; ++k)
+                depth += (k ? ", L" : " L") + std::to_string(k + 1) + " " + num(m.Depth[k], dec) + " " + unit;
+        }
+        lines.push_back(depth + " in steps of at most " + num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top");
     } else {
         const std::string tool = m.Shape == ToolShape::Ball
                                      ? num(m.ToolDiameter, dec) + " " + unit + " ball-nose"
                                      : num(m.VbitAngle, 0) + " degree V-bit, " + num(m.ToolDiameter, dec) + " " + unit +
                                            " cutting diameter, tip " + num(m.VbitTip, dec) + " " + unit;
         lines.push_back("carving each groove along X: tool " + tool);
-        lines.push_back("depth following each groove's height, the cut as wide as the groove, in steps of at most " +
-                        num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top");
+        lines.push_back("depth following each groove's height, the cut as wide as the groove" +
+                        (m.MaxDepth > 0 ? ", at most " + num(m.MaxDepth, dec) + " " + unit : std::string()) +
+                        ", in steps of at most " + num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top");
     }
+    lines.push_back("stock " + num(m.StockThickness, dec) + " " + unit + " thick");
     lines.push_back("feed " + num(m.Feed, 1) + ", plunge " + num(m.Plunge, 1) + " " + unit + "/min, spindle " +
-                    num(m.Spindle, 0) + " rpm");
+                    num(m.Spindle, 0) + " rpm, " + std::to_string(m.Flutes) + (m.Flutes == 1 ? " flute" : " flutes"));
     const char* const where[] = {"the page's lower-left corner, a border outside the panel",
                                  "the panel's lower-left corner", "the panel's centre"};
     lines.push_back(std::string("origin: X0 Y0 at ") + where[int(m.Origin)] + ", Z0 at the top of the stock; units " +
                     (p.Millimetres ? "mm" : "inch"));
-    if (extents != nullptr)
+    if (extents != nullptr) {
         lines.push_back("extents: X " + num(extents->X0, dec) + " to " + num(extents->X1, dec) + ", Y " +
                         num(extents->Y0, dec) + " to " + num(extents->Y1, dec) + ", Z " + num(extents->Z0, dec) +
                         " to " + num(extents->Z1, dec));
-    if (const std::vector<int> before = LayersLeftOut(p, m, layer); !before.empty()) {
+        // The cutter reaches a radius beyond its centre's path.
+        const double r = m.ToolDiameter / 2;
+        lines.push_back("keep clamps outside X " + num(extents->X0 - r, dec) + " to " + num(extents->X1 + r, dec) +
+                        ", Y " + num(extents->Y0 - r, dec) + " to " + num(extents->Y1 + r, dec) +
+                        ": the cutter sweeps that area");
+    }
+    if (const std::vector<int> before = job ? std::vector<int>() : LayersLeftOut(p, m, layer); !before.empty()) {
         std::string names;
         for (size_t i = 0; i < before.size(); ++i)
             names += (i == 0 ? "" : i + 1 == before.size() ? " and " : ", ") + ("L" + std::to_string(before[i] + 1));

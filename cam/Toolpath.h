@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,6 +43,12 @@ enum class LayerOrder {
     Drawn,        // layer 1, 2, 3
 };
 
+// Which programs a save writes.
+enum class ProgramSplit {
+    Layers, // one program per layer
+    Job,    // one program of every layer, in their run order
+};
+
 // How the grooves are cut, in the design's unit.
 struct MachiningSettings {
     CutStrategy Strategy = CutStrategy::Carve;
@@ -51,8 +59,11 @@ struct MachiningSettings {
     double StepoverPercent = 40; // of the diameter
     double Depth[Pattern::kLayers] = {0.125, 0.125, 0.125};
     double StepDown = 0.0625; // deepest cut of one pass
+    double MaxDepth = 0;      // carving: the deepest the tip goes (0: as deep as the profile reaches)
+    double StockThickness = 0.75; // no program may cut this deep
     double Feed = 40;         // per minute
-    double Plunge = 15;       // per minute
+    double Plunge = 15;       // per minute: also the fastest any cut goes down
+    int Flutes = 2;
     double RampAngle = 3;     // pocketing: degrees of the entries' descent along a pass (90: straight down)
     bool Conventional = false; // pocketing: conventional milling instead of climb (the spindle turning clockwise)
     double FinishAllowance = 0; // pocketing: left on the walls for a last pass at the full depth (0: none)
@@ -64,6 +75,7 @@ struct MachiningSettings {
     GcodeDialect Dialect = GcodeDialect::Grbl;
     double ArcTolerance = 0.0004; // straight runs and arcs fitted within this (0: every segment as planned)
     LayerOrder Order = LayerOrder::DeepestFirst;
+    ProgramSplit Programs = ProgramSplit::Layers;
     // A region with more outline points than this is pocketed in square
     // tiles that overlap by a little more than the tool's radius: the
     // polygon library's offsets grow much faster than linearly with a
@@ -73,15 +85,58 @@ struct MachiningSettings {
     ToolProfile Profile() const;
 };
 
-// Whether the settings make a program: carving needs a ball-nose or a V-bit.
+// The fewest even passes no deeper than the step-down that reach `depth` (at least one).
+inline int PassCount(double depth, double stepDown)
+{
+    return std::max(1, int(std::ceil(depth / stepDown - 1e-9)));
+}
+
+// Whether the settings make a carving or a pocketing at all: carving needs
+// a ball-nose or a V-bit (the relief and the programs).
 Status CheckMachining(const MachiningSettings& m);
+// Whether the settings make programs: CheckMachining, and a spindle that turns.
+Status CheckPrograms(const MachiningSettings& m);
+
+// The deepest cut of each layer's program (carving: its grooves' deepest
+// station, at most the maximum depth; pocketing: the layer's depth).
+struct DeepestCuts {
+    double Layer[Pattern::kLayers] = {};
+};
+DeepestCuts DeepestCutsOf(const Pattern& p, const MachiningSettings& m);
+// Programs whose deepest cut reaches the stock's thickness are refused;
+// leaving less than a quarter of it is a warning. Each names the layer
+// and the depth.
+struct StockCheck {
+    Status Refusal;
+    std::string Warning; // empty: none
+};
+StockCheck CheckStock(const Pattern& p, const MachiningSettings& m);
+
+// Chip load per tooth: feed / (rpm x flutes), and the range that suits
+// wood for the cutter's diameter (in the design's unit).
+struct ChipLoad {
+    double PerTooth = 0, Low = 0, High = 0;
+};
+ChipLoad ChipLoadOf(const MachiningSettings& m, bool millimetres);
 
 // What a machinist should know before cutting the pattern with these
-// settings: a layer or the job that mills the panel flat (less than 10 %
-// left at its surface), a ball-nose for which the grooves are too low or
-// too high (50-90 % of its diameter carve as drawn), grooves wider than
-// the cutter reaches, X borders narrower than the cutter (no run-off).
+// settings, each measured on what the programs will do: a panel milled
+// flat (pocketing: less than 10 % left at its surface; carving: most of the
+// carved relief within a hair of its deepest cut), a ball-nose for which
+// the grooves are too low or too high (50-90 % of its diameter carve as
+// drawn), grooves wider than the cutter reaches or held at the maximum
+// depth, grooves that reach into the panel but are not cut for want of Y
+// border, less than a quarter of the stock left, a chip load outside what
+// suits wood.
 std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSettings& m);
+
+// Sizes that are implausible in the design's unit and plausible in the
+// other (an inch panel over 120 in, a tool over 4 in, a feed over 1000
+// in/min; a millimetre panel under 25.4 mm both ways, a tool under 1 mm, a
+// feed under 100 mm/min), each with the other reading and then `fix`:
+// "400 x 700 in is 10.2 x 17.8 m; for millimetres add --mm".
+std::vector<std::string> UnitSlipWarnings(bool millimetres, double panelWidth, double panelHeight,
+                                          const MachiningSettings& m, const std::string& fix);
 
 // One step of a tool-path program. Positions are the tool tip's, in the
 // design unit, Z 0 at the panel's top.
@@ -107,13 +162,15 @@ struct ToolpathSummary {
     int Grooves = 0;          // carving: grooves carved
     int TooWide = 0;          // carving: grooves wider than the cutter reaches somewhere
     double Shortfall = 0;     // carving: the most a groove's half-width exceeds the cutter's reach
-    int Plunges = 0;          // pocketing: straight down into stock, where no ramp fits
+    int Held = 0;             // carving: grooves held at the maximum depth somewhere
+    double HeldShortfall = 0; // carving: the most such a groove's cut is narrower, each side
+    int Plunges = 0;          // straight down into stock, where no ramp fits
     double CutLength = 0;     // feed moves, plunges included
     double RapidLength = 0;   // rapid moves
     double Minutes = 0;       // at the feeds given, rapids at RapidRate
 };
 
-// Rapid moves are counted at this speed (per minute, inch: 200, mm: 5000)
+// Rapid moves are counted at this speed (per minute, inch: 400, mm: 10000)
 // in the estimates; machines differ.
 double RapidRate(bool millimetres);
 
@@ -147,8 +204,9 @@ LayerGeometry PocketedRegions(const Pattern& p, const MachiningSettings& m, int 
                               const std::vector<LayerGeometry>& built);
 
 // The comments a layer's program starts with: what made it, the tool, the
-// depths and the feeds, where its origin is and (when given) its extents,
-// and the warnings of the settings.
+// depths and the feeds, where its origin is and (when given) its extents
+// and the area to keep clamps out of, and the warnings of the settings
+// (layer kAllLayers: the job's program of every layer).
 std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningSettings& m, int seed, int layer,
                                               const std::vector<std::string>& warnings = {},
                                               const ProgramExtents* extents = nullptr);
@@ -159,6 +217,15 @@ using MoveSink = std::function<bool(const Move* moves, size_t count)>;
 // the planning thread).
 using ProgressSink = std::function<void(double fraction)>;
 
+// Where a layer's moves stand in their program: a program of their own, or
+// a part of the job's (only the first starts the spindle, only the last
+// stops it and parks; the parts between meet at the safe height over the
+// origin).
+enum class ProgramPart { Whole, First, Middle, Last };
+
+// Where the settings put a layer's moves: Whole, or its place in the job's run order.
+ProgramPart PartOf(const Pattern& p, const MachiningSettings& m, int layer);
+
 // The program of one layer, carved or pocketed as the settings say (the
 // regions are the pocket's; carving reads the grooves). It starts at the
 // safe height above the page origin with the spindle started and ends
@@ -167,7 +234,8 @@ using ProgressSink = std::function<void(double fraction)>;
 // `lines`: the layer's carving lines when they were made already.
 bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                        const MoveSink& out, ToolpathSummary* summary,
-                       const std::vector<GrooveLine>* lines = nullptr, const ProgressSink& progress = {});
+                       const std::vector<GrooveLine>* lines = nullptr, const ProgressSink& progress = {},
+                       ProgramPart part = ProgramPart::Whole);
 
 // Every layer's program planned as a save would write it (pocketing leaving
 // out what layers run before it cut), for its estimates alone, in layer
@@ -189,6 +257,10 @@ struct LayerToolpath {
 };
 LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                                 std::vector<std::string> comments);
+
+// A time as every estimate says it: "12 min 34 s" below an hour, "2 h 21 min" from an hour on
+// (to the nearest second, or minute).
+std::string DurationText(double minutes);
 
 // "L1: 3 regions, cutting 1234.5 mm, rapid 456.7 mm, about 12 min 34 s; 2 regions (0.8 mm2) narrower than the tool, not cut"
 std::string SummaryLine(const ToolpathSummary& s, bool millimetres);

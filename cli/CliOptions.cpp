@@ -314,7 +314,22 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
                                  q.entries.PanelHeight.Text + "; --panel-width and --panel-height are not used");
     }
     if (q.formats.Has("gcode"))
-        if (const Status usable = CheckMachining(MachiningOf(q.entries)); !usable) return fail(usable.Error());
+        if (const Status usable = CheckPrograms(MachiningOf(q.entries)); !usable) return fail(usable.Error());
+    // No option does nothing in silence: those of the other strategy or tool
+    // shape are named (once each, as given).
+    std::set<std::string> named;
+    for (const Arg& a : list) {
+        const Field* f = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
+        if (f == nullptr || f->Applies == nullptr || f->Applies(q.entries) || !named.insert(a.name).second) continue;
+        q.warnings.push_back(a.name + " is not used: " + NotApplying(*f, q.entries));
+    }
+    const Entries& e = q.entries;
+    for (const std::string& w :
+         UnitSlipWarnings(e.Millimetres, e.PanelWidth.Value(), e.PanelHeight.Value(), MachiningOf(e),
+                          design != nullptr ? std::string("is the design file in the other unit?")
+                          : e.Millimetres ? std::string("for inches leave out --mm")
+                                          : std::string("for millimetres add --mm")))
+        q.warnings.push_back(w);
     for (const Field& f : kFields)
         if (f.Kind == FieldKind::Text && f.Check != nullptr)
             if (const Status s = f.Check(q.entries.*f.Text); !s) return fail("--" + std::string(f.Key) + ": " + s.Error());

@@ -116,7 +116,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
                                               files, entries.PanelLayout);
     shown.reset();
     if (!r.Ok() && r.OutOfMemory && quietOnMemory) return kOutOfMemory;
-    if (r.JobTooLong) {
+    if (r.JobTooLong || r.Refused) {
         Say(Printable(Shortened(baseName)) + ": " + r.Error());
         return 2;
     }

@@ -184,6 +184,9 @@ MachiningSettings MachiningOf(const Entries& e)
     m.StepoverPercent = e.Stepover.Value();
     const FloatEntry* layers[3] = {&e.DepthL1, &e.DepthL2, &e.DepthL3};
     for (int k = 0; k < 3; ++k) m.Depth[k] = layers[k]->Value() > 0 ? layers[k]->Value() : e.Depth.Value();
+    m.MaxDepth = e.MaxDepth.Value();
+    m.StockThickness = e.StockThickness.Value();
+    m.Flutes = e.Flutes.IntValue();
     m.StepDown = e.StepDown.Value();
     m.Feed = e.Feed.Value();
     m.Plunge = e.Plunge.Value();
@@ -199,6 +202,7 @@ MachiningSettings MachiningOf(const Entries& e)
     m.Dialect = GcodeDialect(e.Dialect);
     m.ArcTolerance = e.ArcTolerance.Value();
     m.Order = grovanta::LayerOrder(e.LayerOrder);
+    m.Programs = ProgramSplit(e.Program);
     return m;
 }
 

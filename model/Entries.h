@@ -26,7 +26,9 @@ struct Entries {
     int CutDirection = 0; // climb, conventional
     int Dialect = 0;      // a GcodeDialect: grbl, linuxcnc, mach3, uccnc
     int LayerOrder = 0;   // a LayerOrder: deepest first, drawn
-    FloatEntry ToolDiameter, VbitAngle, VbitTip, Stepover, Depth, DepthL1, DepthL2, DepthL3, StepDown;
+    int Program = 0;      // a ProgramSplit: layers, job
+    FloatEntry ToolDiameter, VbitAngle, VbitTip, Flutes, Stepover, Depth, DepthL1, DepthL2, DepthL3, MaxDepth;
+    FloatEntry StockThickness, StepDown;
     FloatEntry Feed, Plunge, RampAngle, FinishAllowance, Spindle, SpindleDwell, SafeHeight, ParkX, ParkY;
     FloatEntry ArcTolerance;
     bool Millimetres = false;

@@ -67,9 +67,24 @@ const char* const kTrimLabels[] = {"Trim to page", "To material", "No trim"};
 
 bool TrimsToMaterial(const Entries& e) { return TrimMode(e.Trim) == TrimMode::Material; }
 
+// Settings of one strategy or tool shape alone.
+bool Pocketing(const Entries& e) { return e.Strategy == 1; }
+bool Carving(const Entries& e) { return e.Strategy == 0; }
+bool PocketingThree(const Entries& e) { return Pocketing(e) && e.ThreeLayers; }
+bool VBit(const Entries& e) { return e.ToolShape == 1; }
+
+Field Only(Field f, bool (*applies)(const Entries&))
+{
+    f.Applies = applies;
+    return f;
+}
+
+const char* const kProgramKeys[] = {"layers", "job"};
+const char* const kProgramLabels[] = {"One per layer", "One for the job"};
+
 } // namespace
 
-const std::array<Field, 51> kFields = {
+const std::array<Field, 55> kFields = {
     Number("panel-width", "Panel Width (X)", "%.3f", 1, 3000, true, 24, 500, "", "Panel width (X)",
            "Width of the material along X.", &Entries::PanelWidth),
     Number("panel-height", "Panel Height (Y)", "%.3f", 1, 3000, true, 24, 500, "", "Panel height (Y)",
@@ -146,51 +161,89 @@ const std::array<Field, 51> kFields = {
                      "Diameter of the ball-nose, the V-bit's cutting diameter or the end mill's; a groove wider than "
                      "the cutter reaches is carved as wide as it can, regions narrower than an end mill are not cut.",
                      &Entries::ToolDiameter)),
-    Machining(Number("vbit-angle", "V-Bit Angle", "%.0f", 10, 170, false, 90, 90, "degrees",
-                     "G-code: the V-bit's included angle",
-                     "The angle between the V-bit's cutting edges; a narrower angle cuts deeper for the same width.",
-                     &Entries::VbitAngle)),
-    Machining(Number("vbit-tip", "V-Bit Tip", "%.3f", 0, 100, true, 0, 0, "", "G-code: width of the V-bit's flat tip",
-                     "Width of the flat across the V-bit's tip (0 for a pointed bit).", &Entries::VbitTip)),
-    Machining(Number("stepover", "Stepover", "%.0f", 10, 90, false, 40, 40, "%", "G-code: stepover, % of the diameter",
+    Only(Machining(Number("vbit-angle", "V-Bit Angle", "%.0f", 10, 170, false, 90, 90, "degrees",
+                          "G-code: the V-bit's included angle",
+                          "The angle between the V-bit's cutting edges; a narrower angle cuts deeper for the same width.",
+                          &Entries::VbitAngle)),
+         VBit),
+    Only(Machining(Number("vbit-tip", "V-Bit Tip", "%.3f", 0, 100, true, 0, 0, "",
+                          "G-code: width of the V-bit's flat tip",
+                          "Width of the flat across the V-bit's tip (0 for a pointed bit).", &Entries::VbitTip)),
+         VBit),
+    Machining(Number("flutes", "Flutes", "%.0f", 1, 8, false, 2, 2, "flutes", "G-code: the cutter's flutes",
+                     "How many cutting edges the tool has; with the feed and the spindle speed it gives the chip "
+                     "load per tooth, which the estimates show.",
+                     &Entries::Flutes)),
+    Only(Machining(Number("stepover", "Stepover", "%.0f", 10, 90, false, 40, 40, "%", "G-code: stepover, % of the diameter",
                      "How far each pocketing pass moves in from the last, as a percentage of the tool diameter.",
                      &Entries::Stepover)),
-    Machining(Number("depth", "Depth", "%.3f", 0.001f, 100, true, 0.125f, 3, "", "G-code: depth of every layer",
-                     "How deep the grooves of every layer are cut, below the panel's top.", &Entries::Depth)),
-    Machining(Number("depth-l1", "Depth Layer 1", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 1 (0: --depth)",
-                     "Depth of layer 1 alone; 0 takes the depth of every layer.", &Entries::DepthL1),
-              "the depth of every layer"),
-    Machining(Number("depth-l2", "Depth Layer 2", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 2 (0: --depth)",
-                     "Depth of layer 2 alone; 0 takes the depth of every layer.", &Entries::DepthL2),
-              "the depth of every layer"),
-    Machining(Number("depth-l3", "Depth Layer 3", "%.3f", 0, 100, true, 0, 0, "", "G-code: depth of layer 3 (0: --depth)",
-                     "Depth of layer 3 alone; 0 takes the depth of every layer.", &Entries::DepthL3),
-              "the depth of every layer"),
+         Pocketing),
+    Only(Machining(Number("depth", "Depth", "%.3f", 0.001f, 100, true, 0.125f, 3, "",
+                          "G-code: pocketing: depth of every layer",
+                          "Pocketing: how deep the regions of every layer are cleared, below the panel's top.",
+                          &Entries::Depth)),
+         Pocketing),
+    Only(Machining(Number("depth-l1", "Depth Layer 1", "%.3f", 0, 100, true, 0, 0, "",
+                          "G-code: pocketing: depth of layer 1 (0: --depth)",
+                          "Pocketing: the depth of layer 1 alone; 0 takes the depth of every layer.",
+                          &Entries::DepthL1),
+                   "the depth of every layer"),
+         Pocketing),
+    Only(Machining(Number("depth-l2", "Depth Layer 2", "%.3f", 0, 100, true, 0, 0, "",
+                          "G-code: pocketing: depth of layer 2 (0: --depth)",
+                          "Pocketing: the depth of layer 2 alone; 0 takes the depth of every layer.",
+                          &Entries::DepthL2),
+                   "the depth of every layer"),
+         Pocketing),
+    Only(Machining(Number("depth-l3", "Depth Layer 3", "%.3f", 0, 100, true, 0, 0, "",
+                          "G-code: pocketing: depth of layer 3 (0: --depth)",
+                          "Pocketing: the depth of layer 3 alone; 0 takes the depth of every layer.",
+                          &Entries::DepthL3),
+                   "the depth of every layer"),
+         PocketingThree),
+    Only(Machining(Number("max-depth", "Maximum Depth", "%.3f", 0, 100, true, 0, 0, "",
+                          "G-code: carving goes no deeper (0: as deep as the profile goes)",
+                          "Carving: the deepest the tool goes; where a groove's profile would go deeper, the tool "
+                          "stays at this depth and the groove is cut narrower there. 0 follows the profile.",
+                          &Entries::MaxDepth),
+                   "as deep as the profile goes"),
+         Carving),
+    Machining(Number("stock-thickness", "Stock Thickness", "%.3f", 0.01f, 1000, true, 0.75f, 19, "",
+                     "G-code: thickness of the board",
+                     "How thick the board is: a program that would cut this deep is refused, and one that leaves "
+                     "less than a quarter of it is warned about.",
+                     &Entries::StockThickness)),
     Machining(Number("step-down", "Step-Down", "%.3f", 0.001f, 100, true, 0.06f, 1.5f, "",
                      "G-code: deepest cut of one pass",
                      "The deepest cut of one pass; deeper grooves are reached in several passes.", &Entries::StepDown)),
-    Machining(Number("feed", "Feed Rate", "%.1f", 0.1f, 100000, true, 40, 1000, "", "G-code: feed rate per minute",
+    Machining(Number("feed", "Feed Rate", "%.1f", 0.1f, 100000, true, 250, 6500, "", "G-code: feed rate per minute",
                      "Cutting feed, in inches or millimetres per minute.", &Entries::Feed)),
-    Machining(Number("plunge", "Plunge Rate", "%.1f", 0.1f, 100000, true, 15, 300, "", "G-code: plunge rate per minute",
-                     "Feed of the plunges into the material, in inches or millimetres per minute.",
+    Machining(Number("plunge", "Plunge Rate", "%.1f", 0.1f, 100000, true, 60, 1500, "",
+                     "G-code: plunge rate per minute, also the fastest any cut goes down",
+                     "Feed of the plunges into the material, in inches or millimetres per minute; no cut goes down "
+                     "faster than this.",
                      &Entries::Plunge)),
     Machining(Number("ramp-angle", "Ramp Angle", "%.1f", 0.5f, 90, false, 3, 3, "degrees",
-                     "G-code: pocketing enters each level down along a pass at this angle (90: plunges)",
-                     "Pocketing goes down to each level along the pass it starts, at this angle to the surface, "
-                     "instead of plunging into the stock; 90 plunges straight down.",
+                     "G-code: entries below the surface go down along the path at this angle (90: plunges)",
+                     "Where a cut starts below the wood's surface (a pocketing level, a carving pass or a groove "
+                     "that begins at the page's edge), the tool goes down along its path at this angle instead of "
+                     "plunging; 90 plunges straight down.",
                      &Entries::RampAngle)),
-    Machining(ChoiceField("cut-direction", "Cut Direction", kDirectionKeys, kDirectionLabels, 2,
+    Only(Machining(ChoiceField("cut-direction", "Cut Direction", kDirectionKeys, kDirectionLabels, 2,
                           "G-code: pocketing climb or conventional milling (the spindle turning clockwise)",
                           "Climb milling leaves the cleaner wall on most machines; conventional suits a machine with "
                           "backlash. The spindle turns clockwise (M3).",
                           &Entries::CutDirection)),
-    Machining(Number("finish-allowance", "Finish Allowance", "%.3f", 0, 100, true, 0, 0, "",
+         Pocketing),
+    Only(Machining(Number("finish-allowance", "Finish Allowance", "%.3f", 0, 100, true, 0, 0, "",
                      "G-code: pocketing leaves this on the walls for a last pass at full depth (0: none)",
                      "Pocketing leaves this much on each wall and takes it in one last pass around the pocket at "
                      "the full depth; 0 cuts the walls with the roughing passes.",
                      &Entries::FinishAllowance)),
-    Machining(Number("spindle", "Spindle Speed", "%.0f", 0, 100000, false, 18000, 18000, "rpm",
-                     "G-code: spindle speed", "Spindle speed in revolutions per minute.", &Entries::Spindle)),
+         Pocketing),
+    Machining(Number("spindle", "Spindle Speed", "%.0f", 0, 100000, false, 12000, 12000, "rpm",
+                     "G-code: spindle speed", "Spindle speed in revolutions per minute; programs need it above 0.",
+                     &Entries::Spindle)),
     Machining(Number("spindle-dwell", "Spindle Dwell", "%.1f", 0, 60, false, 2, 2, "s",
                      "G-code: seconds to wait after the spindle starts (G4 P)",
                      "How long the programs wait after starting the spindle, so that it cuts at full speed; 0 "
@@ -224,11 +277,17 @@ const std::array<Field, 51> kFields = {
                      "The programs join straight cuts into longer ones and arcs wherever the path stays within this "
                      "distance of the planned one; 0 writes every planned segment.",
                      &Entries::ArcTolerance)),
-    Machining(ChoiceField("layer-order", "Layer Order", kOrderKeys, kOrderLabels, 2,
-                          "G-code: pocketing: the order the layers' programs are run in",
-                          "Pocketing: each layer's program leaves out what the layers run before it cut as deep or "
-                          "deeper, so the programs must run in this order (their first comment says so).",
-                          &Entries::LayerOrder)),
+    Only(Machining(ChoiceField("layer-order", "Layer Order", kOrderKeys, kOrderLabels, 2,
+                               "G-code: pocketing: the order the layers' programs are run in",
+                               "Pocketing: each layer's program leaves out what the layers run before it cut as deep or "
+                               "deeper, so the programs must run in this order (their first comment says so).",
+                               &Entries::LayerOrder)),
+         Pocketing),
+    Machining(ChoiceField("program", "Programs", kProgramKeys, kProgramLabels, 2,
+                          "G-code: one program per layer (NAME_L1.nc ...) or one for the job (NAME_Job.nc)",
+                          "One program per layer, or one program that cuts every layer in its run order, each "
+                          "layer's part opened by a comment.",
+                          &Entries::Program)),
     // The regions of the vector documents and the tool paths, and the files' name.
     Output(Switch("merge", "Merge", true, "SVG/DXF: merge overlapping grooves of a layer",
                   "The grooves of a layer that overlap become one region.", &Entries::Merge)),
@@ -262,6 +321,17 @@ const std::array<Field, 51> kFields = {
         return f;
     }(),
 };
+
+std::string NotApplying(const Field& f, const Entries& e)
+{
+    if (f.Applies == Pocketing || (f.Applies == PocketingThree && !Pocketing(e)))
+        return "only pocketing uses it (--strategy pocket), and these settings carve";
+    if (f.Applies == PocketingThree) return "the design has two layers";
+    if (f.Applies == Carving) return "only carving uses it, and these settings pocket";
+    if (f.Applies == VBit) return "only a V-bit has it (--tool-shape vbit)";
+    if (f.Applies == TrimsToMaterial) return "only --trim material uses it";
+    return "these settings do not use it";
+}
 
 int Field::ChoiceIndex(std::string_view key) const
 {

@@ -61,9 +61,13 @@ struct Field {
 
 // The 22 fields of the pattern, then the machining settings, then those of
 // the saved files, in the order the command line lists them.
-extern const std::array<Field, 51> kFields;
+extern const std::array<Field, 55> kFields;
 
 const Field* FindField(std::string_view key);
+
+// Why a field whose Applies is false for the entries does nothing, for the
+// command line's warning: "only pocketing uses it (--strategy pocket), ...".
+std::string NotApplying(const Field& f, const Entries& e);
 
 // The unit of a field as text: "inch" or "mm" for lengths, else Unit.
 std::string FieldUnit(const Field& f, bool millimetres);

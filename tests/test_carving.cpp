@@ -559,19 +559,36 @@ TEST(JobSize, ProgressIsToldAsTheProgramsAreWritten)
     EXPECT_EQ(piped.err.find("writing G-code"), std::string::npos) << piped.err;
 }
 
-TEST(CarvingWarnings, WhatAMachinistShouldKnowBeforeCutting)
+TEST(CarvingWarnings, EachFiresWhereItsEffectIsAndNowhereElse)
 {
+    // Each warning by a phrase of its own; every case names all that must
+    // be said, and every other one must not.
+    const char* const kinds[] = {"a flat floor",      "milled flat",          "of the ball's diameter",
+                                 "wider than the",           "held at the maximum depth", "no room to run off",
+                                 "less than a quarter",      "the chip load"};
     struct Expect {
         const char* args;
-        const char* says; // nullptr: no warning
+        std::vector<const char*> says;
     } cases[] = {
-        // The inch start design: its three layers together cover the whole panel.
-        {"", "the layers together leave only"},
-        {"--max-height 0.3 --min-height 0.2", "of the ball's diameter"},
-        {"--tool-diameter 0.6", "wider than the ball"},
-        {"--border-x 0.5", "no room to run off"},
-        {"--tool-shape vbit --tool-diameter 0.5", "deeper than its cutting length"},
-        {"--three-layers no --groove-sets 4", nullptr},
+        // The start designs with their start tools: nothing to say.
+        {"", {}},
+        {"--mm", {}},
+        {"--mm --tool-shape vbit", {}},
+        {"--three-layers no --groove-sets 4", {}},
+        {"--max-height 0.3 --min-height 0.2", {"of the ball's diameter"}},
+        {"--tool-diameter 0.6", {"wider than the", "of the ball's diameter"}},
+        {"--tool-shape vbit --tool-diameter 0.5", {"wider than the"}},
+        {"--max-depth 0.15", {"held at the maximum depth"}},
+        // Grooves beyond the page's bottom and top that reach into the panel.
+        {"--border-y 0.5 --max-height 1.6 --min-height 1.2 --tool-diameter 2", {"no room to run off"}},
+        {"--stock-thickness 0.25", {"less than a quarter"}},
+        {"--feed 40", {"the chip load"}},
+        {"--spindle 3000", {"the chip load"}},
+        // Grooves closer than a quarter inch ball can follow: a scalloped floor.
+        {"--groove-sets 100 --tool-diameter 0.25 --feed 150",
+         {"a flat floor", "of the ball's diameter", "wider than the"}},
+        // Pocketing clears what the grooves cover: the start design's cover all.
+        {"--strategy pocket --tool-shape flat --tool-diameter 0.25 --feed 150", {"milled flat"}},
     };
     for (const Expect& e : cases) {
         const CliParse parse = testutil::ParseWords(e.args);
@@ -581,10 +598,11 @@ TEST(CarvingWarnings, WhatAMachinistShouldKnowBeforeCutting)
         const std::vector<std::string> w = MachiningWarnings(d.Grooves, MachiningOf(parse.request.entries));
         std::string all;
         for (const std::string& line : w) all += line + "\n";
-        if (e.says == nullptr) {
-            EXPECT_TRUE(w.empty()) << e.args << ":\n" << all;
-        } else {
-            EXPECT_NE(all.find(e.says), std::string::npos) << e.args << ":\n" << all;
+        for (const char* kind : kinds) {
+            const bool expected = std::find_if(e.says.begin(), e.says.end(), [&](const char* k) {
+                                      return std::string_view(k) == kind;
+                                  }) != e.says.end();
+            EXPECT_EQ(all.find(kind) != std::string::npos, expected) << e.args << ": \"" << kind << "\"\n" << all;
         }
     }
 }
@@ -592,12 +610,14 @@ TEST(CarvingWarnings, WhatAMachinistShouldKnowBeforeCutting)
 TEST(CarvingWarnings, GoToStandardErrorAndTheProgramsNeverTheReport)
 {
     testutil::TempDir dir("grovanta_carve");
-    const testutil::ProcessResult r =
-        testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats eps,gcode --border-x 0.5 --basename W", dir.path);
+    const testutil::ProcessResult r = testutil::RunCommand(
+        "'" GROVANTA_CLI_PATH "' --formats eps,gcode --stock-thickness 0.25 --basename W", dir.path);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("warning: the X borders"), std::string::npos) << r.err;
-    EXPECT_NE(testutil::ReadFile(dir.path / "W_L1.nc").find("(WARNING: the X borders"), std::string::npos);
-    EXPECT_EQ(testutil::ReadFile(dir.path / "W.txt").find("borders ("), std::string::npos);
+    EXPECT_NE(r.err.find("W: warning: layer 2 cuts 0.200 in deep, leaving 0.050 in of the 0.250 in stock"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(testutil::ReadFile(dir.path / "W_L1.nc").find("(WARNING: layer 2 cuts 0.200 in deep"), std::string::npos);
+    EXPECT_EQ(testutil::ReadFile(dir.path / "W.txt").find("stock"), std::string::npos);
     // Carving with an end mill is refused before anything is drawn.
     const testutil::ProcessResult flat =
         testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats gcode --tool-shape flat --basename F", dir.path);

@@ -50,12 +50,14 @@ TEST(CliParse, ValuesAreCommittedLikeTheFields)
     EXPECT_EQ(p.request.outDir, "x");
     EXPECT_EQ(p.request.entries.BaseName, "B");
     EXPECT_TRUE(p.request.printReport);
-    ASSERT_EQ(p.request.warnings.size(), 2u);
+    ASSERT_EQ(p.request.warnings.size(), 3u);
     EXPECT_NE(p.request.warnings[0].find("--panel-width"), std::string::npos);
     EXPECT_NE(p.request.warnings[0].find("5000"), std::string::npos);
     EXPECT_NE(p.request.warnings[0].find("3000.000"), std::string::npos);
     // A value rounded by its field is said as a clamped one is.
     EXPECT_NE(p.request.warnings[1].find("--seed: 123.5 was rounded"), std::string::npos) << p.request.warnings[1];
+    // A panel 3000 in wide is almost surely meant in millimetres.
+    EXPECT_EQ(p.request.warnings[2], "3000 x 24 in is 76.2 x 0.6 m; for millimetres add --mm");
 }
 
 TEST(CliParse, MetricStartupComesFirst)

@@ -1044,22 +1044,24 @@ TEST(Window, TheEstimatesFollowTheMachiningFieldsAndUnitsTheUnitSwitch)
     f.Redraw();
     f.WaitForDraw();
     f.WaitForCarved();
-    const QString at40 = estimates->text();
-    EXPECT_TRUE(at40.contains("L1: ")) << at40.toStdString();
-    EXPECT_TRUE(at40.contains("job: cutting")) << at40.toStdString();
-    Spin(f, "feed")->SetValue(80);
+    const QString atStart = estimates->text();
+    EXPECT_TRUE(atStart.contains("L1: ")) << atStart.toStdString();
+    EXPECT_TRUE(atStart.contains("job: cutting")) << atStart.toStdString();
+    const double startFeed = Spin(f, "feed")->Value();
+    Spin(f, "feed")->SetValue(float(startFeed / 2));
     EXPECT_FALSE(estimates->text().contains("job: cutting")) << "the old figures stay on show";
     f.WaitForCarved();
-    const QString at80 = estimates->text();
-    ASSERT_TRUE(at80.contains("job: cutting")) << at80.toStdString();
-    EXPECT_NE(at40, at80);
-    // The cutting lengths stay, the times halve (rapids aside): the first
-    // layer's minutes, from "about M min S s".
+    const QString atHalf = estimates->text();
+    ASSERT_TRUE(atHalf.contains("job: cutting")) << atHalf.toStdString();
+    EXPECT_NE(atStart, atHalf);
+    // The cutting lengths stay, the times double (rapids and the descents
+    // held to the plunge rate aside): the first layer's minutes, from
+    // "about M min S s".
     auto minutes = [](const QString& text) {
         const int at = text.indexOf("about ");
         return text.mid(at + 6).section(' ', 0, 0).toInt();
     };
-    EXPECT_NEAR(minutes(at80), minutes(at40) / 2.0, 2) << at40.toStdString() << "\n" << at80.toStdString();
+    EXPECT_NEAR(minutes(atHalf), minutes(atStart) * 2.0, 2) << atStart.toStdString() << "\n" << atHalf.toStdString();
     // The units beside the fields follow the unit switch.
     EXPECT_EQ(Named<QLabel>(f, "unit-feed")->text(), "in/min");
     EXPECT_EQ(Named<QLabel>(f, "unit-tool-diameter")->text(), "in");

@@ -153,7 +153,7 @@ TEST(FieldTable, OneEntryPerFieldAndTheOrdersTheFrontsRelyOn)
         }
         EXPECT_EQ(FindField(f.Key), &f);
     }
-    EXPECT_EQ(numbers, 15 + 19 + 1); // the pattern's fields, the machining settings, the overcut
+    EXPECT_EQ(numbers, 15 + 22 + 1); // the pattern's fields, the machining settings, the overcut
     EXPECT_EQ(FindField("no-such-field"), nullptr);
 
     // The unit switch converts these eight first, in this order, then the

@@ -20,16 +20,34 @@
 
 namespace grovanta {
 
-std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet)
+namespace {
+
+std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool panelSet, const ProgramSplit* programs)
 {
     std::vector<FileOfSet> set;
-    for (const OutputFormat& f : OutputFormats())
-        if (formats.Has(f) && (!panelSet || f.PerPanel))
-            for (int k = 0; k < f.FileCount; ++k)
-                if (f.Files[k].Layer < (threeLayers ? 3 : 2)) set.push_back({&f, &f.Files[k]});
+    for (const OutputFormat& f : OutputFormats()) {
+        if (!formats.Has(f) || (panelSet && !f.PerPanel)) continue;
+        bool hasJob = false;
+        for (int k = 0; k < f.FileCount; ++k) hasJob = hasJob || f.Files[k].Job;
+        for (int k = 0; k < f.FileCount; ++k) {
+            const OutputFile& file = f.Files[k];
+            if (file.Layer >= (threeLayers ? 3 : 2)) continue;
+            if (programs != nullptr && hasJob && file.Job != (*programs == ProgramSplit::Job)) continue;
+            set.push_back({&f, &file});
+        }
+    }
     std::stable_sort(set.begin(), set.end(), [](const FileOfSet& a, const FileOfSet& b) { return a.File->Turn < b.File->Turn; });
     return set;
 }
+
+} // namespace
+
+std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet, ProgramSplit programs)
+{
+    return SetFiles(formats, threeLayers, panelSet, &programs);
+}
+
+std::vector<FileOfSet> EveryFileOfSet(bool panelSet) { return SetFiles(FormatSet::All(), true, panelSet, nullptr); }
 
 namespace {
 
@@ -255,7 +273,8 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
 {
     FileSetResult r;
     const std::string stem = savePath + baseName;
-    const std::vector<FileOfSet> set = FilesOfSet(options.Formats, threeLayers, options.PanelSet);
+    const std::vector<FileOfSet> set =
+        FilesOfSet(options.Formats, threeLayers, options.PanelSet, options.Machining.Programs);
     // Settings that would cut for weeks are a slip until said otherwise:
     // refused before anything of the set is written.
     if (options.Formats.Has("gcode") && !options.AllowLongJob)
@@ -264,6 +283,16 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             r.JobTooLong = true;
             return r;
         }
+    // Programs that cannot be run as they are: refused, whatever is asked.
+    if (options.Formats.Has("gcode")) {
+        Status usable = CheckPrograms(options.Machining);
+        if (usable) usable = CheckStock(d.Grooves, options.Machining).Refusal;
+        if (!usable) {
+            r.Fail(usable.Error());
+            r.Refused = true;
+            return r;
+        }
+    }
 
     // Every name checked before the first file is written.
     const size_t slash = LastPathSeparator(stem);
@@ -348,7 +377,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     r.MachiningWarnings = warnings;
     if (!r.Ok()) return r;
     // Files of the same base name that this set holds in other settings.
-    for (const FileOfSet& other : FilesOfSet(FormatSet::All(), true, options.PanelSet)) {
+    for (const FileOfSet& other : EveryFileOfSet(options.PanelSet)) {
         const bool kept =
             std::any_of(set.begin(), set.end(), [&](const FileOfSet& f) { return f.File == other.File && written(f); });
         if (kept) continue;

@@ -18,6 +18,7 @@ struct FileSetResult : Status {
     std::vector<std::string> MachiningWarnings; // of the G-code programs (also at their top)
     bool OutOfMemory = false; // failed for lack of memory (a later try with more may succeed)
     bool JobTooLong = false;  // refused before writing: the G-code would cut beyond kLongestJobMinutes
+    bool Refused = false;     // refused before writing: the programs cannot be run as they are (the stock, the spindle)
 };
 
 // Report, layer previews and documents under savePath + baseName (joined as
@@ -34,7 +35,11 @@ struct FileSetResult : Status {
 // that fails removes nothing.
 // The files a save of the given formats writes, in the order of writing
 // (`panelSet`: those written for a panel of a layout).
-std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet = false);
+std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet = false,
+                                  ProgramSplit programs = ProgramSplit::Layers);
+// Every file a save of the kind could write in any settings (both ways of
+// splitting the programs): what a save may remove as its own.
+std::vector<FileOfSet> EveryFileOfSet(bool panelSet);
 
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});

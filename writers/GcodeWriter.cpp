@@ -199,6 +199,13 @@ bool GcodePrinter::Flush(size_t atLeast)
     return !FFailed;
 }
 
+void GcodePrinter::Comment(const std::string& text)
+{
+    PrintRun();
+    FRun.clear();
+    FText += "(" + Ascii(text) + ")\n";
+}
+
 bool GcodePrinter::Finish()
 {
     PrintRun();
@@ -265,17 +272,18 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
 {
     const Pattern& pattern = c.Drawn.Grooves;
     const MachiningSettings& m = c.Options.Machining;
-    if (const Status usable = CheckMachining(m); !usable) {
+    if (const Status usable = CheckPrograms(m); !usable) {
         for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: " + usable.Error());
         return 0;
     }
     // Carving: each layer's lines made once, for the warnings at the top of
     // every program and for the programs themselves.
     const bool carve = m.Strategy == CutStrategy::Carve;
-    const PanelCoverage covered = CoverageOf(pattern);
+    const PanelCoverage covered = carve ? PanelCoverage{} : CoverageOf(pattern);
     std::vector<std::vector<GrooveLine>> lines(carve ? size_t(pattern.LayerCount) : 0);
+    std::vector<double> uncut(lines.size(), 0);
     EachOnItsThread(lines.size(), c.Options.Threads, [&](size_t k) {
-        lines[k] = CarvingLines(pattern, int(k), m.Profile(), CarvingStep(pattern));
+        lines[k] = CarvingLines(pattern, int(k), m.Profile(), CarvingStep(pattern), 0, &uncut[k]);
     });
     // Pocketing: every layer's regions first, since a layer's program leaves
     // out what the layers run before it cut.
@@ -283,9 +291,73 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
     EachOnItsThread(regions.size(), c.Options.Threads, [&](size_t k) {
         regions[k] = BuildLayerGeometry(pattern, int(k), c.Options.Geometry);
     });
-    const std::vector<std::string> warnings = MachiningWarnings(pattern, m, covered, lines);
+    const std::vector<std::string> warnings =
+        MachiningWarnings(pattern, m, covered, lines, uncut.empty() ? 0 : *std::max_element(uncut.begin(), uncut.end()));
     SaveProgress* const progress = c.Options.Progress.get();
     if (progress != nullptr) progress->Total += 1000 * (long long)n;
+    auto commentsOf = [&](int layer, const ProgramExtents& extents) {
+        std::vector<std::string> comments = LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings, &extents);
+        // (After the line naming the pattern, which follows the warnings.)
+        if (!c.Options.PanelNote.empty())
+            comments.insert(comments.begin() + long(std::min(comments.size(), warnings.size() + 1)), c.Options.PanelNote);
+        return comments;
+    };
+    // Carving reads its lines; only pocketing needs the regions.
+    auto geometryOf = [&](int layer) { return carve ? LayerGeometry{} : PocketedRegions(pattern, m, layer, regions); };
+    auto linesOf = [&](int layer) { return carve ? &lines[size_t(layer)] : nullptr; };
+    auto progressOf = [progress](long long& told) -> ProgressSink {
+        if (progress == nullptr) return {};
+        return [progress, &told](double fraction) {
+            const long long now = std::clamp((long long)std::llround(fraction * 1000), told, 1000LL);
+            progress->Done += now - told;
+            told = now;
+        };
+    };
+
+    if (n == 1 && files[0].File->Job) {
+        // One program of every layer in their run order: one start block and
+        // one end, each layer's part opened by a comment.
+        const std::vector<int> order = LayerRunOrder(pattern, m);
+        std::vector<LayerGeometry> geometry(size_t(pattern.LayerCount));
+        ProgramExtents extents;
+        for (int layer : order) {
+            geometry[size_t(layer)] = geometryOf(layer);
+            const ProgramExtents e = LayerExtents(pattern, layer, m, geometry[size_t(layer)], linesOf(layer));
+            if (layer == order.front()) extents = e;
+            extents.X0 = std::min(extents.X0, e.X0), extents.Y0 = std::min(extents.Y0, e.Y0);
+            extents.Z0 = std::min(extents.Z0, e.Z0), extents.X1 = std::max(extents.X1, e.X1);
+            extents.Y1 = std::max(extents.Y1, e.Y1), extents.Z1 = std::max(extents.Z1, e.Z1);
+        }
+        SafeFileWriter* const target = targets[0];
+        GcodePrinter printer(StyleOf(pattern, m), commentsOf(kAllLayers, extents),
+                             [target](const std::string& t) { return target->Write(t.data(), t.size()); });
+        std::vector<ToolpathSummary> summaries(size_t(pattern.LayerCount));
+        bool ok = true;
+        long long told = 0;
+        for (size_t i = 0; i < order.size() && ok; ++i) {
+            const int layer = order[i];
+            printer.Comment("layer " + std::to_string(layer + 1) + " of " + std::to_string(pattern.LayerCount) +
+                            " (" + std::to_string(i + 1) + " of the job's " + std::to_string(order.size()) + " parts)");
+            const ProgressSink part = progress == nullptr ? ProgressSink() : [&](double f) {
+                const long long now = std::clamp((long long)std::llround((double(i) + f) / double(order.size()) * 1000), told, 1000LL);
+                progress->Done += now - told;
+                told = now;
+            };
+            ok = PlanLayerToolpath(
+                pattern, layer, geometry[size_t(layer)], m,
+                [&](const Move* moves, size_t count) { return printer.Print(moves, count); }, &summaries[size_t(layer)],
+                linesOf(layer), part, PartOf(pattern, m, layer));
+            if (carve) std::vector<GrooveLine>().swap(lines[size_t(layer)]);
+            std::vector<Region>().swap(geometry[size_t(layer)].Regions);
+        }
+        ok = ok && printer.Finish();
+        if (progress != nullptr) progress->Done += 1000 - told;
+        c.Estimates = summaries;
+        c.Warnings = warnings;
+        if (!ok) target->Abandon();
+        return ok ? 1 : 0;
+    }
+
     std::vector<ToolpathSummary> summaries(n);
     std::vector<char> written(n, 0);
     // The layers' programs are independent: one thread each.
@@ -293,23 +365,13 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
         const int layer = files[i].File->Layer;
         SafeFileWriter* const target = targets[i];
         const TextSink sink = [target](const std::string& t) { return target->Write(t.data(), t.size()); };
-        // Carving reads its lines; only pocketing needs the regions.
-        const LayerGeometry geometry = carve ? LayerGeometry{} : PocketedRegions(pattern, m, layer, regions);
-        const ProgramExtents extents =
-            LayerExtents(pattern, layer, m, geometry, carve ? &lines[size_t(layer)] : nullptr);
-        std::vector<std::string> comments = LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings, &extents);
-        // (After the line naming the pattern, which follows the warnings.)
-        if (!c.Options.PanelNote.empty())
-            comments.insert(comments.begin() + long(std::min(comments.size(), warnings.size() + 1)), c.Options.PanelNote);
+        const LayerGeometry geometry = geometryOf(layer);
+        const ProgramExtents extents = LayerExtents(pattern, layer, m, geometry, linesOf(layer));
         long long told = 0; // of this program's thousand
-        const ProgressSink tell = [&](double fraction) {
-            const long long now = std::clamp((long long)std::llround(fraction * 1000), told, 1000LL);
-            progress->Done += now - told;
-            told = now;
-        };
-        written[i] = WriteLayerGcode(pattern, layer, geometry, m, comments, sink, &summaries[i],
-                                     carve ? &lines[size_t(layer)] : nullptr, progress != nullptr ? tell : ProgressSink());
-        if (progress != nullptr) tell(1);
+        const ProgressSink tell = progressOf(told);
+        written[i] = WriteLayerGcode(pattern, layer, geometry, m, commentsOf(layer, extents), sink, &summaries[i],
+                                     linesOf(layer), tell);
+        if (tell) tell(1);
         if (carve) std::vector<GrooveLine>().swap(lines[size_t(layer)]); // written: its memory back
     });
     c.Estimates = summaries;

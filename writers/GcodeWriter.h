@@ -32,6 +32,7 @@ public:
     // Hands the text to `out` a megabyte at a time.
     GcodePrinter(const GcodeStyle& style, const std::vector<std::string>& comments, TextSink out);
     bool Print(const Move* moves, size_t count); // false once `out` failed
+    void Comment(const std::string& text);       // a comment line between moves
     bool Finish();                               // M30, and the rest handed on
 
 private:

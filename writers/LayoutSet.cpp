@@ -86,6 +86,7 @@ void Take(LayoutSetResult& into, const FileSetResult& from)
     into.Removed.insert(into.Removed.end(), from.Removed.begin(), from.Removed.end());
     into.OutOfMemory = into.OutOfMemory || from.OutOfMemory;
     into.JobTooLong = into.JobTooLong || from.JobTooLong;
+    into.Refused = into.Refused || from.Refused;
     if (!from.Ok()) into.Fail(from.Error());
 }
 
@@ -117,7 +118,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     const std::string leaf = stem.substr(slash == std::string::npos ? 0 : slash + 1);
     const size_t nameMax = LongestFileName(folder);
     size_t longestSuffix = std::max(std::strlen(kLayoutPictureSuffix), std::strlen(kCutListSuffix));
-    for (const FileOfSet& f : FilesOfSet(FormatSet::All(), true, true))
+    for (const FileOfSet& f : EveryFileOfSet(true))
         longestSuffix = std::max(longestSuffix, std::strlen(f.File->Suffix));
     for (const LayoutPanel& p : layout.Panels)
         if (leaf.size() + 1 + p.Name.size() + longestSuffix > nameMax) {
@@ -134,6 +135,18 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
                 r.JobTooLong = true;
                 return r;
             }
+    if (gcode) {
+        Status usable = CheckPrograms(options.Machining);
+        for (size_t k = 0; k < layout.Panels.size() && usable; ++k)
+            if (const Status stock = CheckStock(PanelPattern(front, box, layout.Panels[k]), options.Machining).Refusal;
+                !stock)
+                usable.Fail("panel " + Quoted(layout.Panels[k].Name) + ": " + stock.Error());
+        if (!usable) {
+            r.Fail(usable.Error());
+            r.Refused = true;
+            return r;
+        }
+    }
 
     // The files of the whole front.
     FileSetOptions once = options;

@@ -29,11 +29,11 @@ const OutputFormat kFormats[] = {
      {{"_L1.dxf", 0, 12}, {"_L2.dxf", 1, 13}, {"_L3.dxf", 2, 14}, {"_All.dxf", kAllLayers, 15}}, 4,
      true, false, false, true, FormatBox::FilesGroup, "DXF", WriteVectorFiles, int(VectorFormat::Dxf), true},
     {"gcode", "G-code",
-     "Writes NAME_L1.nc ... : tool paths that carve each groove along its line (or pocket the merged, trimmed "
-     "grooves), G0/G1 only, for GRBL, grblHAL and LinuxCNC.",
-     {{"_L1.nc", 0, 16}, {"_L2.nc", 1, 17}, {"_L3.nc", 2, 18}}, 3,
+     "Writes NAME_L1.nc ... (or NAME_Job.nc, every layer in one program): tool paths that carve each groove along "
+     "its line (or pocket the merged, trimmed grooves), with straight moves and arcs, for the controller chosen.",
+     {{"_L1.nc", 0, 16}, {"_L2.nc", 1, 17}, {"_L3.nc", 2, 18}, {"_Job.nc", kAllLayers, 21, true}}, 4,
      true, false, false, true, FormatBox::MachiningPage,
-     "Save G-code with \"Save All Files\" (one program per layer)", WriteGcodeFiles, 0, true},
+     "Save G-code with \"Save All Files\"", WriteGcodeFiles, 0, true},
     {"relief", "Relief",
      "Also save the carved panel as the machining settings would cut it: NAME_Relief.png, shaded, and "
      "NAME_Height.png, a 16-bit height map.",

@@ -27,6 +27,9 @@ struct OutputFile {
     const char* Suffix;
     int Layer;
     int Turn;
+    // The whole job's program: written instead of the layers' programs
+    // when the settings ask for one program (ProgramSplit::Job).
+    bool Job = false;
 };
 
 struct OutputFormat;

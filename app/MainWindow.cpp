@@ -519,7 +519,7 @@ void MainWindow::AskEstimates()
         FStatus->setText(text);
         FStatus->setToolTip(text);
     };
-    if (const Status usable = CheckMachining(m); !usable) {
+    if (const Status usable = CheckPrograms(m); !usable) {
         FEstimator->Cancel();
         FControls->ShowEstimates(QString::fromStdString("No tool paths with these settings: " + usable.Error() + "."));
         warn(QString());
@@ -532,14 +532,25 @@ void MainWindow::AskEstimates()
         const Pattern& p = drawn->Drawn->Grooves;
         const std::vector<ToolpathSummary> layers = EstimateLayers(p, m, g, &stop);
         if (stop || layers.empty()) return nullptr;
-        const std::vector<std::string> warnings = MachiningWarnings(p, m);
+        if (const Status stock = CheckStock(p, m).Refusal; !stock)
+            return [this, stock, warn] {
+                const QString why = QString::fromStdString(stock.Error());
+                FControls->ShowEstimates("No tool paths with these settings: " + why + ".");
+                warn("Warning: " + why);
+            };
+        std::vector<std::string> warnings =
+            UnitSlipWarnings(p.Millimetres, p.PanelWidth, p.PanelHeight, m,
+                             p.Millimetres ? "for inches untick \"Use millimeter scales\" first"
+                                           : "for millimetres tick \"Use millimeter scales\" first");
+        for (std::string& w : MachiningWarnings(p, m)) warnings.push_back(std::move(w));
         const bool mm = p.Millimetres;
         const int seed = drawn->Params.Seed;
-        return [this, layers, warnings, mm, seed, warn] {
+        return [this, layers, warnings, mm, seed, warn, m] {
             QStringList lines;
             lines << QString("Tool paths of the pattern on show (seed %1) with these settings:").arg(seed);
             for (const ToolpathSummary& s : layers) lines << QString::fromStdString(SummaryLine(s, mm));
             lines << QString::fromStdString(JobSummaryLine(layers, mm));
+            lines << QString::fromStdString(ChipLoadLine(m, mm));
             for (const std::string& w : warnings) lines << QString::fromStdString("Warning: " + w);
             FControls->ShowEstimates(lines.join('\n'));
             QStringList said;

@@ -164,11 +164,26 @@ StockCheck CheckStock(const Pattern& p, const MachiningSettings& m)
                                    : "a shallower layer or a thicker stock";
     if (depth >= m.StockThickness)
         c.Refusal.Fail(where + ", through the stock of " + length(m.StockThickness) + " (--stock-thickness): " +
-                       remedy + "; nothing was written");
+                       remedy);
     else if (depth > warnFrom)
         c.Warning = where + ", leaving " + length(m.StockThickness - depth) + " of the " +
                     length(m.StockThickness) + " stock, less than a quarter: " + remedy + " keeps the panel whole";
     return c;
+}
+
+std::string ChipLoadLine(const MachiningSettings& m, bool mm)
+{
+    const ChipLoad c = ChipLoadOf(m, mm);
+    const int dec = mm ? 3 : 4;
+    const char* unit = mm ? " mm" : " in";
+    std::string per, low, high, feed;
+    AppendDecimal(per, c.PerTooth, dec);
+    AppendDecimal(low, c.Low, dec);
+    AppendDecimal(high, c.High, dec);
+    AppendDecimal(feed, m.Feed, 1);
+    return "chip load " + per + unit + " per tooth (" + feed + unit + "/min at " + std::to_string(std::lround(m.Spindle)) +
+           " rpm, " + std::to_string(m.Flutes) + (m.Flutes == 1 ? " flute" : " flutes") + "; " + low + "-" + high +
+           unit + " suits wood for this cutter)";
 }
 
 ChipLoad ChipLoadOf(const MachiningSettings& m, bool mm)

@@ -118,6 +118,8 @@ struct ChipLoad {
     double PerTooth = 0, Low = 0, High = 0;
 };
 ChipLoad ChipLoadOf(const MachiningSettings& m, bool millimetres);
+// "chip load 0.0104 in per tooth (250.0 in/min at 12000 rpm, 2 flutes; 0.0100-0.0200 in suits wood for this cutter)"
+std::string ChipLoadLine(const MachiningSettings& m, bool millimetres);
 
 // What a machinist should know before cutting the pattern with these
 // settings, each measured on what the programs will do: a panel milled

@@ -135,6 +135,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         for (const ToolpathSummary& s : estimates)
             std::cout << "G-code " << Printable(Shortened(name)) << " " << SummaryLine(s, mm) << "\n";
         std::cout << "G-code " << Printable(Shortened(name)) << " " << JobSummaryLine(estimates, mm) << "\n";
+        std::cout << "G-code " << Printable(Shortened(name)) << " " << ChipLoadLine(files.Machining, mm) << "\n";
     };
     if (!layout) tell(baseName, r.MachiningWarnings, r.Estimates);
     for (const PanelFiles& panel : r.Panels)

@@ -17,6 +17,7 @@ namespace testutil {
 struct InterpretedMove {
     bool feed;
     double x, y, z;
+    double rate = 0; // feed moves: the feed rate in force (per minute)
 };
 
 // Runs rs274 on the program; the moves as the interpreter reads them.
@@ -46,14 +47,17 @@ inline std::vector<InterpretedMove> Interpret(const std::filesystem::path& progr
         return moves;
     }
     bool units = false;
+    double rate = 0;
     std::istringstream in(out);
     for (std::string l; std::getline(in, l);) {
+        if (const size_t at = l.find("SET_FEED_RATE("); at != std::string::npos)
+            std::sscanf(l.c_str() + at + 14, "%lf", &rate);
         if (l.find(mm ? "USE_LENGTH_UNITS(CANON_UNITS_MM)" : "USE_LENGTH_UNITS(CANON_UNITS_INCHES)") != std::string::npos)
             units = true;
         for (auto [name, feed] : {std::pair{"STRAIGHT_TRAVERSE(", false}, {"STRAIGHT_FEED(", true}}) {
             const size_t at = l.find(name);
             if (at == std::string::npos) continue;
-            InterpretedMove m{feed, 0, 0, 0};
+            InterpretedMove m{feed, 0, 0, 0, feed ? rate : 0};
             std::sscanf(l.c_str() + at + std::strlen(name), "%lf, %lf, %lf", &m.x, &m.y, &m.z);
             moves.push_back(m);
         }
@@ -83,7 +87,7 @@ inline std::vector<InterpretedMove> Interpret(const std::filesystem::path& progr
                 const double a = a0 + (a1 - a0) * k / n;
                 const double rk = r + (std::hypot(ex - cx, ey - cy) - r) * k / n;
                 moves.push_back({true, k == n ? ex : cx + rk * std::cos(a), k == n ? ey : cy + rk * std::sin(a),
-                                 from.z + (ez - from.z) * k / n});
+                                 from.z + (ez - from.z) * k / n, rate});
             }
             ++*arcs;
         }

@@ -288,7 +288,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         Status usable = CheckPrograms(options.Machining);
         if (usable) usable = CheckStock(d.Grooves, options.Machining).Refusal;
         if (!usable) {
-            r.Fail(usable.Error());
+            r.Fail(usable.Error() + "; nothing was written");
             r.Refused = true;
             return r;
         }

@@ -32,13 +32,6 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 // As the panel fields show lengths: a cut list is read to the last digit.
 std::string Length(double v) { return FormatFixed(v, 3); }
 
-std::string Duration(double minutes)
-{
-    const long seconds = std::lround(minutes * 60);
-    if (seconds >= 3600) return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
-    return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
-}
-
 std::string Padded(std::string s, size_t width)
 {
     if (s.size() < width) s.append(width - s.size(), ' ');
@@ -142,7 +135,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
                 !stock)
                 usable.Fail("panel " + Quoted(layout.Panels[k].Name) + ": " + stock.Error());
         if (!usable) {
-            r.Fail(usable.Error());
+            r.Fail(usable.Error() + "; nothing was written");
             r.Refused = true;
             return r;
         }
@@ -239,20 +232,20 @@ std::vector<std::string> CutListLines(const std::string& baseName, const Pattern
         }
         double total = 0;
         for (const ToolpathSummary& s : *est) {
-            row += Padded(Duration(s.Minutes), 14);
+            row += Padded(DurationText(s.Minutes), 14);
             total += s.Minutes;
             if (s.Layer >= 0 && s.Layer < Pattern::kLayers) all[s.Layer] += s.Minutes;
         }
         all[Pattern::kLayers] += total;
-        lines.push_back(row + Duration(total));
+        lines.push_back(row + DurationText(total));
     }
     if (!noToolPaths.empty()) {
         lines.push_back("No machining times: " + noToolPaths);
         return lines;
     }
     std::string totals = Padded("all panels", nameWidth + 44);
-    for (int k = 0; k < layers; ++k) totals += Padded(Duration(all[k]), 14);
-    lines.push_back(totals + Duration(all[Pattern::kLayers]));
+    for (int k = 0; k < layers; ++k) totals += Padded(DurationText(all[k]), 14);
+    lines.push_back(totals + DurationText(all[Pattern::kLayers]));
     return lines;
 }
 

@@ -435,7 +435,8 @@ std::string CliHelp(char sep)
         line += std::string(f.Summary) + ", default " + (inch.*(f.Flag) ? "true" : "false");
         h += line + "\n";
     }
-    h += "\nExit codes: 0 saved, 1 a file could not be written, 2 bad arguments (nothing written).\n"
+    h += "\nExit codes: 0 saved, 1 a file could not be written, 2 bad arguments or programs refused (through the\n"
+         "board, a spindle at 0, a job of weeks without --force; nothing written).\n"
          "With --seeds: the worst of the sets.\n";
     return h;
 }

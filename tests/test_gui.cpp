@@ -1231,6 +1231,59 @@ TEST(Window, ASaveThatWouldCutForWeeksAsksFirst)
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
 }
 
+// The Machining page shows only what the chosen strategy and tool use, so
+// no field on show does nothing.
+TEST(Window, TheMachiningPageShowsTheFieldsThatApply)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.show();
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "machining"));
+    auto shown = [&](const char* key) { return Named<QWidget>(f, key)->isVisible(); };
+    struct Case {
+        int strategy, shape;
+        std::vector<const char*> on, off;
+    } cases[] = {
+        {0, 0, {"max-depth", "stock-thickness", "ramp-angle", "flutes", "step-down"},
+         {"stepover", "depth", "depth-l1", "finish-allowance", "cut-direction", "layer-order", "vbit-angle", "vbit-tip"}},
+        {0, 1, {"vbit-angle", "vbit-tip", "max-depth"}, {"stepover", "depth"}},
+        {1, 2, {"stepover", "depth", "depth-l3", "finish-allowance", "cut-direction", "layer-order", "stock-thickness"},
+         {"max-depth", "vbit-angle"}},
+    };
+    for (const Case& c : cases) {
+        Named<QComboBox>(f, "strategy")->setCurrentIndex(c.strategy);
+        Named<QComboBox>(f, "tool-shape")->setCurrentIndex(c.shape);
+        for (const char* key : c.on) EXPECT_TRUE(shown(key)) << key << " " << c.strategy << c.shape;
+        for (const char* key : c.off) EXPECT_FALSE(shown(key)) << key << " " << c.strategy << c.shape;
+    }
+    // Two layers: no third layer's depth.
+    Check(f, "three-layers")->setChecked(false);
+    EXPECT_FALSE(shown("depth-l3"));
+    EXPECT_TRUE(shown("depth-l2"));
+}
+
+// Programs that would cut through the board are refused: said, nothing
+// saved; the estimates say why there are no tool paths.
+TEST(Window, ASaveThatWouldCutThroughTheBoardIsRefused)
+{
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "T"; };
+    f.SelectSavePath();
+    Check(f, "gcode")->setChecked(true);
+    Spin(f, "stock-thickness")->setText("0.15");
+    f.SaveAll();
+    f.WaitForDraw();
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains("through the stock of 0.150 in")) << w.errors[0].toStdString();
+    EXPECT_TRUE(fs::is_empty(dir.path));
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "machining"));
+    f.WaitForCarved();
+    EXPECT_TRUE(Named<QLabel>(f, "estimates")->text().startsWith("No tool paths with these settings: layer"))
+        << Named<QLabel>(f, "estimates")->text().toStdString();
+}
+
 TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
 {
     Window w;

@@ -337,7 +337,7 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
         for (size_t i = 0; i < order.size() && ok; ++i) {
             const int layer = order[i];
             printer.Comment("layer " + std::to_string(layer + 1) + " of " + std::to_string(pattern.LayerCount) +
-                            " (" + std::to_string(i + 1) + " of the job's " + std::to_string(order.size()) + " parts)");
+                            ", part " + std::to_string(i + 1) + " of the job's " + std::to_string(order.size()));
             const ProgressSink part = progress == nullptr ? ProgressSink() : [&](double f) {
                 const long long now = std::clamp((long long)std::llround((double(i) + f) / double(order.size()) * 1000), told, 1000LL);
                 progress->Done += now - told;

@@ -87,6 +87,12 @@ PathKind KindOf(const std::string& path, bool followLinks)
     k.Folder = S_ISDIR(st.st_mode);
     k.Regular = S_ISREG(st.st_mode);
     k.Permissions = st.st_mode & 07777;
+    if (!k.Folder && !k.Regular)
+        k.Other = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                  : S_ISFIFO(st.st_mode)                       ? "a pipe"
+                  : S_ISSOCK(st.st_mode)                       ? "a socket"
+                  : S_ISLNK(st.st_mode)                        ? "a link"
+                                                               : "not a regular file";
     return k;
 }
 
@@ -206,6 +212,7 @@ size_t AddressSpaceLeft()
     return used >= limit.rlim_cur ? 0 : size_t(limit.rlim_cur) - used;
 }
 
+bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 bool ErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 long double ParseLongDouble(const char* text, char** end)

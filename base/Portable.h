@@ -34,6 +34,9 @@ bool SyncFolder(const std::string& folder);
 struct PathKind {
     bool Exists = false, Folder = false, Regular = false;
     unsigned Permissions = 0; // POSIX mode bits; 0 where there are none
+    // What it is when it is neither: "a device", "a pipe", "a socket", "a
+    // link" (not followed) or "not a regular file".
+    const char* Other = "";
 };
 // What the name is; `followLinks` false: a link is neither folder nor
 // regular file.
@@ -77,6 +80,8 @@ size_t AddressSpaceLeft();
 
 // Whether the standard error stream is a terminal.
 bool ErrorIsTerminal();
+// Whether the standard output stream is a terminal.
+bool OutputIsTerminal();
 
 // strtold in the "C" locale: the text always has a point, whatever locale
 // the process runs in.

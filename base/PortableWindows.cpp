@@ -118,9 +118,13 @@ PathKind KindOf(const std::string& path, bool followLinks)
     const DWORD a = GetFileAttributesW(Wide(path).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return k;
     k.Exists = true;
-    if (!followLinks && (a & FILE_ATTRIBUTE_REPARSE_POINT)) return k;
+    if (!followLinks && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        k.Other = "a link";
+        return k;
+    }
     k.Folder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
     k.Regular = !k.Folder && (a & FILE_ATTRIBUTE_DEVICE) == 0;
+    if (!k.Folder && !k.Regular) k.Other = "a device";
     return k;
 }
 
@@ -241,6 +245,7 @@ size_t AddressSpaceLeft()
     return size_t(m.ullAvailVirtual);
 }
 
+bool OutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 bool ErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 long double ParseLongDouble(const char* text, char** end)

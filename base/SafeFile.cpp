@@ -5,49 +5,69 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Portable.h"
 
 namespace grovanta {
 
-namespace {
-
 constexpr size_t kBufSize = 1 << 16;
 
 // The temporary files of the writers that are open, for a signal handler
 // to remove. Slots are claimed and released with atomic operations only,
-// so writers on several threads and a handler can use them at once.
+// so writers on several threads and a handler can use them at once. The
+// slots come in blocks chained one after another: a block is added (by a
+// writer, never by the handler) when all are in use, and never freed, so
+// the handler can walk the chain at any moment.
 struct LiveTemporary {
     std::atomic<int> State{0}; // 0 free, 1 being filled, 2 live
     char Path[4096];
 };
-constexpr int kLiveSlots = 256;
-LiveTemporary gLive[kLiveSlots];
+
+namespace {
+
+struct SlotBlock {
+    static constexpr int kSlots = 64;
+    LiveTemporary Slots[kSlots];
+    std::atomic<SlotBlock*> Next{nullptr};
+};
+SlotBlock gFirstBlock;
 // Files being created right now, and whether a signal is ending the
 // program: once it is, no new temporary file is made, and the handler
 // waits for those being made, so each is listed before it is removed.
 std::atomic<int> gCreating{0};
 std::atomic<bool> gEnding{false};
 
-int ClaimSlot(const std::string& path)
+LiveTemporary* ClaimSlot(const std::string& path)
 {
-    if (path.size() >= sizeof gLive[0].Path) return -1;
-    for (int i = 0; i < kLiveSlots; ++i) {
-        int expected = 0;
-        if (gLive[i].State.compare_exchange_strong(expected, 1)) {
-            std::memcpy(gLive[i].Path, path.c_str(), path.size() + 1);
-            gLive[i].State.store(2);
-            return i;
+    if (path.size() >= sizeof gFirstBlock.Slots[0].Path) return nullptr;
+    for (SlotBlock* block = &gFirstBlock;;) {
+        for (LiveTemporary& slot : block->Slots) {
+            int expected = 0;
+            if (slot.State.compare_exchange_strong(expected, 1)) {
+                std::memcpy(slot.Path, path.c_str(), path.size() + 1);
+                slot.State.store(2);
+                return &slot;
+            }
         }
+        SlotBlock* next = block->Next.load();
+        if (next == nullptr) {
+            SlotBlock* fresh = new (std::nothrow) SlotBlock;
+            if (fresh == nullptr) return nullptr; // no memory: this one is not removed by a signal
+            if (block->Next.compare_exchange_strong(next, fresh))
+                next = fresh;
+            else
+                delete fresh; // another writer chained one first: `next` is that
+        }
+        block = next;
     }
-    return -1; // all in use: this one is not removed by a signal
 }
 
-void ReleaseSlot(int& slot)
+void ReleaseSlot(LiveTemporary*& slot)
 {
-    if (slot < 0) return;
-    gLive[slot].State.store(0);
-    slot = -1;
+    if (slot == nullptr) return;
+    slot->State.store(0);
+    slot = nullptr;
 }
 
 } // namespace
@@ -70,8 +90,9 @@ void RemoveLiveTemporaries()
     // Bounded: the handler may run on the very thread that is creating one.
     for (long spins = 0; gCreating.load() > 0 && spins < 50000000; ++spins) {
     }
-    for (LiveTemporary& t : gLive)
-        if (t.State.load() == 2) RemoveFileInHandler(t.Path);
+    for (SlotBlock* block = &gFirstBlock; block != nullptr; block = block->Next.load())
+        for (LiveTemporary& t : block->Slots)
+            if (t.State.load() == 2) RemoveFileInHandler(t.Path);
 }
 
 RemovedOnSignal::RemovedOnSignal(const std::string& path) : FSlot(ClaimSlot(path)) {}
@@ -108,6 +129,12 @@ bool SafeFileWriter::Open(const std::string& path, const std::string& tag)
     const PathKind st = KindOf(path);
     const bool replacing = st.Exists;
     if (replacing && st.Folder) return Fail("Cannot create file", EISDIR);
+    // A device, a pipe or a socket of that name is never replaced by a file
+    // (renaming over /dev/full would take it from the system).
+    if (replacing && !st.Regular) {
+        FError = "Cannot replace \"" + FPath + "\": it is " + st.Other + ", not a regular file";
+        return false;
+    }
 
     // The temporary file beside the target, in its folder.
     const size_t slash = LastPathSeparator(path);

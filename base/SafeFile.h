@@ -7,6 +7,8 @@
 
 namespace grovanta {
 
+struct LiveTemporary; // a temporary file listed for the cleanup on a signal
+
 // Writes one file through a temporary file in the same folder that is
 // renamed over the target only when everything was written and synced to
 // the disk, so neither a failure nor a crash of the program or the machine
@@ -50,7 +52,7 @@ private:
     std::string FPath, FTemp, FError;
     int FFd = -1;
     bool FFinished = false;
-    int FSlot = -1; // in the list of live temporary files
+    LiveTemporary* FSlot = nullptr; // in the list of live temporary files
     char* FBuf = nullptr;
     size_t FUsed = 0;
 };
@@ -74,7 +76,7 @@ public:
     RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
 
 private:
-    int FSlot = -1;
+    LiveTemporary* FSlot = nullptr;
 };
 
 // For the programs' entries: SIGINT, SIGTERM, SIGHUP and SIGQUIT (on

@@ -37,7 +37,7 @@ std::string SummaryLine(const ToolpathSummary& s, bool mm)
         return t + " " + unit;
     };
     std::string line = "L" + std::to_string(s.Layer + 1) + ": ";
-    line += s.Grooves > 0 || s.Regions == 0 ? count(s.Grooves, "groove", "grooves") : count(s.Regions, "region", "regions");
+    line += s.Carving ? count(s.Grooves, "groove", "grooves") : count(s.Regions, "region", "regions");
     line += ", cutting " + cut + " " + unit + ", rapid " + rapid + " " + unit + ", about " + DurationText(s.Minutes);
     if (s.TooWide > 0)
         line += "; " + count(s.TooWide, "groove", "grooves") + " wider than the cutter reaches (by up to " +
@@ -207,6 +207,7 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
 {
     ToolpathSummary s;
     s.Layer = layer;
+    s.Carving = m.Strategy == CutStrategy::Carve;
     Planner g(s, out, progress, m.Plunge);
     // Either strategy starts at the safe height over the program's origin
     // with the spindle on, and ends up at that height with it off, over the

@@ -158,6 +158,7 @@ struct Move {
 // What a layer's program does, for the estimates.
 struct ToolpathSummary {
     int Layer = 0;
+    bool Carving = false;     // grooves carved (else regions pocketed)
     int Regions = 0;
     int UncutRegions = 0;     // pocketing: narrower than the tool, not cut at all
     double UncutArea = 0;     // square units

@@ -168,9 +168,11 @@ int RunCli(const std::vector<std::string>& args, char sep)
     }
     for (const std::string& w : q.warnings) Say("warning: " + w);
 
-    std::error_code ec;
+    // (Never an exception: a name too long, a loop of links or a folder we
+    // may not look into is a message.)
+    std::error_code ec, isFolder;
     std::filesystem::create_directories(q.outDir, ec);
-    if (ec && !std::filesystem::is_directory(q.outDir)) {
+    if (ec && !std::filesystem::is_directory(q.outDir, isFolder)) {
         Say("cannot make the folder \"" + Printable(Shortened(q.outDir)) + "\": " + ec.message());
         return 1;
     }

@@ -220,6 +220,23 @@ TEST(Layout, EachPanelsProgramsCarveTheFrontsReliefOnThatPanel)
                 const auto moves = testutil::Interpret(program, m.ToolDiameter, true, &failure);
                 ASSERT_TRUE(failure.empty()) << failure;
                 ASSERT_FALSE(moves.empty());
+                // Each groove (feed moves between rapids) cuts into its panel:
+                // the others, whole in the front's borders or on another
+                // panel, are not in its programs.
+                const double r = m.ToolDiameter / 2;
+                bool inGroove = false, reaches = true;
+                for (const testutil::InterpretedMove& mv : moves) {
+                    if (!mv.feed) {
+                        EXPECT_TRUE(!inGroove || reaches) << panel.Name << ": a groove that never reaches it";
+                        inGroove = false;
+                        continue;
+                    }
+                    if (!inGroove) inGroove = true, reaches = false;
+                    const double depth = std::min(r, std::max(0.0, -mv.z));
+                    const double dx = std::max({0.0, -mv.x, mv.x - panel.Width});
+                    const double dy = std::max({0.0, -mv.y, mv.y - panel.Height});
+                    reaches = reaches || std::hypot(dx, dy) < std::sqrt(depth * (2 * r - depth)) - 1e-3;
+                }
                 std::vector<Move> onFront;
                 // X0 Y0 is the panel's own lower-left corner.
                 for (const testutil::InterpretedMove& mv : moves)

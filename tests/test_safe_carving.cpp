@@ -351,3 +351,21 @@ TEST(SafeCarving, TimesAreSaidOneWayEverywhere)
     };
     for (const auto& [minutes, text] : times) EXPECT_EQ(DurationText(minutes), text) << minutes;
 }
+
+// A summary counts what its strategy cuts, in the singular or plural.
+TEST(SafeCarving, SummariesCountWhatTheyCut)
+{
+    ToolpathSummary s;
+    s.Carving = true;
+    EXPECT_EQ(SummaryLine(s, false).substr(0, 14), "L1: 0 grooves,");
+    s.Grooves = 1, s.TooWide = 1, s.Shortfall = 0.25;
+    EXPECT_NE(SummaryLine(s, false).find("L1: 1 groove, "), std::string::npos) << SummaryLine(s, false);
+    EXPECT_NE(SummaryLine(s, false).find("; 1 groove wider than the cutter reaches (by up to 0.250 in each side)"),
+              std::string::npos);
+    ToolpathSummary pocket;
+    pocket.Layer = 1;
+    EXPECT_EQ(SummaryLine(pocket, true).substr(0, 14), "L2: 0 regions,");
+    pocket.Regions = 1, pocket.Plunges = 1;
+    EXPECT_NE(SummaryLine(pocket, true).find("L2: 1 region, "), std::string::npos);
+    EXPECT_NE(SummaryLine(pocket, true).find("; 1 straight plunge (no room to ramp)"), std::string::npos);
+}

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <sstream>
@@ -283,5 +284,94 @@ TEST(SaveRobustness, MessagesShowControlCharactersEscaped)
     const Outcome b = Shell(Cli() + " --basename \"$(printf 'a\\tb')\"", dir.path);
     EXPECT_EQ(b.code, 2);
     EXPECT_NE(b.err.find("control character"), std::string::npos) << b.err;
+    // Bytes above 127: UTF-8 passes, a C1 control (CSI as one byte, or as
+    // U+009B) and stray bytes are escaped.
+    const Outcome c = Shell(Cli() + " --seed \"$(printf 'x\\233[2J \\302\\233 \\377 \\303\\251')\"", dir.path);
+    EXPECT_EQ(c.code, 2);
+    EXPECT_NE(c.err.find("x\\x9B[2J \\xC2\\x9B \\xFF \xC3\xA9"), std::string::npos) << c.err;
     EXPECT_TRUE(Files(dir.path).empty());
+}
+
+// What goes wrong is said in the program's words, with the right reason.
+TEST(SaveRobustness, FailuresAreSaidWithTheirReason)
+{
+    TempDir dir("grovanta_said");
+    // Standard output on a full disk.
+    const Outcome full = Shell("{ " + Cli() + " --report --formats svg >/dev/full; }", dir.path);
+    EXPECT_EQ(full.code, 1);
+    EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"), std::string::npos)
+        << full.err;
+    // A picture on a disk that fills: the file's error, not libpng's line.
+    const Outcome png = Shell("ulimit -f 20 && " + Cli() + " --formats relief --basename R", dir.path);
+    EXPECT_EQ(png.code, 1);
+    EXPECT_NE(png.err.find("File too large"), std::string::npos) << png.err;
+    EXPECT_EQ(png.err.find("libpng"), std::string::npos) << png.err;
+}
+
+// The output folder is checked without an exception escaping: a name too
+// long, a path longer than the system takes, a loop of links.
+TEST(SaveRobustness, AnOutputFolderThatCannotBeMadeIsAMessage)
+{
+    TempDir dir("grovanta_outdir");
+    fs::create_symlink("l2", dir.path / "l1");
+    fs::create_symlink("l1", dir.path / "l2");
+    std::string deep;
+    for (int i = 0; i < 2100; ++i) deep += "d/";
+    for (const std::string& out : {std::string(300, 'x'), deep, std::string("l1/x")}) {
+        const Outcome r = Shell(Cli() + " --mm --formats svg --out '" + out + "'", dir.path);
+        EXPECT_EQ(r.code, 1) << out.substr(0, 20) << ": " << r.err;
+        EXPECT_NE(r.err.find("cannot make the folder"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+    }
+}
+
+// A device, a pipe or a socket of a file's name is never replaced by the
+// file: the save says what it is and stops.
+TEST(SaveRobustness, DevicesAndPipesAreNeverReplaced)
+{
+    TempDir dir("grovanta_nodes");
+    ASSERT_EQ(::mkfifo((dir.path / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir.path / "S.txt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir.path / "null");
+    struct Case {
+        std::string args, says;
+        fs::path node;
+    } cases[] = {
+        {"--save-design pipe", "it is a pipe, not a regular file", dir.path / "pipe"},
+        {"--save-design null", "it is a device, not a regular file", dir.path / "null"},
+        {"--basename S --formats svg", "Cannot replace \"./S.txt\": it is a pipe", dir.path / "S.txt"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Shell(Cli() + " " + c.args, dir.path);
+        EXPECT_EQ(r.code, 1) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::is_regular_file(c.node)) << c.node << " was replaced";
+    }
+    EXPECT_TRUE(fs::is_fifo(dir.path / "pipe"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "null"));
+    EXPECT_TRUE(Temporaries(dir.path).empty());
+}
+
+// The cleanup on a signal knows every temporary file open, however many:
+// a child forked with 300 writers open removes them all as a handler would.
+TEST(SaveRobustness, ASignalRemovesEveryTemporaryFileHoweverMany)
+{
+    TempDir dir("grovanta_many");
+    std::vector<std::unique_ptr<SafeFileWriter>> open;
+    for (int i = 0; i < 300; ++i) {
+        open.push_back(std::make_unique<SafeFileWriter>());
+        ASSERT_TRUE(open.back()->Open((dir.path / ("F" + std::to_string(i))).string(), "tag")) << open.back()->Error();
+    }
+    ASSERT_EQ(Temporaries(dir.path).size(), 300u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RemoveLiveTemporaries(); // what the handler does
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Temporaries(dir.path).size(), 0u);
+    for (auto& w : open) w->Abandon();
 }

@@ -35,6 +35,11 @@ void PutBytes(png_structp png, png_bytep data, png_size_t size)
 
 void NoFlush(png_structp) {}
 
+// libpng's own handlers print to standard error: the writer's error says
+// what failed, once, in the program's words.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
 // What a PNG file holds besides its rows.
 struct PngHeader {
     int Width, Height, BitDepth, ColourType;
@@ -51,7 +56,7 @@ using RowMaker = void (*)(const void* source, int r, png_bytep row);
 bool EncodePng(const PngHeader& h, RowMaker makeRow, const void* source, png_bytep row, SafeFileWriter& out)
 {
     PngTarget target{&out, false};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {

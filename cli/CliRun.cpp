@@ -2,6 +2,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -150,7 +151,9 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, char sep)
+namespace {
+
+int Run(const std::vector<std::string>& args, char sep)
 {
     CliParse parse = ParseCli(args, sep);
     if (!parse.Ok()) {
@@ -197,13 +200,30 @@ int RunCli(const std::vector<std::string>& args, char sep)
     const bool threads = jobs == 1;
     // Sets that ran out of memory beside the others, made again one at a
     // time once the others are done.
+    // (Room for every set up front: listing one never needs memory.)
     std::vector<size_t> again;
+    again.reserve(q.seeds.size());
     std::mutex againLock;
+    // A set is made with all its memory inside this: a worker's exception
+    // would end the program.
+    auto attempt = [&](size_t i, bool alone) {
+        try {
+            Entries e = q.entries;
+            EnterNumber(e.Seed, std::to_string(q.seeds[i]));
+            e.BaseName = SeedBaseName(q.entries.BaseName, q.seeds[i]);
+            return MakeSet(q, e, sep, false, alone || threads, !alone && jobs > 1);
+        } catch (const std::bad_alloc&) {
+            if (!alone) return kOutOfMemory;
+            try {
+                Say(Printable(Shortened(SeedBaseName(q.entries.BaseName, q.seeds[i]))) +
+                    ": not enough memory for this set; nothing more written");
+            } catch (const std::bad_alloc&) {
+            }
+            return 1;
+        }
+    };
     auto make = [&](size_t i, bool alone) {
-        Entries e = q.entries;
-        EnterNumber(e.Seed, std::to_string(q.seeds[i]));
-        e.BaseName = SeedBaseName(q.entries.BaseName, q.seeds[i]);
-        const int code = MakeSet(q, e, sep, false, alone || threads, !alone && jobs > 1);
+        const int code = attempt(i, alone);
         if (code == kOutOfMemory) {
             std::lock_guard<std::mutex> lock(againLock);
             again.push_back(i);
@@ -223,11 +243,13 @@ int RunCli(const std::vector<std::string>& args, char sep)
         // As many workers as can be had: a thread that cannot start (a
         // limit on threads or on address space) leaves the work to the rest.
         std::vector<std::jthread> workers;
-        workers.reserve(jobs);
         for (size_t k = 1; k < jobs; ++k) {
             try {
+                workers.reserve(jobs);
                 workers.emplace_back(work);
             } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
                 break;
             }
         }
@@ -236,9 +258,27 @@ int RunCli(const std::vector<std::string>& args, char sep)
     std::sort(again.begin(), again.end());
     for (size_t i : again) make(i, true);
     if (progress) std::cerr << "\n";
-    Say(std::to_string(q.seeds.size() - failed) + " of " + std::to_string(q.seeds.size()) + " sets written to " +
-        Printable(Shortened(SavePathOf(q.outDir))) + (failed ? ", " + std::to_string(failed.load()) + " failed" : ""));
+    try {
+        Say(std::to_string(q.seeds.size() - failed) + " of " + std::to_string(q.seeds.size()) + " sets written to " +
+            Printable(Shortened(SavePathOf(q.outDir))) + (failed ? ", " + std::to_string(failed.load()) + " failed" : ""));
+    } catch (const std::bad_alloc&) {
+        // (The sets are written; only the summary is lost.)
+    }
     return failed ? 1 : 0;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, char sep)
+{
+    try {
+        return Run(args, sep);
+    } catch (const std::bad_alloc&) {
+        // (Every file of a set goes through a temporary one: what was
+        // written is whole.)
+        std::fputs("grovanta-cli: not enough memory; the run stopped\n", stderr);
+        return 1;
+    }
 }
 
 } // namespace grovanta

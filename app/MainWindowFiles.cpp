@@ -88,6 +88,11 @@ void MainWindow::ApplyDesign(const Design& d)
 
 void MainWindow::SaveDesignToChooser()
 {
+    // (A design file with a layout that is none would not open again.)
+    if (!FLayout->Problem().isEmpty()) {
+        ReportError("The design was not saved: the Layout page's panels are no layout: " + FLayout->Problem() + ".");
+        return;
+    }
     const QString folder = QSettings().value("folders/design", QDir::homePath()).toString();
     const QString chosen = ChooseDesignToSave(folder + "/" + FFields->Text("basename")->text() + ".grovanta");
     if (chosen.isEmpty()) return;

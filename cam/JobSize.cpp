@@ -41,13 +41,13 @@ double EstimatedJobMinutes(const Pattern& p, const MachiningSettings& m)
     return length / m.Feed;
 }
 
-Status CheckJobSize(const Pattern& p, const MachiningSettings& m, const char* forceOption)
+Status CheckJobSize(const Pattern& p, const MachiningSettings& m, const char* forceOption, const char* what)
 {
     const double minutes = EstimatedJobMinutes(p, m);
     if (minutes <= kLongestJobMinutes) return {};
     std::string hours;
     AppendDecimal(hours, minutes / 60, 0);
-    return Status::Failure("the G-code would cut for about " + hours + " hours (more than " +
+    return Status::Failure(std::string(what) + " would cut for about " + hours + " hours (more than " +
                            std::to_string(int(kLongestJobMinutes / 60)) +
                            "): check the tool, stepover, depth and step-down; nothing was written" +
                            (forceOption != nullptr ? std::string(" (") + forceOption + " writes it all the same)" : ""));

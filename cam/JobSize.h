@@ -18,6 +18,8 @@ constexpr double kLongestJobMinutes = 50000;
 
 // Refuses a job estimated beyond kLongestJobMinutes, saying the estimate
 // and that `forceOption` writes it all the same (nullptr: nothing of it).
-Status CheckJobSize(const Pattern& p, const MachiningSettings& m, const char* forceOption);
+// `what`: what would cut ("the G-code").
+Status CheckJobSize(const Pattern& p, const MachiningSettings& m, const char* forceOption,
+                    const char* what = "the G-code");
 
 } // namespace grovanta

@@ -86,8 +86,10 @@ Status CheckLayout(const Layout& layout)
                                        ": each panel's files take its name");
     }
     // Edges that meet are not an overlap, also after each value was rounded
-    // to the thousandth its field shows (as a change of unit does).
-    constexpr double slack = 0.0011;
+    // to the thousandth its field shows through single precision (as a
+    // change of unit does): up to 0.0005 + 0.00013 each at 3000, three
+    // values in an edge's test.
+    constexpr double slack = 0.002;
     for (size_t i = 0; i < panels.size(); ++i)
         for (size_t k = 0; k < i; ++k) {
             const LayoutPanel &a = panels[k], &b = panels[i];

@@ -15,6 +15,19 @@ namespace grovanta {
 double RapidRate(bool mm) { return mm ? 10000 : 400; }
 
 
+namespace {
+
+std::string Decimal(double v)
+{
+    std::string t;
+    AppendDecimal(t, v, 4);
+    while (t.size() > 1 && t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    return t;
+}
+
+} // namespace
+
 std::string DurationText(double minutes)
 {
     const long seconds = std::lround(std::max(0.0, minutes) * 60);
@@ -81,12 +94,25 @@ Status CheckMachining(const MachiningSettings& m)
                                "or a V-bit (--tool-shape ball or vbit); an end mill pockets (--strategy pocket)");
     if (m.Shape == ToolShape::VBit && m.VbitTip >= m.ToolDiameter)
         return Status::Failure("the V-bit's tip is as wide as its cutting diameter: it has no cone");
+    // The roughing rings keep the allowance off the walls and the one finishing
+    // ring takes it: wider than the tool's radius, it leaves a strip between.
+    if (m.Strategy == CutStrategy::Pocket && m.FinishAllowance > m.ToolDiameter / 2)
+        return Status::Failure("the finish allowance (" + Decimal(m.FinishAllowance) +
+                               ") is more than the tool's radius (" + Decimal(m.ToolDiameter / 2) +
+                               "): the one finishing pass could not take it (--finish-allowance)");
     return {};
 }
 
 Status CheckPrograms(const MachiningSettings& m)
 {
     if (const Status s = CheckMachining(m); !s) return s;
+    // A fitted arc may stray this far from the planned path, into what the
+    // cut must leave: at most a fiftieth of the tool's diameter.
+    if (m.ArcTolerance > m.ToolDiameter * kArcToleranceShare)
+        return Status::Failure("the arc tolerance (" + Decimal(m.ArcTolerance) + ") is more than " +
+                               Decimal(m.ToolDiameter * kArcToleranceShare) +
+                               ", a fiftieth of the tool's diameter: the fitted path would stray that far "
+                               "(--arc-tolerance)");
     if (m.Spindle <= 0)
         return Status::Failure("the spindle speed is 0: the programs would drive a standing cutter into the wood "
                                "(--spindle, \"Spindle Speed\" on the Machining page)");

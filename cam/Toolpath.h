@@ -94,7 +94,9 @@ inline int PassCount(double depth, double stepDown)
 // Whether the settings make a carving or a pocketing at all: carving needs
 // a ball-nose or a V-bit (the relief and the programs).
 Status CheckMachining(const MachiningSettings& m);
-// Whether the settings make programs: CheckMachining, and a spindle that turns.
+// Whether the settings make programs: CheckMachining, a spindle that turns,
+// and an arc tolerance of at most kArcToleranceShare of the tool's diameter.
+constexpr double kArcToleranceShare = 0.02;
 Status CheckPrograms(const MachiningSettings& m);
 
 // The deepest cut of each layer's program (carving: its grooves' deepest

@@ -341,6 +341,10 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     }
     if (q.formats.Has("gcode"))
         if (const Status usable = CheckPrograms(MachiningOf(q.entries)); !usable) return fail(usable.Error());
+    // The relief is what the programs would carve: refused where they would be.
+    if (q.formats.Has("relief"))
+        if (const Status usable = CheckMachining(MachiningOf(q.entries)); !usable)
+            return fail("--formats relief: " + usable.Error());
     // No option does nothing in silence: those of the other strategy or tool
     // shape are named (once each, as given).
     std::set<std::string> named;

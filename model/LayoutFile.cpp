@@ -178,6 +178,23 @@ Status ApplyLayout(Entries& e, const Layout& layout)
         return {};
     }
     if (const Status s = CheckLayout(layout); !s) return s;
+    // Each value within its field's range (a layout converted from the other
+    // unit may not be).
+    for (const LayoutPanel& p : layout.Panels) {
+        const struct {
+            const char* What;
+            double Value;
+            bool Position;
+        } values[] = {{"width", p.Width, false}, {"height", p.Height, false}, {"x", p.X, true}, {"y", p.Y, true}};
+        for (const auto& v : values) {
+            const FloatEntry range = PanelValueEntry(v.Position, '.');
+            // (Half the last digit: values are shown with three decimals.)
+            if (v.Value < range.MinValue - 0.0005 || v.Value > range.MaxValue + 0.0005)
+                return Status::Failure("panel \"" + p.Name + "\": its " + v.What + " " + FormatFixed(v.Value, kDecimals) +
+                                       " is outside its range, " + ShortNumber(range.MinValue, '.') + " to " +
+                                       ShortNumber(range.MaxValue, '.') + " in the design's unit");
+        }
+    }
     const LayoutFront front = FrontOf(layout);
     const double most = LargestLength();
     // Half the last digit: the front's size is shown with three decimals.
@@ -214,9 +231,10 @@ Layout ConvertedLayout(const Layout& layout, long double factor)
 void ConvertLayout(Entries& e, long double factor)
 {
     if (e.PanelLayout.Empty()) return;
+    // A layout that is none in the new unit (a panel below the smallest
+    // size) is kept as converted: the Layout page says why, and nothing is
+    // saved until it is one.
     const Layout converted = ConvertedLayout(e.PanelLayout, factor);
-    // (Converted values keep their panels apart and within the page: the
-    // fields' range is the same in both units.)
     if (!ApplyLayout(e, converted)) e.PanelLayout = converted;
 }
 

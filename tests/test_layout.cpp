@@ -404,6 +404,48 @@ TEST(Layout, ABadLayoutIsAClearErrorAndWritesNothing)
     EXPECT_FALSE(fs::exists(dir.path / "out"));
 }
 
+// A layout taken into the other unit is checked as one typed there: panels
+// too small for the panel fields are refused (nothing written), and panels
+// that touch still touch, whatever the rounding of large values.
+TEST(Layout, ALayoutConvertedToTheOtherUnitIsOneOrIsRefused)
+{
+    testutil::TempDir dir("grovanta_layout_units");
+    struct Case {
+        const char* panels;
+        const char* error; // nullptr: taken
+    } cases[] = {
+        {R"({"name": "A", "width": "10", "height": "50", "x": "0", "y": "0"})",
+         "panel \"A\": its width 0.394 is outside its range, 1 to 3000"},
+        {R"({"name": "A", "width": "1", "height": "1", "x": "0", "y": "0"},
+            {"name": "B", "width": "1", "height": "1", "x": "1", "y": "0"})",
+         "its width 0.039 is outside its range"},
+        {R"({"name": "A", "width": "100", "height": "50", "x": "0", "y": "0"})", nullptr},
+    };
+    for (const Case& c : cases) {
+        testutil::WriteFile(dir.path / "strips.grovanta",
+                            std::string(R"({"format": "grovanta-design", "version": 1, "units": "mm", "layout": [)") +
+                                c.panels + "]}");
+        const testutil::ProcessResult run = Cli("--layout strips.grovanta --formats svg --out out", dir.path);
+        if (c.error == nullptr) {
+            EXPECT_EQ(run.code, 0) << run.err;
+        } else {
+            EXPECT_EQ(run.code, 2) << c.panels;
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_FALSE(fs::exists(dir.path / "out"));
+        }
+        fs::remove_all(dir.path / "out");
+    }
+    // Inch panels that touch, taken into millimetres above 2048 mm, where
+    // single precision rounds to a quarter of a thousandth.
+    Entries e = InitialEntries();
+    Layout inch;
+    inch.Panels = {{"A", 5.974, 10, 89.059, 0}, {"B", 5.974, 10, 95.033, 0}};
+    ASSERT_TRUE(ApplyLayout(e, inch));
+    ConvertLengthEntries(e, true);
+    EXPECT_TRUE(CheckLayout(e.PanelLayout)) << CheckLayout(e.PanelLayout).Error();
+    EXPECT_EQ(e.PanelLayout.Panels.size(), 2u);
+}
+
 TEST(Layout, ABatchWritesEachSeedsPanelsAndAnotherLayoutReplacesTheSizeGiven)
 {
     testutil::TempDir dir("grovanta_layout_batch");

@@ -369,3 +369,61 @@ TEST(SafeCarving, SummariesCountWhatTheyCut)
     EXPECT_NE(SummaryLine(pocket, true).find("L2: 1 region, "), std::string::npos);
     EXPECT_NE(SummaryLine(pocket, true).find("; 1 straight plunge (no room to ramp)"), std::string::npos);
 }
+
+// Settings that cannot cut what is asked are refused before anything is
+// written; those at their limit are taken. (Hostile inputs from a review.)
+TEST(SafeCarving, SettingsThatCannotCutAreRefusedUpFront)
+{
+    testutil::TempDir dir("grovanta_refused");
+    struct Case {
+        const char* args;
+        int code;
+        const char* says;
+    } cases[] = {
+        // A relief needs what the programs need.
+        {"--formats relief --tool-shape flat", 2, "--formats relief: carving follows"},
+        {"--formats relief --tool-shape vbit --tool-diameter 1 --vbit-tip 2", 2, "it has no cone"},
+        // The finishing ring takes at most the tool's radius.
+        {"--formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.25 --feed 150 --finish-allowance 0.2",
+         2, "the finish allowance (0.2) is more than the tool's radius (0.125)"},
+        {"--formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.25 --feed 150 --groove-sets 4 "
+         "--finish-allowance 0.125",
+         0, nullptr},
+        // Fitted arcs may stray a fiftieth of the tool's diameter at most.
+        {"--formats gcode --arc-tolerance 0.5", 2, "the arc tolerance (0.5) is more than 0.02"},
+        {"--formats gcode --arc-tolerance 0.02", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir.path / "out";
+        fs::remove_all(out);
+        const testutil::ProcessResult r = Cli(std::string(c.args) + " --basename R --out out", dir.path);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        if (c.says != nullptr) {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+            EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out)) << c.args << ": something was written";
+        }
+    }
+}
+
+// A job of weeks is planned for nothing unasked: a relief of it is refused
+// at once, a layout's cut list goes without its times. (Before, both
+// planned every panel's pocketing for hours.)
+TEST(SafeCarving, AJobOfWeeksIsNeverPlannedUnasked)
+{
+    testutil::TempDir dir("grovanta_weeks");
+    testutil::WriteFile(dir.path / "ok.csv", "name,width,height,x,y\nA,100,100,0,0\nB,100,100,103,0\n");
+    const std::string runaway = "--mm --strategy pocket --tool-shape flat --tool-diameter 0.01 --step-down 0.001 ";
+    testutil::ProcessResult r = Cli(runaway + "--layout ok.csv --formats svg --basename L", dir.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string list = testutil::ReadFile(dir.path / "L_Layout.txt");
+    EXPECT_NE(list.find("No machining times: the tool paths of panel \"A\" would cut for about "), std::string::npos)
+        << list;
+    EXPECT_NE(list.find("none were planned (--force plans them)"), std::string::npos) << list;
+    r = Cli(runaway + "--formats relief --basename R", dir.path);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("the relief's tool paths would cut for about"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "R.txt"));
+    r = Cli(runaway + "--layout ok.csv --formats relief --basename LR", dir.path);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "LR.txt"));
+}

@@ -277,14 +277,25 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         FilesOfSet(options.Formats, threeLayers, options.PanelSet, options.Machining.Programs);
     // Settings that would cut for weeks are a slip until said otherwise:
     // refused before anything of the set is written.
-    if (options.Formats.Has("gcode") && !options.AllowLongJob)
-        if (const Status size = CheckJobSize(d.Grooves, options.Machining, options.ForceOption); !size) {
+    // (The relief is planned as the programs are: it is refused where they
+    // would be, and a job of weeks is asked for first.)
+    const bool gcode = options.Formats.Has("gcode"), relief = options.Formats.Has("relief");
+    if (relief && !gcode)
+        if (const Status usable = CheckMachining(options.Machining); !usable) {
+            r.Fail("No relief with these settings: " + usable.Error() + "; nothing was written");
+            r.Refused = true;
+            return r;
+        }
+    if ((gcode || relief) && !options.AllowLongJob)
+        if (const Status size = CheckJobSize(d.Grooves, options.Machining, options.ForceOption,
+                                             gcode ? "the G-code" : "the relief's tool paths");
+            !size) {
             r.Fail(size.Error());
             r.JobTooLong = true;
             return r;
         }
     // Programs that cannot be run as they are: refused, whatever is asked.
-    if (options.Formats.Has("gcode")) {
+    if (gcode) {
         Status usable = CheckPrograms(options.Machining);
         if (usable) usable = CheckStock(d.Grooves, options.Machining).Refusal;
         if (!usable) {

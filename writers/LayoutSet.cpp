@@ -54,14 +54,16 @@ bool WriteText(const std::vector<std::string>& lines, SafeFileWriter& out)
 }
 
 // The front carved, faded outside the panels, each outlined and named.
-RgbImage Overview(const Pattern& front, const FileSetOptions& options, const Layout& layout, double* ppuOut)
+// (`carve` false: the front uncut, when its tool paths are not to be planned.)
+RgbImage Overview(const Pattern& front, const FileSetOptions& options, const Layout& layout, double* ppuOut,
+                  bool carve)
 {
     const double area = double(front.PageWidth()) * double(front.PageHeight());
     const double ppu = std::min(double(front.PreviewPixelsPerUnit), std::sqrt(kOverviewPixels / area));
     *ppuOut = ppu;
     HeightMap map = PageHeightMap(front, ppu);
     RgbImage picture;
-    if (CheckMachining(options.Machining)) {
+    if (carve && CheckMachining(options.Machining)) {
         CarvedPicture(map, front, options.Machining, options.Geometry, ppu);
         picture = ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map));
     } else {
@@ -119,11 +121,31 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
                    "\": " + std::strerror(ENAMETOOLONG) + " (nothing was written)");
             return r;
         }
-    const bool gcode = options.Formats.Has("gcode");
-    if (gcode && !options.AllowLongJob)
+    const bool gcode = options.Formats.Has("gcode"), relief = options.Formats.Has("relief");
+    if (relief && !gcode)
+        if (const Status usable = CheckMachining(options.Machining); !usable) {
+            r.Fail("No relief with these settings: " + usable.Error() + "; nothing was written");
+            r.Refused = true;
+            return r;
+        }
+    // Nothing is planned that would run for weeks: the programs and the
+    // reliefs are refused unless asked for, the cut list goes without times.
+    std::string notPlanned;
+    if (!options.AllowLongJob)
         for (const LayoutPanel& p : layout.Panels)
-            if (const Status size = CheckJobSize(PanelPattern(front, box, p), options.Machining, options.ForceOption);
+            if (const Status size = CheckJobSize(PanelPattern(front, box, p), options.Machining, options.ForceOption,
+                                                 gcode ? "the G-code" : relief ? "the relief's tool paths"
+                                                                               : "the tool paths");
                 !size) {
+                if (!gcode && !relief) {
+                    std::string hours;
+                    AppendDecimal(hours, EstimatedJobMinutes(PanelPattern(front, box, p), options.Machining) / 60, 0);
+                    notPlanned = "the tool paths of panel " + Quoted(p.Name) + " would cut for about " + hours +
+                                 " hours, so none were planned" +
+                                 (options.ForceOption != nullptr ? std::string(" (") + options.ForceOption + " plans them)"
+                                                                 : std::string());
+                    break;
+                }
                 r.Fail("panel " + Quoted(p.Name) + ": " + size.Error());
                 r.JobTooLong = true;
                 return r;
@@ -166,7 +188,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         for (const std::string& w : saved.MachiningWarnings) r.MachiningWarnings.push_back(panel.Name + ": " + w);
         if (gcode)
             done.Estimates = saved.Estimates;
-        else if (machinable)
+        else if (machinable && notPlanned.empty())
             done.Estimates = EstimateLayers(part.Grooves, options.Machining, options.Geometry);
         r.Panels.push_back(std::move(done));
     }
@@ -174,9 +196,10 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     // The overview.
     const std::string tag = TemporaryTag(leaf);
     double ppu = 0;
-    const RgbImage picture = Overview(front, options, layout, &ppu);
+    const RgbImage picture = Overview(front, options, layout, &ppu, notPlanned.empty());
     const std::vector<std::string> list =
-        CutListLines(baseName, front, layout, r.Panels, options.Seed, machinable ? "" : machinable.Error());
+        CutListLines(baseName, front, layout, r.Panels, options.Seed,
+                     !machinable ? machinable.Error() : notPlanned);
     for (const char* suffix : {kLayoutPictureSuffix, kCutListSuffix}) {
         const std::string name = stem + suffix;
         SafeFileWriter out;

@@ -519,7 +519,7 @@ void MainWindow::AskEstimates()
         FStatus->setText(text);
         FStatus->setToolTip(text);
     };
-    if (const Status usable = CheckPrograms(m); !usable) {
+    if (const Status usable = CheckPrograms(m, e.Millimetres); !usable) {
         FEstimator->Cancel();
         FControls->ShowEstimates(QString::fromStdString("No tool paths with these settings: " + usable.Error() + "."));
         warn(QString());

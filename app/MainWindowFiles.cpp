@@ -114,7 +114,7 @@ void MainWindow::SaveAll()
         return;
     }
     if (FControls->Formats().Has("gcode"))
-        if (const Status usable = CheckPrograms(MachiningOf(CurrentEntries())); !usable) {
+        if (const Status usable = CheckPrograms(MachiningOf(CurrentEntries()), CurrentEntries().Millimetres); !usable) {
             ReportError("Nothing was saved: " + QString::fromStdString(usable.Error()) + ".");
             return;
         }

@@ -103,16 +103,21 @@ Status CheckMachining(const MachiningSettings& m)
     return {};
 }
 
-Status CheckPrograms(const MachiningSettings& m)
+double LargestArcTolerance(const MachiningSettings& m, bool mm)
+{
+    return std::max(m.ToolDiameter * kArcToleranceShare, mm ? 0.01 : 0.0004);
+}
+
+Status CheckPrograms(const MachiningSettings& m, bool mm)
 {
     if (const Status s = CheckMachining(m); !s) return s;
     // A fitted arc may stray this far from the planned path, into what the
-    // cut must leave: at most a fiftieth of the tool's diameter.
-    if (m.ArcTolerance > m.ToolDiameter * kArcToleranceShare)
+    // cut must leave.
+    if (m.ArcTolerance > LargestArcTolerance(m, mm) * (1 + 1e-6))
         return Status::Failure("the arc tolerance (" + Decimal(m.ArcTolerance) + ") is more than " +
-                               Decimal(m.ToolDiameter * kArcToleranceShare) +
-                               ", a fiftieth of the tool's diameter: the fitted path would stray that far "
-                               "(--arc-tolerance)");
+                               Decimal(LargestArcTolerance(m, mm)) +
+                               ", the most a path of this tool may stray from the planned one (a fiftieth of its "
+                               "diameter, or the start value) (--arc-tolerance)");
     if (m.Spindle <= 0)
         return Status::Failure("the spindle speed is 0: the programs would drive a standing cutter into the wood "
                                "(--spindle, \"Spindle Speed\" on the Machining page)");

@@ -95,9 +95,13 @@ inline int PassCount(double depth, double stepDown)
 // a ball-nose or a V-bit (the relief and the programs).
 Status CheckMachining(const MachiningSettings& m);
 // Whether the settings make programs: CheckMachining, a spindle that turns,
-// and an arc tolerance of at most kArcToleranceShare of the tool's diameter.
+// and an arc tolerance of at most LargestArcTolerance.
+Status CheckPrograms(const MachiningSettings& m, bool millimetres);
+// The most a fitted path may stray from the planned one: a fiftieth of the
+// tool's diameter, or the start tolerance (0.01 mm, 0.0004 in) for a tool
+// smaller than half a millimetre.
 constexpr double kArcToleranceShare = 0.02;
-Status CheckPrograms(const MachiningSettings& m);
+double LargestArcTolerance(const MachiningSettings& m, bool millimetres);
 
 // The deepest cut of each layer's program (carving: its grooves' deepest
 // station, at most the maximum depth; pocketing: the layer's depth).

@@ -340,7 +340,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
                                  q.entries.PanelHeight.Text + "; --panel-width and --panel-height are not used");
     }
     if (q.formats.Has("gcode"))
-        if (const Status usable = CheckPrograms(MachiningOf(q.entries)); !usable) return fail(usable.Error());
+        if (const Status usable = CheckPrograms(MachiningOf(q.entries), q.entries.Millimetres); !usable) return fail(usable.Error());
     // The relief is what the programs would carve: refused where they would be.
     if (q.formats.Has("relief"))
         if (const Status usable = CheckMachining(MachiningOf(q.entries)); !usable)

@@ -162,7 +162,7 @@ TEST(SaveRobustness, TheLockFileIsOursOrTheSaveStops)
     {
         // A lock held by another save: it says that it waits, then gives up.
         TempDir dir("grovanta_lock");
-        const int fd = ::open((dir.path / lock).c_str(), O_RDWR | O_CREAT, 0600);
+        const int fd = ::open((dir.path / lock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         const Outcome r = Shell(Cli() + " --basename Set --formats svg --lock-wait 1", dir.path);
@@ -374,4 +374,100 @@ TEST(SaveRobustness, ASignalRemovesEveryTemporaryFileHoweverMany)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Temporaries(dir.path).size(), 0u);
     for (auto& w : open) w->Abandon();
+}
+
+namespace {
+
+// Holds a set's lock file as a save would (flock on ".grovanta-TAG.lock").
+struct HeldLock {
+    int fd = -1;
+    HeldLock(const fs::path& folder, const std::string& leaf)
+    {
+        fd = ::open((folder / (".grovanta-" + TemporaryTag(leaf) + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) ::close(fd), fd = -1;
+    }
+    void Release()
+    {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    ~HeldLock() { Release(); }
+};
+
+const char* const kTwoPanels = "name,width,height,x,y\nA,6,6,0,0\nB,6,6,6.5,0\n";
+
+} // namespace
+
+// A layout's save holds its set's lock from before its first file to after
+// its last: a second save of the set started while the first waits in the
+// middle of it (on panel B's lock, held here) writes nothing, and the first
+// finishes with its own design throughout.
+TEST(SaveRobustness, ALayoutsSaveHoldsItsLockThroughout)
+{
+    TempDir dir("grovanta_layout_lock");
+    testutil::WriteFile(dir.path / "two.csv", kTwoPanels);
+    HeldLock panelB(dir.path, "S_B");
+    ASSERT_GE(panelB.fd, 0);
+    const std::string first = "cd '" + dir.path.string() + "' && " + Cli() +
+                              " --layout two.csv --seed 300 --formats svg,gcode --basename S 2>&1";
+    FILE* run = ::popen(first.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    // The first save is in the middle: the front and panel A written, waiting for B.
+    std::string said;
+    char line[4096];
+    while (said.find("waiting for another save") == std::string::npos && std::fgets(line, sizeof line, run) != nullptr)
+        said += line;
+    ASSERT_NE(said.find("waiting for another save"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(dir.path / "S_A_L1.nc"));
+    const std::string report = testutil::ReadFile(dir.path / "S.txt");
+    const Outcome second =
+        Shell(Cli() + " --layout two.csv --seed 400 --formats svg,gcode --basename S --lock-wait 0", dir.path);
+    EXPECT_EQ(second.code, 1) << second.err;
+    EXPECT_NE(second.err.find("another save of the same set held its lock"), std::string::npos) << second.err;
+    EXPECT_EQ(testutil::ReadFile(dir.path / "S.txt"), report) << "the second save replaced the first's report";
+    panelB.Release();
+    while (std::fgets(line, sizeof line, run) != nullptr) said += line;
+    EXPECT_EQ(::pclose(run), 0) << said;
+    for (const char* f : {"S_A_L1.nc", "S_B_L1.nc", "S_Layout.txt"})
+        EXPECT_NE(testutil::ReadFile(dir.path / f).find("seed 300"), std::string::npos) << f;
+    EXPECT_TRUE(Temporaries(dir.path).empty());
+}
+
+// A save removes what its own set's earlier layout left and nothing of
+// another design's: panels dropped from the layout (with what a killed save
+// of theirs left), the overview when the layout is gone; a design named
+// like a panel (S_A) keeps the layout's panel files.
+TEST(SaveRobustness, ASaveRemovesOnlyWhatItsOwnDesignLeft)
+{
+    TempDir dir("grovanta_own_files");
+    testutil::WriteFile(dir.path / "two.csv", kTwoPanels);
+    testutil::WriteFile(dir.path / "one.csv", "name,width,height,x,y\nA,6,6,0,0\n");
+    ASSERT_EQ(Shell(Cli() + " --layout two.csv --formats svg,gcode --basename S", dir.path).code, 0);
+    // A design whose name is a panel's set keeps the layout's panel files.
+    Outcome r = Shell(Cli() + " --basename S_A", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.path / "S_A_L1.svg"));
+    EXPECT_TRUE(fs::exists(dir.path / "S_A_L1.nc"));
+    EXPECT_EQ(r.err.find("removed"), std::string::npos) << r.err;
+    // Panel B dropped, and what a killed save of B left.
+    const std::string tagB = TemporaryTag("S_B");
+    testutil::WriteFile(dir.path / (".grovanta-" + tagB + ".tmp-abcdef"), "left");
+    testutil::WriteFile(dir.path / (".grovanta-" + tagB + ".lock"), "");
+    r = Shell(Cli() + " --layout one.csv --formats svg,gcode --basename S", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("removed from an earlier save of this set: ./S_B_L1.nc"), std::string::npos) << r.err;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find("S_B"), std::string::npos) << e.path();
+    EXPECT_FALSE(fs::exists(dir.path / (".grovanta-" + tagB + ".tmp-abcdef")));
+    EXPECT_FALSE(fs::exists(dir.path / (".grovanta-" + tagB + ".lock")));
+    EXPECT_TRUE(fs::exists(dir.path / "S_A_L1.nc"));
+    // No layout: the overview and the panels go.
+    r = Shell(Cli() + " --formats svg --basename S", dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* gone : {"S_Layout.txt", "S_Layout.png", "S_A_L1.nc", "S_A_L1.svg"}) {
+        EXPECT_FALSE(fs::exists(dir.path / gone)) << gone;
+        EXPECT_NE(r.err.find(std::string("./") + gone), std::string::npos) << gone << ": " << r.err;
+    }
+    EXPECT_TRUE(fs::exists(dir.path / "S_L1.svg"));
+    EXPECT_TRUE(fs::exists(dir.path / "S_A.txt")) << "another design's files";
 }

@@ -51,7 +51,7 @@ done
 # in a sanitizer build.
 for lib in $drawlibs; do
     objdump -t -C "$build/$lib/lib$lib.a" | awk '$0 ~ /[ \t]\.(data|bss)[ \t]/ && $3 == "O"' |
-        grep -v -e 'SharedEasingTables()::tables' -e '(anonymous namespace)::gLive' -e '(anonymous namespace)::gCreating' -e '(anonymous namespace)::gEnding' -e '(anonymous namespace)::gCleanup' -e '__odr_asan' -e '__asan_' -e '__ubsan_' > "$build/writable.txt" || true
+        grep -v -e 'SharedEasingTables()::tables' -e '(anonymous namespace)::gFirstBlock' -e '(anonymous namespace)::gCreating' -e '(anonymous namespace)::gEnding' -e '(anonymous namespace)::gCleanup' -e '__odr_asan' -e '__asan_' -e '__ubsan_' > "$build/writable.txt" || true
     if [ -s "$build/writable.txt" ]; then
         echo "mutable global state in $lib:"
         cat "$build/writable.txt"

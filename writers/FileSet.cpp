@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -14,6 +15,7 @@
 
 #include "ExtMath.h"
 #include "JobSize.h"
+#include "LayoutSet.h"
 #include "Portable.h"
 #include "SafeFile.h"
 #include "Text.h"
@@ -152,78 +154,79 @@ bool WriteInTurn(const SaveContext& context, const FileOfSet& file, const std::s
 
 } // namespace
 
-namespace {
-
 // Two saves of one set wait for each other: an advisory lock on a file
 // beside the set, removed when the save ends. A waiter that got the lock
 // of a file the holder had already removed tries again with the new one.
-class SetLock {
-public:
-    // Waits for another save of the set at most `waitSeconds`, telling
-    // `onWait` once that it waits. Error(): why the set could not be locked.
-    SetLock(const std::string& folder, const std::string& tag, int waitSeconds,
-            const std::function<void(const std::string&)>& onWait)
-        : FPath(folder + "/.grovanta-" + tag + ".lock")
-    {
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            std::string why;
-            FFd = OpenLockFile(FPath, why);
-            if (FFd < 0) {
-                if (!why.empty())
-                    FError = "its lock file \"" + Shortened(FPath) + "\" cannot be used (" + why +
-                             "); remove it if no save of this set is running";
-                return;
-            }
-            if (!Take(waitSeconds, onWait)) {
-                Release(false);
-                return;
-            }
-            if (StillNamed(FFd, FPath)) {
-                FListed = std::make_unique<RemovedOnSignal>(FPath);
-                return;
-            }
+SetLock::SetLock(const std::string& folder, const std::string& tag, int waitSeconds,
+                 const std::function<void(const std::string&)>& onWait)
+    : FPath(folder + "/.grovanta-" + tag + ".lock")
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string why;
+        FFd = OpenLockFile(FPath, why);
+        if (FFd < 0) {
+            if (!why.empty())
+                FError = "its lock file \"" + Shortened(FPath) + "\" cannot be used (" + why +
+                         "); remove it if no save of this set is running";
+            return;
+        }
+        if (!Take(waitSeconds, onWait)) {
             Release(false);
+            return;
         }
-    }
-    ~SetLock() { Release(true); }
-    SetLock(const SetLock&) = delete;
-    SetLock& operator=(const SetLock&) = delete;
-    const std::string& Error() const { return FError; }
-
-private:
-    bool Take(int waitSeconds, const std::function<void(const std::string&)>& onWait)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
-        bool told = false;
-        for (bool busy = false; !TryLockFile(FFd, busy);) {
-            if (!busy) {
-                FError = "its lock file \"" + Shortened(FPath) + "\" cannot be locked: " + std::strerror(errno);
-                return false;
-            }
-            if (std::chrono::steady_clock::now() >= until) {
-                FError = "another save of the same set held its lock file \"" + Shortened(FPath) + "\" for " +
-                         std::to_string(waitSeconds) + " s; nothing was written";
-                return false;
-            }
-            if (!told && onWait) onWait("waiting for another save of the same set (lock file \"" + Shortened(FPath) + "\")");
-            told = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (StillNamed(FFd, FPath)) {
+            FListed = std::make_unique<RemovedOnSignal>(FPath);
+            return;
         }
-        return true;
+        Release(false);
     }
-    void Release(bool unlinkIt)
-    {
-        if (FFd < 0) return;
-        FListed.reset(); // (first: a signal must not remove the next save's lock)
-        if (unlinkIt) RemoveFile(FPath);
-        CloseFile(FFd);
-        FFd = -1;
-    }
+}
 
-    std::string FPath, FError;
-    int FFd = -1;
-    std::unique_ptr<RemovedOnSignal> FListed;
-};
+SetLock::~SetLock() { Release(true); }
+
+bool SetLock::Take(int waitSeconds, const std::function<void(const std::string&)>& onWait)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+    bool told = false;
+    for (bool busy = false; !TryLockFile(FFd, busy);) {
+        if (!busy) {
+            FError = "its lock file \"" + Shortened(FPath) + "\" cannot be locked: " + std::strerror(errno);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            FError = "another save of the same set held its lock file \"" + Shortened(FPath) + "\" for " +
+                     std::to_string(waitSeconds) + " s; nothing was written";
+            return false;
+        }
+        if (!told && onWait) onWait("waiting for another save of the same set (lock file \"" + Shortened(FPath) + "\")");
+        told = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void SetLock::Release(bool unlinkIt)
+{
+    if (FFd < 0) return;
+    FListed.reset(); // (first: a signal must not remove the next save's lock)
+    if (unlinkIt) RemoveFile(FPath);
+    CloseFile(FFd);
+    FFd = -1;
+}
+
+bool RemoveStaleLock(const std::string& folder, const std::string& tag)
+{
+    const std::string path = folder + "/.grovanta-" + tag + ".lock";
+    if (!KindOf(path, false).Regular) return false;
+    std::string why;
+    const int fd = OpenLockFile(path, why);
+    if (fd < 0) return false;
+    bool busy = false;
+    const bool mine = TryLockFile(fd, busy) && StillNamed(fd, path);
+    if (mine) RemoveFile(path);
+    CloseFile(fd);
+    return mine;
+}
 
 // Temporary files of this set that a save killed before its end left.
 void RemoveLeftTemporaries(const std::string& folder, const std::string& baseName, const std::string& tag)
@@ -242,6 +245,8 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& baseNam
     }
     for (const std::string& name : old) RemoveFile(folder + "/" + name);
 }
+
+namespace {
 
 // The longest name a file of the folder may have.
 size_t NameMax(const std::string& folder) { return LongestFileName(folder); }
@@ -296,7 +301,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         }
     // Programs that cannot be run as they are: refused, whatever is asked.
     if (gcode) {
-        Status usable = CheckPrograms(options.Machining);
+        Status usable = CheckPrograms(options.Machining, d.Grooves.Millimetres);
         if (usable) usable = CheckStock(d.Grooves, options.Machining).Refusal;
         if (!usable) {
             r.Fail(usable.Error() + "; nothing was written");
@@ -317,9 +322,11 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             return r;
         }
     const std::string tag = TemporaryTag(leaf);
-    const SetLock lock(folder, tag, options.LockWaitSeconds, options.OnWait);
-    if (!lock.Error().empty()) {
-        r.Fail("Cannot save \"" + Shortened(stem) + "\": " + lock.Error());
+    // (A layout's save holds its front's lock for the whole save already.)
+    std::optional<SetLock> lock;
+    if (!options.HoldsLock) lock.emplace(folder, tag, options.LockWaitSeconds, options.OnWait);
+    if (lock && !lock->Error().empty()) {
+        r.Fail("Cannot save \"" + Shortened(stem) + "\": " + lock->Error());
         return r;
     }
     RemoveLeftTemporaries(folder, leaf, tag);
@@ -387,11 +394,14 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     r.Estimates = estimates;
     r.MachiningWarnings = warnings;
     if (!r.Ok()) return r;
-    // Files of the same base name that this set holds in other settings.
+    // Files of the same base name that this set holds in other settings;
+    // but a layout's panel of this name (OWNER_PANEL) keeps its files of
+    // the formats written per panel: they are the layout's, not this design's.
+    const bool panelOfALayout = !options.PanelSet && IsLayoutPanelSet(folder, leaf);
     for (const FileOfSet& other : EveryFileOfSet(options.PanelSet)) {
         const bool kept =
             std::any_of(set.begin(), set.end(), [&](const FileOfSet& f) { return f.File == other.File && written(f); });
-        if (kept) continue;
+        if (kept || (panelOfALayout && other.Format->PerPanel)) continue;
         const std::string name = stem + other.File->Suffix;
         // (A link of that name is not ours to remove.)
         if (KindOf(name, false).Regular && RemoveFile(name)) r.Removed.push_back(name);

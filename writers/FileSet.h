@@ -1,9 +1,12 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Draw.h"
 #include "OutputFormats.h"
+#include "SafeFile.h"
 #include "Status.h"
 
 namespace grovanta {
@@ -40,6 +43,35 @@ std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bo
 // Every file a save of the kind could write in any settings (both ways of
 // splitting the programs): what a save may remove as its own.
 std::vector<FileOfSet> EveryFileOfSet(bool panelSet);
+
+// Two saves of one set wait for each other: an advisory lock on a file
+// beside the set (".grovanta-TAG.lock", never followed through a link),
+// removed when the save ends. Waits at most `waitSeconds`, telling `onWait`
+// once that it waits; Error(): why the set could not be locked.
+class SetLock {
+public:
+    SetLock(const std::string& folder, const std::string& tag, int waitSeconds,
+            const std::function<void(const std::string&)>& onWait);
+    ~SetLock();
+    SetLock(const SetLock&) = delete;
+    SetLock& operator=(const SetLock&) = delete;
+    const std::string& Error() const { return FError; }
+
+private:
+    bool Take(int waitSeconds, const std::function<void(const std::string&)>& onWait);
+    void Release(bool unlinkIt);
+    std::string FPath, FError;
+    int FFd = -1;
+    std::unique_ptr<RemovedOnSignal> FListed;
+};
+
+// A set's lock file that no save holds, removed; false when there is none
+// or a save holds it.
+bool RemoveStaleLock(const std::string& folder, const std::string& tag);
+
+// Temporary files of a set (its tag, and earlier versions' names after
+// `baseName`) that a save killed before its end left.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& baseName, const std::string& tag);
 
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});

@@ -272,7 +272,7 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
 {
     const Pattern& pattern = c.Drawn.Grooves;
     const MachiningSettings& m = c.Options.Machining;
-    if (const Status usable = CheckPrograms(m); !usable) {
+    if (const Status usable = CheckPrograms(m, pattern.Millimetres); !usable) {
         for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: " + usable.Error());
         return 0;
     }

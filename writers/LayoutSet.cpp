@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cctype>
 #include <cstring>
+#include <sstream>
 #include <new>
 
 #include "ExtMath.h"
@@ -151,7 +153,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
                 return r;
             }
     if (gcode) {
-        Status usable = CheckPrograms(options.Machining);
+        Status usable = CheckPrograms(options.Machining, front.Millimetres);
         for (size_t k = 0; k < layout.Panels.size() && usable; ++k)
             if (const Status stock = CheckStock(PanelPattern(front, box, layout.Panels[k]), options.Machining).Refusal;
                 !stock)
@@ -178,6 +180,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         part.Grooves = PanelPattern(front, box, panel);
         FileSetOptions own = options;
         own.PanelSet = true;
+        own.HoldsLock = false; // (each panel's set has its lock, within the front's)
         own.PanelNote = PanelNote(panel, front);
         own.Description.push_back(own.PanelNote);
         const FileSetResult saved =
@@ -287,14 +290,99 @@ LayoutSetResult SaveLayoutSets(const Drawing& d, const std::vector<std::string>&
     }
 }
 
+std::vector<std::string> CutListPanels(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (!KindOf(path).Regular) return names;
+    std::string text, error;
+    if (!ReadSmallFile(path, size_t{1} << 20, text, error) || text.rfind("Cut list of ", 0) != 0) return names;
+    std::istringstream in(text);
+    bool rows = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string name, width;
+        words >> name >> width;
+        if (!rows) {
+            rows = name == "panel" && width == "width";
+            continue;
+        }
+        // A panel's row: its name, then its width (the totals' row says "all panels").
+        if (width.empty() || !(std::isdigit(static_cast<unsigned char>(width[0])))) break;
+        if (CheckPanelName(name)) names.push_back(name);
+    }
+    return names;
+}
+
+bool IsLayoutPanelSet(const std::string& folder, const std::string& leaf)
+{
+    for (size_t at = leaf.find('_'); at != std::string::npos; at = leaf.find('_', at + 1)) {
+        const std::string owner = leaf.substr(0, at), panel = leaf.substr(at + 1);
+        if (owner.empty() || panel.empty()) continue;
+        for (const std::string& name : CutListPanels(folder + "/" + owner + kCutListSuffix))
+            if (name == panel) return true;
+    }
+    return false;
+}
+
+namespace {
+
+LayoutSetResult SaveDesign(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
+                           const std::string& baseName, bool threeLayers, const FileSetOptions& options,
+                           const Layout& layout)
+{
+    const std::string stem = savePath + baseName;
+    const size_t slash = LastPathSeparator(stem);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? stem.substr(0, 1) : stem.substr(0, slash);
+    const std::string leaf = stem.substr(slash == std::string::npos ? 0 : slash + 1);
+    LayoutSetResult r;
+    // One lock for the whole save: the front's files, every panel's and the
+    // overview (a second save of the set waits for all of it).
+    const SetLock lock(folder, TemporaryTag(leaf), options.LockWaitSeconds, options.OnWait);
+    if (!lock.Error().empty()) {
+        r.Fail("Cannot save \"" + Shortened(stem) + "\": " + lock.Error());
+        return r;
+    }
+    const std::vector<std::string> before = CutListPanels(stem + kCutListSuffix);
+    FileSetOptions locked = options;
+    locked.HoldsLock = true;
+    if (!layout.Empty())
+        r = SaveLayoutSets(d, reportLines, savePath, baseName, threeLayers, locked, layout);
+    else
+        static_cast<FileSetResult&>(r) = SaveFileSet(d, reportLines, savePath, baseName, threeLayers, locked);
+    if (!r.Ok()) return r;
+    // What the earlier layout left that this design does not hold.
+    auto remove = [&](const std::string& name) {
+        if (KindOf(name, false).Regular && RemoveFile(name)) r.Removed.push_back(name);
+    };
+    for (const std::string& name : before) {
+        bool kept = false;
+        for (const LayoutPanel& p : layout.Panels) kept = kept || SamePanelName(p.Name, name);
+        if (kept) continue;
+        const std::string panelLeaf = PanelBaseName(leaf, name), panelTag = TemporaryTag(panelLeaf);
+        for (const FileOfSet& f : EveryFileOfSet(true)) remove(PanelBaseName(stem, name) + f.File->Suffix);
+        RemoveLeftTemporaries(folder, panelLeaf, panelTag);
+        RemoveStaleLock(folder, panelTag);
+    }
+    if (layout.Empty())
+        for (const char* suffix : {kLayoutPictureSuffix, kCutListSuffix}) remove(stem + suffix);
+    return r;
+}
+
+} // namespace
+
 LayoutSetResult SaveDesignFiles(const Drawing& d, const std::vector<std::string>& reportLines,
                                 const std::string& savePath, const std::string& baseName, bool threeLayers,
                                 const FileSetOptions& options, const Layout& layout)
 {
-    if (!layout.Empty()) return SaveLayoutSets(d, reportLines, savePath, baseName, threeLayers, options, layout);
-    LayoutSetResult r;
-    static_cast<FileSetResult&>(r) = SaveFileSet(d, reportLines, savePath, baseName, threeLayers, options);
-    return r;
+    try {
+        return SaveDesign(d, reportLines, savePath, baseName, threeLayers, options, layout);
+    } catch (const std::bad_alloc&) {
+        LayoutSetResult r;
+        r.Fail("Cannot save \"" + Shortened(savePath + baseName) + "\": there is not enough memory");
+        r.OutOfMemory = true;
+        return r;
+    }
 }
 
 } // namespace grovanta

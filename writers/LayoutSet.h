@@ -46,10 +46,21 @@ LayoutSetResult SaveLayoutSets(const Drawing& d, const std::vector<std::string>&
                                const FileSetOptions& options, const Layout& layout);
 
 // The files of a design: SaveLayoutSets when the layout has panels, else
-// SaveFileSet.
+// SaveFileSet, holding the set's lock for the whole save. Once saved, what
+// an earlier layout save of the set left that this one does not hold is
+// removed (and named): the panels no longer in the layout (their files,
+// and what a killed save of theirs left), and the overview when the design
+// has no layout now. The earlier panels are those its cut list names.
 LayoutSetResult SaveDesignFiles(const Drawing& d, const std::vector<std::string>& reportLines,
                                 const std::string& savePath, const std::string& baseName, bool threeLayers,
                                 const FileSetOptions& options, const Layout& layout);
+
+// The panels a cut list names (none when there is none, or it is not one).
+std::vector<std::string> CutListPanels(const std::string& path);
+// Whether `leaf` (a file set's base name, without its folder) is a panel's
+// of a layout saved in the folder: OWNER_PANEL, with OWNER's cut list naming
+// PANEL. Such a set's files of the per-panel formats are the layout's.
+bool IsLayoutPanelSet(const std::string& folder, const std::string& leaf);
 
 // The cut list's lines: a heading, a row per panel (name, size, position,
 // each layer's machining time and the panel's), and the total.

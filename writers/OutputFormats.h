@@ -73,6 +73,8 @@ struct FileSetOptions {
     // tells that it waits.
     int LockWaitSeconds = 600;
     std::function<void(const std::string&)> OnWait;
+    // The caller holds the set's lock already (a layout's save, for all of it).
+    bool HoldsLock = false;
     // G-code estimated to cut beyond kLongestJobMinutes is refused before
     // anything is written (FileSetResult.JobTooLong), saying that
     // `ForceOption` writes it (nullptr: saying nothing of it); true writes it.

@@ -443,6 +443,7 @@ void MainWindow::DrawStopped(const QString& status)
 
 void MainWindow::ShowIdle()
 {
+    FCancel->setToolTip("Stop the draw; the pattern drawn before stays (Esc).");
     FProgressDelay->stop();
     FProgressPoll->stop();
     FSavePoll->stop();
@@ -452,7 +453,13 @@ void MainWindow::ShowIdle()
     unsetCursor();
 }
 
-void MainWindow::CancelDraw() { FDrawer->Cancel(); }
+void MainWindow::CancelDraw()
+{
+    // A save under way (planning its programs can take long) stops where
+    // it plans; a draw is dropped.
+    if (FSaver->Running() && FSaveCancel) FSaveCancel->store(true);
+    else FDrawer->Cancel();
+}
 bool MainWindow::DrawRunning() const { return FDrawer->Running(); }
 bool MainWindow::SaveRunning() const { return FSaver->Running(); }
 int MainWindow::GalleryFirstSeed() const { return FGallery->FirstSeed(); }

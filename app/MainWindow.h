@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,7 @@ private:
     Entries FSaveEntries;
     FormatSet FSaveFormats;
     std::shared_ptr<SaveProgress> FSaveProgress; // of the running save
+    std::shared_ptr<std::atomic<bool>> FSaveCancel; // set by Cancel (or Esc) while a save runs
     // The last save again, its G-code written however long it cuts.
     std::function<void()> FSaveLongJob;
 };

@@ -135,6 +135,8 @@ void MainWindow::ShowSaving(const QString& status)
     FStatus->setText(status);
     FProgress->setRange(0, 0); // busy, no fraction to show yet
     FProgress->show();
+    FCancel->setToolTip("Stop the save; the files written before stay whole (Esc).");
+    FCancel->show();
     FSavePoll->start();
     PlaceStatusLine();
 }
@@ -145,6 +147,7 @@ void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
     FileSetOptions files = SaveOptionsOf(e, formats);
     files.ForceOption = nullptr; // the window asks instead
     files.Progress = FSaveProgress = std::make_shared<SaveProgress>();
+    files.Cancel = FSaveCancel = std::make_shared<std::atomic<bool>>(false);
     const std::vector<std::string> clicked = ParameterReport(grovanta::ReadParameters(e), Separator());
     const bool later = ParameterReport(FShown->Params, Separator()) != clicked;
     const QString status = later ? "Drawing, then saving ..." : "Saving ...";
@@ -195,6 +198,11 @@ void MainWindow::Saved(const FileSetResult& r)
             return;
         }
         FStatus->setText("Not saved.");
+        return;
+    }
+    if (r.Cancelled) {
+        FStatus->setText(QString::fromLocal8Bit(r.Error().c_str()));
+        FStatus->setToolTip(FStatus->text());
         return;
     }
     if (!r.Ok()) {

@@ -1284,6 +1284,37 @@ TEST(Window, ASaveThatWouldCutThroughTheBoardIsRefused)
         << Named<QLabel>(f, "estimates")->text().toStdString();
 }
 
+// A save that plans for long (here a forced job of weeks) can be
+// cancelled: it stops, says so, and leaves no program half-written.
+TEST(Window, ASaveThatPlansForLongCanBeCancelled)
+{
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "C"; };
+    f.SelectSavePath();
+    Check(f, "gcode")->setChecked(true);
+    Named<QComboBox>(f, "strategy")->setCurrentIndex(1);
+    Named<QComboBox>(f, "tool-shape")->setCurrentIndex(2);
+    Spin(f, "tool-diameter")->setText("0.01");
+    Spin(f, "stepover")->setText("10");
+    f.ConfirmLongJob = [](const QString&) { return true; };
+    f.show();
+    f.SaveAll();
+    QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 60000);
+    QPushButton* cancel = Named<QPushButton>(f, "cancel-draw");
+    QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible(), 60000);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    f.WaitForDraw(); // returns once the save has stopped
+    EXPECT_FALSE(f.SaveRunning());
+    EXPECT_TRUE(Named<QLabel>(f, "status")->text().contains("was cancelled")) << Named<QLabel>(f, "status")->text().toStdString();
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+        EXPECT_NE(e.path().extension(), ".nc") << "a program of a cancelled save: " << e.path();
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+    }
+}
+
 TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
 {
     Window w;

@@ -393,6 +393,11 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         if (w.joinable()) w.join();
     r.Estimates = estimates;
     r.MachiningWarnings = warnings;
+    if (!r.Ok() && options.Cancel && options.Cancel->load()) {
+        r.Cancelled = true;
+        r.Fail("The save of \"" + Shortened(stem) + "\" was cancelled: the files written before are whole, the rest "
+               "were not written");
+    }
     if (!r.Ok()) return r;
     // Files of the same base name that this set holds in other settings;
     // but a layout's panel of this name (OWNER_PANEL) keeps its files of

@@ -21,6 +21,7 @@ struct FileSetResult : Status {
     std::vector<std::string> MachiningWarnings; // of the G-code programs (also at their top)
     bool OutOfMemory = false; // failed for lack of memory (a later try with more may succeed)
     bool JobTooLong = false;  // refused before writing: the G-code would cut beyond kLongestJobMinutes
+    bool Cancelled = false;   // stopped by FileSetOptions::Cancel
     bool Refused = false;     // refused before writing: the programs cannot be run as they are (the stock, the spindle)
 };
 

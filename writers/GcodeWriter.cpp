@@ -272,6 +272,8 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
 {
     const Pattern& pattern = c.Drawn.Grooves;
     const MachiningSettings& m = c.Options.Machining;
+    const std::atomic<bool>* const cancel = c.Options.Cancel.get();
+    auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
     if (const Status usable = CheckPrograms(m, pattern.Millimetres); !usable) {
         for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: " + usable.Error());
         return 0;
@@ -345,7 +347,8 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
             };
             ok = PlanLayerToolpath(
                 pattern, layer, geometry[size_t(layer)], m,
-                [&](const Move* moves, size_t count) { return printer.Print(moves, count); }, &summaries[size_t(layer)],
+                [&](const Move* moves, size_t count) { return !cancelled() && printer.Print(moves, count); },
+                &summaries[size_t(layer)],
                 linesOf(layer), part, PartOf(pattern, m, layer));
             if (carve) std::vector<GrooveLine>().swap(lines[size_t(layer)]);
             std::vector<Region>().swap(geometry[size_t(layer)].Regions);
@@ -354,7 +357,12 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
         if (progress != nullptr) progress->Done += 1000 - told;
         c.Estimates = summaries;
         c.Warnings = warnings;
-        if (!ok) target->Abandon();
+        if (!ok) {
+            if (cancelled())
+                target->Refuse("Cancelled");
+            else
+                target->Abandon();
+        }
         return ok ? 1 : 0;
     }
 
@@ -364,7 +372,9 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
     EachOnItsThread(n, c.Options.Threads, [&](size_t i) {
         const int layer = files[i].File->Layer;
         SafeFileWriter* const target = targets[i];
-        const TextSink sink = [target](const std::string& t) { return target->Write(t.data(), t.size()); };
+        const TextSink sink = [target, &cancelled](const std::string& t) {
+            return !cancelled() && target->Write(t.data(), t.size());
+        };
         const LayerGeometry geometry = geometryOf(layer);
         const ProgramExtents extents = LayerExtents(pattern, layer, m, geometry, linesOf(layer));
         long long told = 0; // of this program's thousand
@@ -378,7 +388,11 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
     c.Warnings = warnings;
     for (size_t i = 0; i < n; ++i)
         if (!written[i]) {
-            for (size_t k = i; k < n; ++k) targets[k]->Abandon();
+            for (size_t k = i; k < n; ++k)
+                if (cancelled())
+                    targets[k]->Refuse("Cancelled");
+                else
+                    targets[k]->Abandon();
             return i;
         }
     return n;

@@ -66,7 +66,7 @@ RgbImage Overview(const Pattern& front, const FileSetOptions& options, const Lay
     HeightMap map = PageHeightMap(front, ppu);
     RgbImage picture;
     if (carve && CheckMachining(options.Machining)) {
-        CarvedPicture(map, front, options.Machining, options.Geometry, ppu);
+        CarvedPicture(map, front, options.Machining, options.Geometry, ppu, options.Cancel.get());
         picture = ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map));
     } else {
         picture = ShadedRelief(map, ReliefMaterial::Wood, 0); // uncut: no tool to cut it with
@@ -84,6 +84,7 @@ void Take(LayoutSetResult& into, const FileSetResult& from)
     into.OutOfMemory = into.OutOfMemory || from.OutOfMemory;
     into.JobTooLong = into.JobTooLong || from.JobTooLong;
     into.Refused = into.Refused || from.Refused;
+    into.Cancelled = into.Cancelled || from.Cancelled;
     if (!from.Ok()) into.Fail(from.Error());
 }
 
@@ -173,6 +174,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     if (!r.Ok()) return r;
 
     const Status machinable = CheckMachining(options.Machining);
+    auto cancelled = [&options] { return options.Cancel && options.Cancel->load(); };
     for (const LayoutPanel& panel : layout.Panels) {
         PanelFiles done;
         done.Name = panel.Name;
@@ -192,7 +194,13 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         if (gcode)
             done.Estimates = saved.Estimates;
         else if (machinable && notPlanned.empty())
-            done.Estimates = EstimateLayers(part.Grooves, options.Machining, options.Geometry);
+            done.Estimates = EstimateLayers(part.Grooves, options.Machining, options.Geometry, options.Cancel.get());
+        if (cancelled()) {
+            r.Cancelled = true;
+            r.Fail("The save of \"" + Shortened(stem) + "\" was cancelled: the files written before are whole, the "
+                   "rest were not written");
+            return r;
+        }
         r.Panels.push_back(std::move(done));
     }
 
@@ -200,6 +208,12 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     const std::string tag = TemporaryTag(leaf);
     double ppu = 0;
     const RgbImage picture = Overview(front, options, layout, &ppu, notPlanned.empty());
+    if (cancelled()) {
+        r.Cancelled = true;
+        r.Fail("The save of \"" + Shortened(stem) + "\" was cancelled: the files written before are whole, the "
+               "overview was not written");
+        return r;
+    }
     const std::vector<std::string> list =
         CutListLines(baseName, front, layout, r.Panels, options.Seed,
                      !machinable ? machinable.Error() : notPlanned);

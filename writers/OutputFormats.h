@@ -81,6 +81,9 @@ struct FileSetOptions {
     bool AllowLongJob = false;
     const char* ForceOption = "--force";
     std::shared_ptr<SaveProgress> Progress; // optional
+    // Set by another thread: the save stops where it plans (the programs,
+    // a layout's cut list and overview) and says it was cancelled.
+    std::shared_ptr<const std::atomic<bool>> Cancel;
     // The set of one panel of a layout: only the formats written per panel,
     // no report; PanelNote says which panel in the programs' comments.
     bool PanelSet = false;

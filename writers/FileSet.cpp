@@ -175,7 +175,13 @@ SetLock::SetLock(const std::string& folder, const std::string& tag, int waitSeco
             return;
         }
         if (StillNamed(FFd, FPath)) {
-            FListed = std::make_unique<RemovedOnSignal>(FPath);
+            // (Memory short here must not leave the lock held by nobody's object.)
+            try {
+                FListed = std::make_unique<RemovedOnSignal>(FPath);
+            } catch (...) {
+                Release(true);
+                throw;
+            }
             return;
         }
         Release(false);
@@ -185,6 +191,16 @@ SetLock::SetLock(const std::string& folder, const std::string& tag, int waitSeco
 SetLock::~SetLock() { Release(true); }
 
 bool SetLock::Take(int waitSeconds, const std::function<void(const std::string&)>& onWait)
+{
+    try {
+        return Wait(waitSeconds, onWait);
+    } catch (...) {
+        Release(false); // (not taken: the lock file is another save's, or free)
+        throw;
+    }
+}
+
+bool SetLock::Wait(int waitSeconds, const std::function<void(const std::string&)>& onWait)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
     bool told = false;

@@ -60,6 +60,7 @@ public:
 
 private:
     bool Take(int waitSeconds, const std::function<void(const std::string&)>& onWait);
+    bool Wait(int waitSeconds, const std::function<void(const std::string&)>& onWait);
     void Release(bool unlinkIt);
     std::string FPath, FError;
     int FFd = -1;

@@ -1,7 +1,11 @@
 #include "FieldControls.h"
 
 #include <QCheckBox>
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollBar>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -55,6 +59,11 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, cons
         c->setGeometry(place);
         for (int k = 0; k < f.ChoiceCount; ++k) c->addItem(QString::fromLatin1(f.ChoiceLabels[k]));
         c->setCurrentIndex(int(f.StartInch));
+        // The wheel changes a choice only once it has the focus; passing
+        // over it, the wheel scrolls the page (a tool shape or a cut
+        // direction must never change by the way).
+        c->setFocusPolicy(Qt::StrongFocus);
+        c->installEventFilter(this);
         connect(c, &QComboBox::currentIndexChanged, this, [this, &f] { emit Changed(&f); });
         w = c;
         break;
@@ -149,6 +158,18 @@ int FieldControls::TextRoom(const QLineEdit* edit)
     const QRect r = edit->style()->subElementRect(QStyle::SE_LineEditContents, &panel, edit);
     const QMargins m = edit->textMargins();
     return r.width() - m.left() - m.right() - 4; // the edit keeps 2 pixels clear on each side
+}
+
+bool FieldControls::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* choice = qobject_cast<QComboBox*>(watched);
+    if (e->type() != QEvent::Wheel || choice == nullptr || choice->hasFocus()) return QObject::eventFilter(watched, e);
+    for (QWidget* up = choice->parentWidget(); up != nullptr; up = up->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+            QCoreApplication::sendEvent(area->verticalScrollBar(), e);
+            break;
+        }
+    return true;
 }
 
 } // namespace grovanta

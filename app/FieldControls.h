@@ -51,6 +51,9 @@ public:
     // The width a line edit has for its text (what its painting clips to).
     static int TextRoom(const QLineEdit* edit);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 signals:
     // A field's value changed: typed, stepped, toggled or chosen.
     void Changed(const Field* field);

@@ -1262,6 +1262,36 @@ TEST(Window, TheMachiningPageShowsTheFieldsThatApply)
     EXPECT_TRUE(shown("depth-l2"));
 }
 
+// The wheel over a choice that has no focus scrolls the page and changes
+// nothing; once the choice has the focus, it chooses.
+TEST(Window, TheWheelOverAnUnfocusedChoiceScrollsThePage)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.resize(624, 500);
+    f.show();
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "machining"));
+    QApplication::processEvents();
+    auto* area = Named<QScrollArea>(f, "machining");
+    QComboBox* shape = Named<QComboBox>(f, "tool-shape");
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the page should scroll at this size";
+    area->verticalScrollBar()->setValue(0);
+    f.setFocus();
+    const int before = shape->currentIndex();
+    auto wheel = [&](QWidget* target) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent down(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &down);
+    };
+    wheel(shape);
+    EXPECT_EQ(shape->currentIndex(), before) << "the wheel changed the tool shape";
+    EXPECT_GT(area->verticalScrollBar()->value(), 0) << "the page did not scroll";
+    shape->setFocus();
+    wheel(shape);
+    EXPECT_NE(shape->currentIndex(), before) << "a focused choice takes the wheel";
+}
+
 // Programs that would cut through the board are refused: said, nothing
 // saved; the estimates say why there are no tool paths.
 TEST(Window, ASaveThatWouldCutThroughTheBoardIsRefused)

@@ -24,13 +24,6 @@ double Distance2(const Edge& e, double x, double y)
     return dx * dx + dy * dy;
 }
 
-// A groove's carving line. At each station the outline's extent across X
-// gives the line's Y (midway) and the groove's half-height; the tool cuts
-// as wide as the largest circle about that point inside the outline (the
-// nearest the outline comes), never wider than the half-height: where the
-// edges are steep a cut as wide as the half-height would reach past them.
-// Stations outside the page (the grooves beyond the panel's top and
-// bottom) end a line; the next one starts where the groove comes back.
 // The panel on the page, and the most a groove that is not cut (its middle
 // beyond the page's top or bottom) reaches into it.
 struct PanelReach {
@@ -38,6 +31,13 @@ struct PanelReach {
     double Uncut = 0;
 };
 
+// A groove's carving line. At each station the outline's extent across X
+// gives the line's Y (midway) and the groove's half-height; the tool cuts
+// as wide as the largest circle about that point inside the outline (the
+// nearest the outline comes), never wider than the half-height: where the
+// edges are steep a cut as wide as the half-height would reach past them.
+// Stations outside the page (the grooves beyond the panel's top and
+// bottom) end a line; the next one starts where the groove comes back.
 std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, const ToolProfile& tool, double maxStep,
                                 double minStep, double pageHeight, PanelReach& panel,
                                 const CarvingWindow* window = nullptr)

@@ -124,20 +124,6 @@ Status CheckPrograms(const MachiningSettings& m, bool mm)
     return {};
 }
 
-DeepestCuts DeepestCutsOf(const Pattern& p, const MachiningSettings& m)
-{
-    DeepestCuts d;
-    for (int layer = 0; layer < p.LayerCount; ++layer) {
-        if (m.Strategy == CutStrategy::Pocket) {
-            d.Layer[layer] = p.Layers[layer].Grooves.empty() ? 0 : m.Depth[layer];
-            continue;
-        }
-        for (const GrooveLine& line : CarvingLines(p, layer, m.Profile(), CarvingStep(p)))
-            for (const CarveStation& s : line.Stations) d.Layer[layer] = std::max(d.Layer[layer], -s.Z);
-    }
-    return d;
-}
-
 namespace {
 
 // The deepest a carving of the layer can go, from each groove's height

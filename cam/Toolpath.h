@@ -108,7 +108,6 @@ double LargestArcTolerance(const MachiningSettings& m, bool millimetres);
 struct DeepestCuts {
     double Layer[Pattern::kLayers] = {};
 };
-DeepestCuts DeepestCutsOf(const Pattern& p, const MachiningSettings& m);
 // Programs whose deepest cut reaches the stock's thickness are refused;
 // leaving less than a quarter of it is a warning. Each names the layer
 // and the depth.

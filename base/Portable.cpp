@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -101,13 +103,13 @@ bool KeepPermissions(int fd, unsigned permissions) { return ::fchmod(fd, permiss
 std::vector<std::string> FolderNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
+    // (Closed however this ends: running out of memory on a long listing too.)
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (dir == nullptr) return names;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = ::readdir(dir.get())) {
         const std::string name = e->d_name;
         if (name != "." && name != "..") names.push_back(name);
     }
-    ::closedir(dir);
     return names;
 }
 

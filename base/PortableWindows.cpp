@@ -136,6 +136,11 @@ std::vector<std::string> FolderNames(const std::string& folder)
     WIN32_FIND_DATAW d;
     const HANDLE h = FindFirstFileW(Wide(folder + "\\*").c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) return names;
+    // (Closed however this ends: running out of memory on a long listing too.)
+    struct Closer {
+        HANDLE H;
+        ~Closer() { FindClose(H); }
+    } const closer{h};
     do {
         const std::wstring w = d.cFileName;
         const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
@@ -143,7 +148,6 @@ std::vector<std::string> FolderNames(const std::string& folder)
         if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), name.data(), n, nullptr, nullptr);
         if (name != "." && name != "..") names.push_back(name);
     } while (FindNextFileW(h, &d));
-    FindClose(h);
     return names;
 }
 

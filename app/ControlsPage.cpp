@@ -114,6 +114,7 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
 
     FNotes = new QPlainTextEdit(this);
     FNotes->setObjectName("notes");
+    FNotes->setReadOnly(true); // it shows the report, which each draw writes anew
     FNotes->setGeometry(3, kNotesTop, 588, 305);
     // A plain memo: Tab moves the focus on, long lines wrap, only the
     // vertical scroll bar, a 13-pixel font.

@@ -420,7 +420,9 @@ void MainWindow::Drawn(std::shared_ptr<DrawResult> result)
     ++FDrawCount;
     ShowRasters(); // the views leave the old drawing's rasters first
     if (before && before.use_count() == 1) FDrawer->GiveBack(std::move(before->Drawn));
-    FStatus->clear();
+    FStatus->setText(FAfterDraw);
+    FStatus->setToolTip(FAfterDraw);
+    FAfterDraw.clear();
     const QString error = QString::fromStdString(FShown->Drawn->PreviewError);
     if (!error.isEmpty() && error != FLastPreviewError)
         ReportNotice("The previews were skipped: " + error +

@@ -145,6 +145,7 @@ private:
     std::shared_ptr<DrawResult> FShown; // the last finished draw
     QString FSavePath;
     QString FLastPreviewError;
+    QString FAfterDraw; // said in the status line once the draw under way ends
     int FDrawCount = 0;
     bool FShownIsCurrent = false; // the shown draw is the latest asked for
     bool FSaveWaiting = false;    // Save All Files waits for its draw

@@ -69,6 +69,7 @@ bool MainWindow::OpenDesign(const QString& path)
         d.Formats = FControls->Formats();
         w << "The report holds only the pattern; the machining and output settings stay as they were.";
     }
+    FAfterDraw = "Opened " + QDir::toNativeSeparators(path);
     ApplyDesign(d);
     for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
     if (!w.isEmpty()) ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
@@ -97,8 +98,12 @@ void MainWindow::SaveDesignToChooser()
     const QString chosen = ChooseDesignToSave(folder + "/" + FFields->Text("basename")->text() + ".grovanta");
     if (chosen.isEmpty()) return;
     QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
-    if (const Status saved = SaveDesign(CurrentDesign(), QFile::encodeName(chosen).toStdString()); !saved)
+    if (const Status saved = SaveDesign(CurrentDesign(), QFile::encodeName(chosen).toStdString()); !saved) {
         ReportError(QString::fromLocal8Bit(saved.Error().c_str()));
+        return;
+    }
+    FStatus->setText("Saved the design to " + QDir::toNativeSeparators(chosen));
+    FStatus->setToolTip(FStatus->text());
 }
 
 void MainWindow::SaveAll()

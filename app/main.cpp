@@ -1,5 +1,7 @@
 // Grovanta: designs decorative groove patterns for CNC machining of panels.
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +21,12 @@ bool AnswerHelpOrVersion(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: grovanta [mm=TRUE] [--help] [--version]\n"
+            std::printf("Usage: grovanta [mm=TRUE] [FILE] [--help] [--version]\n"
                         "\n"
                         "Opens the window that designs decorative groove patterns for CNC machining.\n"
                         "\n"
                         "  mm=TRUE     start in millimetres with the metric start values\n"
+                        "  FILE        open a design file (.grovanta) or the report of a saved set\n"
                         "  --help      this text\n"
                         "  --version   the program's version\n"
                         "\n"
@@ -61,5 +64,13 @@ int main(int argc, char** argv)
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     MainWindow form(args);
     form.show();
+    // A design file or a report named on the command line (as a file
+    // manager's "Open with" does) is opened once the window is up.
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (QFileInfo(args[i]).isFile()) {
+            const QString path = args[i];
+            QTimer::singleShot(0, &form, [&form, path] { form.OpenDesign(path); });
+            break;
+        }
     return app.exec();
 }

@@ -144,7 +144,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     if (layout) {
         std::lock_guard<std::mutex> lock(gMessages);
         std::cout << "Layout " << Printable(Shortened(baseName)) << ": " << r.Panels.size()
-                  << " panels, the cut list in " << Printable(Shortened(baseName)) << kCutListSuffix << "\n";
+                  << (r.Panels.size() == 1 ? " panel" : " panels") << ", the cut list in " << Printable(Shortened(baseName)) << kCutListSuffix << "\n";
     }
     return 0;
 }

@@ -510,6 +510,7 @@ TEST(Window, DesignsOpenAndSave)
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     if (!fs::exists(file.toStdString())) f.SaveDesignToChooser(); // shortcuts need an active window
     ASSERT_TRUE(fs::exists(file.toStdString()));
+    EXPECT_TRUE(Named<QLabel>(f, "status")->text().startsWith("Saved the design to ")) << Named<QLabel>(f, "status")->text().toStdString();
 
     // A fresh window opens it and draws it: the same report and files.
     Window v;
@@ -525,6 +526,9 @@ TEST(Window, DesignsOpenAndSave)
     EXPECT_TRUE(Check(g, "svg")->isChecked());
     EXPECT_EQ(Named<QLineEdit>(g, "basename")->text(), "Door");
     EXPECT_EQ(g.DrawCount(), draws + 1); // one draw for the whole design
+    EXPECT_TRUE(Named<QLabel>(g, "status")->text().startsWith("Opened ")) << Named<QLabel>(g, "status")->text().toStdString();
+    // The notes show the report: they take no typing.
+    EXPECT_TRUE(Named<QPlainTextEdit>(g, "notes")->isReadOnly());
     f.Redraw();
     f.WaitForDraw();
     EXPECT_EQ(Named<QPlainTextEdit>(g, "notes")->toPlainText(), Named<QPlainTextEdit>(f, "notes")->toPlainText());

@@ -247,7 +247,7 @@ std::vector<std::string> CutListLines(const std::string& baseName, const Pattern
     const int layers = front.LayerCount;
     std::vector<std::string> lines;
     lines.push_back("Cut list of " + baseName + ": " + std::to_string(layout.Panels.size()) +
-                    " panels carrying one pattern (seed " + std::to_string(seed) + "), the front " +
+                    (layout.Panels.size() == 1 ? " panel" : " panels") + " carrying one pattern (seed " + std::to_string(seed) + "), the front " +
                     Length(front.PanelWidth) + " x " + Length(front.PanelHeight) + " " + unit);
     lines.push_back("Sizes and positions (of each panel's lower-left corner in the front) in " + std::string(unit) +
                     "; machining times at the feeds given, rapids at " + FormatFixed(RapidRate(front.Millimetres), 0) +

@@ -373,6 +373,20 @@ void MainWindow::FieldChanged(const Field* f)
         read = false;
     }
     FControls->ShowApplying(CurrentEntries());
+    // A range typed the wrong way round is drawn the other way: said.
+    if (key == "min-height" || key == "max-height" || key == "min-cycle-width" || key == "max-cycle-width") {
+        const Entries e = CurrentEntries();
+        const bool heights = key == "min-height" || key == "max-height";
+        const float lo = (heights ? e.MinHeight : e.MinCycleWidth).Value();
+        const float hi = (heights ? e.MaxHeight : e.MaxCycleWidth).Value();
+        if (lo > hi) {
+            const QString said = QString(heights ? "Minimum Height is above Maximum Height"
+                                                 : "Min Cycle Width is above Max Cycle Width") +
+                                 ": the pattern takes the smaller as the minimum.";
+            FStatus->setText(said);
+            FStatus->setToolTip(said);
+        }
+    }
     // The carved picture and the estimates follow the tool and the regions
     // (the drawn pattern is theirs).
     if (f->Machining || (f->Output && f->Kind != FieldKind::Text)) {

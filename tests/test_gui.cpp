@@ -1296,6 +1296,19 @@ TEST(Window, TheWheelOverAnUnfocusedChoiceScrollsThePage)
     EXPECT_NE(shape->currentIndex(), before) << "a focused choice takes the wheel";
 }
 
+// A range typed the wrong way round is said, not taken in silence.
+TEST(Window, AMinimumAboveItsMaximumIsSaid)
+{
+    Window w;
+    MainWindow& f = w.form;
+    Spin(f, "min-height")->setText("0.9");
+    EXPECT_TRUE(Named<QLabel>(f, "status")->text().startsWith("Minimum Height is above Maximum Height"))
+        << Named<QLabel>(f, "status")->text().toStdString();
+    Spin(f, "max-cycle-width")->setText("3");
+    EXPECT_TRUE(Named<QLabel>(f, "status")->text().startsWith("Min Cycle Width is above Max Cycle Width"))
+        << Named<QLabel>(f, "status")->text().toStdString();
+}
+
 // Programs that would cut through the board are refused: said, nothing
 // saved; the estimates say why there are no tool paths.
 TEST(Window, ASaveThatWouldCutThroughTheBoardIsRefused)

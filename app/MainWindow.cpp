@@ -372,7 +372,8 @@ void MainWindow::FieldChanged(const Field* f)
     } else {
         read = false;
     }
-    FControls->ShowApplying(CurrentEntries());
+    // (Which machining fields apply follows the strategy, the tool shape and the layers.)
+    if (f->Machining || key == "three-layers") FControls->ShowApplying(CurrentEntries());
     // A range typed the wrong way round is drawn the other way: said.
     if (key == "min-height" || key == "max-height" || key == "min-cycle-width" || key == "max-cycle-width") {
         const Entries e = CurrentEntries();

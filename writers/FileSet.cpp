@@ -230,6 +230,29 @@ void SetLock::Release(bool unlinkIt)
     FFd = -1;
 }
 
+StemParts SplitStem(const std::string& stem)
+{
+    const size_t slash = LastPathSeparator(stem);
+    return {slash == std::string::npos ? "." : slash == 0 ? stem.substr(0, 1) : stem.substr(0, slash),
+            stem.substr(slash == std::string::npos ? 0 : slash + 1)};
+}
+
+Status ReliefRefusal(const FileSetOptions& options)
+{
+    if (!options.Formats.Has("relief") || options.Formats.Has("gcode")) return {};
+    if (const Status usable = CheckMachining(options.Machining); !usable)
+        return Status::Failure("No relief with these settings: " + usable.Error());
+    return {};
+}
+
+bool Refuse(FileSetResult& r, const Status& why)
+{
+    if (why) return false;
+    r.Fail(why.Error() + "; nothing was written");
+    r.Refused = true;
+    return true;
+}
+
 bool RemoveStaleLock(const std::string& folder, const std::string& tag)
 {
     const std::string path = folder + "/.grovanta-" + tag + ".lock";
@@ -301,12 +324,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     // (The relief is planned as the programs are: it is refused where they
     // would be, and a job of weeks is asked for first.)
     const bool gcode = options.Formats.Has("gcode"), relief = options.Formats.Has("relief");
-    if (relief && !gcode)
-        if (const Status usable = CheckMachining(options.Machining); !usable) {
-            r.Fail("No relief with these settings: " + usable.Error() + "; nothing was written");
-            r.Refused = true;
-            return r;
-        }
+    if (Refuse(r, ReliefRefusal(options))) return r;
     if ((gcode || relief) && !options.AllowLongJob)
         if (const Status size = CheckJobSize(d.Grooves, options.Machining, options.ForceOption,
                                              gcode ? "the G-code" : "the relief's tool paths");
@@ -319,17 +337,11 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     if (gcode) {
         Status usable = CheckPrograms(options.Machining, d.Grooves.Millimetres);
         if (usable) usable = CheckStock(d.Grooves, options.Machining).Refusal;
-        if (!usable) {
-            r.Fail(usable.Error() + "; nothing was written");
-            r.Refused = true;
-            return r;
-        }
+        if (Refuse(r, usable)) return r;
     }
 
     // Every name checked before the first file is written.
-    const size_t slash = LastPathSeparator(stem);
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? stem.substr(0, 1) : stem.substr(0, slash);
-    const std::string leaf = stem.substr(slash == std::string::npos ? 0 : slash + 1);
+    const auto [folder, leaf] = SplitStem(stem);
     const size_t nameMax = NameMax(folder);
     for (const FileOfSet& f : set)
         if (leaf.size() + std::strlen(f.File->Suffix) > nameMax) {

@@ -67,6 +67,19 @@ private:
     std::unique_ptr<RemovedOnSignal> FListed;
 };
 
+// The folder of a set's path with its base name ("dir/S": "dir" and "S";
+// "S": "." and "S").
+struct StemParts {
+    std::string Folder, Leaf;
+};
+StemParts SplitStem(const std::string& stem);
+
+// Settings a save refuses whatever is asked, before anything is written:
+// a relief (without programs) where the programs would be refused.
+Status ReliefRefusal(const FileSetOptions& options);
+// Marks `r` refused for `why` (when it is a failure); true then.
+bool Refuse(FileSetResult& r, const Status& why);
+
 // A set's lock file that no save holds, removed; false when there is none
 // or a save holds it.
 bool RemoveStaleLock(const std::string& folder, const std::string& tag);

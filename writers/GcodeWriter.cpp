@@ -335,16 +335,14 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
                              [target](const std::string& t) { return target->Write(t.data(), t.size()); });
         std::vector<ToolpathSummary> summaries(size_t(pattern.LayerCount));
         bool ok = true;
-        long long told = 0;
+        long long told = 0; // of the job's thousand
+        const ProgressSink tell = progressOf(told);
         for (size_t i = 0; i < order.size() && ok; ++i) {
             const int layer = order[i];
             printer.Comment("layer " + std::to_string(layer + 1) + " of " + std::to_string(pattern.LayerCount) +
                             ", part " + std::to_string(i + 1) + " of the job's " + std::to_string(order.size()));
-            const ProgressSink part = progress == nullptr ? ProgressSink() : [&](double f) {
-                const long long now = std::clamp((long long)std::llround((double(i) + f) / double(order.size()) * 1000), told, 1000LL);
-                progress->Done += now - told;
-                told = now;
-            };
+            const ProgressSink part =
+                tell ? [&](double f) { tell((double(i) + f) / double(order.size())); } : ProgressSink();
             ok = PlanLayerToolpath(
                 pattern, layer, geometry[size_t(layer)], m,
                 [&](const Move* moves, size_t count) { return !cancelled() && printer.Print(moves, count); },
@@ -354,7 +352,7 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
             std::vector<Region>().swap(geometry[size_t(layer)].Regions);
         }
         ok = ok && printer.Finish();
-        if (progress != nullptr) progress->Done += 1000 - told;
+        if (tell) tell(1);
         c.Estimates = summaries;
         c.Warnings = warnings;
         if (!ok) {

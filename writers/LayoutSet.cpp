@@ -76,6 +76,15 @@ RgbImage Overview(const Pattern& front, const FileSetOptions& options, const Lay
     return picture;
 }
 
+// A save that ran out of memory (a later try with more may succeed).
+LayoutSetResult OutOfMemory(const std::string& stem)
+{
+    LayoutSetResult r;
+    r.Fail("Cannot save \"" + Shortened(stem) + "\": there is not enough memory");
+    r.OutOfMemory = true;
+    return r;
+}
+
 void Take(LayoutSetResult& into, const FileSetResult& from)
 {
     into.Written.insert(into.Written.end(), from.Written.begin(), from.Written.end());
@@ -111,9 +120,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     }
 
     // Every name checked before the first file is written.
-    const size_t slash = LastPathSeparator(stem);
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? stem.substr(0, 1) : stem.substr(0, slash);
-    const std::string leaf = stem.substr(slash == std::string::npos ? 0 : slash + 1);
+    const auto [folder, leaf] = SplitStem(stem);
     const size_t nameMax = LongestFileName(folder);
     size_t longestSuffix = std::max(std::strlen(kLayoutPictureSuffix), std::strlen(kCutListSuffix));
     for (const FileOfSet& f : EveryFileOfSet(true))
@@ -125,12 +132,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
             return r;
         }
     const bool gcode = options.Formats.Has("gcode"), relief = options.Formats.Has("relief");
-    if (relief && !gcode)
-        if (const Status usable = CheckMachining(options.Machining); !usable) {
-            r.Fail("No relief with these settings: " + usable.Error() + "; nothing was written");
-            r.Refused = true;
-            return r;
-        }
+    if (Refuse(r, ReliefRefusal(options))) return r;
     // Nothing is planned that would run for weeks: the programs and the
     // reliefs are refused unless asked for, the cut list goes without times.
     std::string notPlanned;
@@ -159,11 +161,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
             if (const Status stock = CheckStock(PanelPattern(front, box, layout.Panels[k]), options.Machining).Refusal;
                 !stock)
                 usable.Fail("panel " + Quoted(layout.Panels[k].Name) + ": " + stock.Error());
-        if (!usable) {
-            r.Fail(usable.Error() + "; nothing was written");
-            r.Refused = true;
-            return r;
-        }
+        if (Refuse(r, usable)) return r;
     }
 
     // The files of the whole front.
@@ -297,10 +295,7 @@ LayoutSetResult SaveLayoutSets(const Drawing& d, const std::vector<std::string>&
     try {
         return SaveLayout(d, reportLines, savePath, baseName, threeLayers, options, layout);
     } catch (const std::bad_alloc&) {
-        LayoutSetResult r;
-        r.Fail("Cannot save \"" + Shortened(savePath + baseName) + "\": there is not enough memory");
-        r.OutOfMemory = true;
-        return r;
+        return OutOfMemory(savePath + baseName);
     }
 }
 
@@ -346,9 +341,7 @@ LayoutSetResult SaveDesign(const Drawing& d, const std::vector<std::string>& rep
                            const Layout& layout)
 {
     const std::string stem = savePath + baseName;
-    const size_t slash = LastPathSeparator(stem);
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? stem.substr(0, 1) : stem.substr(0, slash);
-    const std::string leaf = stem.substr(slash == std::string::npos ? 0 : slash + 1);
+    const auto [folder, leaf] = SplitStem(stem);
     LayoutSetResult r;
     // One lock for the whole save: the front's files, every panel's and the
     // overview (a second save of the set waits for all of it).
@@ -392,10 +385,7 @@ LayoutSetResult SaveDesignFiles(const Drawing& d, const std::vector<std::string>
     try {
         return SaveDesign(d, reportLines, savePath, baseName, threeLayers, options, layout);
     } catch (const std::bad_alloc&) {
-        LayoutSetResult r;
-        r.Fail("Cannot save \"" + Shortened(savePath + baseName) + "\": there is not enough memory");
-        r.OutOfMemory = true;
-        return r;
+        return OutOfMemory(savePath + baseName);
     }
 }
 

@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,100 +25,184 @@ namespace {
 
 enum class Group { Page, Panel, Ranges, Wobble, Shape, Files };
 
-struct GroupPlace {
-    Group Id;
-    const char* Title;
-    QRect Place;
-};
-
-// Page "Controls": the group boxes, in the order they are made.
-const GroupPlace kGroups[] = {
-    {Group::Ranges, "Groove Parameter Ranges ", {215, 32, 185, 152}},
-    {Group::Panel, " Panel Properties", {3, 32, 206, 245}},
-    {Group::Shape, " Groove Shape Control ", {406, 32, 185, 245}},
-    {Group::Files, " Files ", {3, 276, 588, 78}},
-    {Group::Wobble, " Wobble Controls ", {216, 190, 185, 87}},
-};
-
 enum class Tint { None, AlongX, AlongY };
 
-// Where each field sits: its control, its caption (x -1: none) and a unit
-// caption after it ("%").
+// The fields of the Controls page in reading order, group by group: the
+// order they are laid out in is the order the Tab key visits them in.
 struct FieldPlace {
     const char* Key;
     Group In;
-    QRect Place;
+    int Width;      // of the control (a number field grows until its range fits)
     Tint Colour;
     bool Regular;   // in the regular font rather than the group's bold one
-    int LabelX, LabelY;
+    bool Caption;   // a caption to its left
     const char* Unit;
-    int UnitX;
     bool KeepWidth;
 };
 
 const FieldPlace kPlaces[] = {
-    {"mm", Group::Page, {16, 9, 164, 17}, Tint::None, false, -1, 0, nullptr, 0, false},
-    {"panel-width", Group::Panel, {115, 24, 81, 22}, Tint::AlongX, false, 8, 28, nullptr, 0, false},
-    {"panel-height", Group::Panel, {115, 52, 81, 22}, Tint::AlongY, false, 8, 56, nullptr, 0, false},
-    {"border-x", Group::Panel, {115, 80, 81, 22}, Tint::AlongX, false, 8, 84, nullptr, 0, false},
-    {"border-y", Group::Panel, {115, 108, 81, 22}, Tint::AlongY, false, 8, 112, nullptr, 0, false},
-    {"groove-sets", Group::Panel, {115, 136, 81, 22}, Tint::AlongY, false, 8, 140, nullptr, 0, false},
-    {"three-layers", Group::Panel, {7, 185, 196, 17}, Tint::None, true, -1, 0, nullptr, 0, false},
-    {"min-cycle-width", Group::Ranges, {115, 22, 57, 22}, Tint::AlongX, false, 8, 26, nullptr, 0, false},
-    {"max-cycle-width", Group::Ranges, {115, 50, 57, 22}, Tint::AlongX, false, 8, 54, nullptr, 0, false},
-    {"min-height", Group::Ranges, {115, 87, 57, 22}, Tint::AlongY, false, 8, 91, nullptr, 0, false},
-    {"max-height", Group::Ranges, {115, 115, 57, 22}, Tint::AlongY, false, 8, 119, nullptr, 0, false},
-    {"wobbles-per-line", Group::Wobble, {112, 12, 57, 22}, Tint::AlongX, false, 6, 16, nullptr, 0, false},
-    {"wobble-amplitude", Group::Wobble, {112, 40, 57, 22}, Tint::AlongY, false, 6, 44, "%", 172, false},
-    {"progressive-wobble-shift", Group::Wobble, {17, 63, 152, 17}, Tint::AlongX, true, -1, 0, nullptr, 0, false},
-    {"symmetric-left-right", Group::Shape, {3, 25, 179, 17}, Tint::AlongX, false, -1, 0, nullptr, 0, false},
-    {"variable-heights", Group::Shape, {3, 48, 179, 17}, Tint::AlongY, false, -1, 0, nullptr, 0, false},
-    {"symmetric-top-bottom", Group::Shape, {3, 71, 179, 17}, Tint::AlongY, false, -1, 0, nullptr, 0, false},
-    {"evolutionary", Group::Shape, {3, 94, 137, 17}, Tint::None, false, -1, 0, nullptr, 0, false},
-    {"cycle-width", Group::Shape, {104, 114, 57, 22}, Tint::AlongX, false, 6, 118, "%", 167, false},
-    {"cycle-height", Group::Shape, {104, 140, 57, 22}, Tint::AlongY, false, 6, 144, "%", 167, false},
-    {"groove-x-offset", Group::Shape, {104, 165, 57, 22}, Tint::AlongX, false, 6, 169, "%", 167, false},
-    {"basename", Group::Files, {144, 47, 177, 21}, Tint::None, false, -1, 0, nullptr, 0, false},
-    {"trim", Group::Files, {440, 47, 90, 21}, Tint::None, true, -1, 0, nullptr, 0, false},
-    {"overcut", Group::Files, {533, 47, 50, 22}, Tint::None, false, -1, 0, nullptr, 0, true},
+    {"mm", Group::Page, 0, Tint::None, false, false, nullptr, false},
+    {"panel-width", Group::Panel, 81, Tint::AlongX, false, true, nullptr, false},
+    {"panel-height", Group::Panel, 81, Tint::AlongY, false, true, nullptr, false},
+    {"border-x", Group::Panel, 81, Tint::AlongX, false, true, nullptr, false},
+    {"border-y", Group::Panel, 81, Tint::AlongY, false, true, nullptr, false},
+    {"groove-sets", Group::Panel, 81, Tint::AlongY, false, true, nullptr, false},
+    {"three-layers", Group::Panel, 0, Tint::None, true, false, nullptr, false},
+    {"min-cycle-width", Group::Ranges, 57, Tint::AlongX, false, true, nullptr, false},
+    {"max-cycle-width", Group::Ranges, 57, Tint::AlongX, false, true, nullptr, false},
+    {"min-height", Group::Ranges, 57, Tint::AlongY, false, true, nullptr, false},
+    {"max-height", Group::Ranges, 57, Tint::AlongY, false, true, nullptr, false},
+    {"wobbles-per-line", Group::Wobble, 57, Tint::AlongX, false, true, nullptr, false},
+    {"wobble-amplitude", Group::Wobble, 57, Tint::AlongY, false, true, "%", false},
+    {"progressive-wobble-shift", Group::Wobble, 0, Tint::AlongX, true, false, nullptr, false},
+    {"symmetric-left-right", Group::Shape, 0, Tint::AlongX, false, false, nullptr, false},
+    {"variable-heights", Group::Shape, 0, Tint::AlongY, false, false, nullptr, false},
+    {"symmetric-top-bottom", Group::Shape, 0, Tint::AlongY, false, false, nullptr, false},
+    {"evolutionary", Group::Shape, 0, Tint::None, false, false, nullptr, false},
+    {"cycle-width", Group::Shape, 57, Tint::AlongX, false, true, "%", false},
+    {"cycle-height", Group::Shape, 57, Tint::AlongY, false, true, "%", false},
+    {"groove-x-offset", Group::Shape, 57, Tint::AlongX, false, true, "%", false},
 };
 
-// The Files group's format boxes, one after another from here.
-constexpr QRect kFirstFormatBox(340, 49, 48, 17);
-constexpr int kFormatBoxStep = 50;
+// A group box whose contents sit in a grid below its title: caption,
+// control, unit.
+QGridLayout* GroupGrid(QGroupBox* box)
+{
+    auto* grid = new QGridLayout(box);
+    const int title = QFontMetrics(box->font()).height();
+    grid->setContentsMargins(8, title + 4, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    return grid;
+}
 
-// The notes' place; their height follows the page.
-constexpr int kNotesTop = 360;
+// The Machining page's groups: the tool, how it cuts, the program. A
+// machining field in none of them joins the program's.
+struct MachiningGroup {
+    const char* Title;
+    std::vector<std::string_view> Keys;
+};
+const MachiningGroup kMachiningGroups[] = {
+    {" Tool ", {"strategy", "tool-shape", "tool-diameter", "vbit-angle", "vbit-tip", "flutes"}},
+    {" Cutting ",
+     {"stepover", "depth", "depth-l1", "depth-l2", "depth-l3", "max-depth", "stock-thickness", "step-down", "feed",
+      "plunge", "ramp-angle", "cut-direction", "finish-allowance", "spindle", "spindle-dwell"}},
+    {" Program ", {}},
+};
 
 } // namespace
 
 ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(parent), FFields(fields)
 {
-    setMinimumSize(596, 470);
+    auto* page = new QGridLayout(this);
+    page->setContentsMargins(3, 6, 3, 6);
+    page->setHorizontalSpacing(6);
+    page->setVerticalSpacing(6);
     QWidget* groups[6] = {this};
-    for (const GroupPlace& g : kGroups) {
-        auto* box = new FramedGroupBox(g.Title, this);
-        box->setGeometry(g.Place);
+    const std::pair<Group, const char*> titles[] = {{Group::Panel, " Panel Properties"},
+                                                    {Group::Ranges, "Groove Parameter Ranges "},
+                                                    {Group::Wobble, " Wobble Controls "},
+                                                    {Group::Shape, " Groove Shape Control "},
+                                                    {Group::Files, " Files "}};
+    QGridLayout* grids[6] = {nullptr};
+    int rows[6] = {0};
+    for (const auto& [id, title] : titles) {
+        auto* box = new FramedGroupBox(title, this);
         box->setFont(WindowFont(true));
-        groups[int(g.Id)] = box;
+        groups[int(id)] = box;
+        if (id != Group::Files) grids[int(id)] = GroupGrid(box);
     }
     auto* alongX = new QLabel("YELLOW fields are along X", this);
-    alongX->setGeometry(207, 10, 168, 16);
     auto* alongY = new QLabel("GREEN fields are along Y", this);
-    alongY->setGeometry(406, 10, 155, 16);
     alongX->setObjectName("legend-x");
     alongY->setObjectName("legend-y");
     for (QLabel* l : {alongX, alongY}) {
         l->setFont(WindowFont(true, 13));
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     SetBackground(alongX, kAlongX, QPalette::Window);
     SetBackground(alongY, kAlongY, QPalette::Window);
 
+    for (const FieldPlace& p : kPlaces) {
+        QWidget* parentOf = groups[int(p.In)];
+        const QColor* colour = p.Colour == Tint::AlongX ? &kAlongX : p.Colour == Tint::AlongY ? &kAlongY : nullptr;
+        QWidget* w = fields.Make(p.Key, parentOf, p.Width, colour, p.Regular, p.KeepWidth);
+        if (p.In == Group::Page) {
+            w->setFont(WindowFont(true));
+            page->addWidget(w, 0, 0);
+            continue;
+        }
+        QGridLayout* grid = grids[int(p.In)];
+        int& row = rows[int(p.In)];
+        if (!p.Caption) {
+            grid->addWidget(w, row++, 0, 1, 3);
+            continue;
+        }
+        auto* caption = new QLabel(QString::fromLatin1(FindField(p.Key)->Label), parentOf);
+        caption->setBuddy(w);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(w, row, 1, Qt::AlignLeft);
+        if (p.Unit != nullptr) grid->addWidget(new QLabel(p.Unit, parentOf), row, 2);
+        ++row;
+        // The spacing the fields give, under the groove sets.
+        if (p.Key == std::string_view("groove-sets")) {
+            FSpacing = new QLabel("Groove Spacing :", parentOf);
+            FSpacing->setObjectName("spacing");
+            grid->addWidget(FSpacing, row++, 0, 1, 3);
+        }
+    }
+    for (QGridLayout* grid : grids)
+        if (grid != nullptr) {
+            grid->setColumnStretch(3, 1);
+            grid->setRowStretch(grid->rowCount(), 1);
+        }
+
+    // The Files group: where and under what name, then what is saved.
+    QWidget* files = groups[int(Group::Files)];
+    auto* filesGrid = GroupGrid(static_cast<QGroupBox*>(files));
+    auto* savePath = new QPushButton("Select Save Path ...", files);
+    savePath->setObjectName("select-save-path");
+    FSavePath = new ElidedLabel(Qt::ElideLeft, files); // a long path keeps its end, which names the set
+    FSavePath->setObjectName("save-path");
+    FSavePath->setFont(WindowFont(true, 13));
+    filesGrid->addWidget(savePath, 0, 0);
+    filesGrid->addWidget(FSavePath, 0, 1, 1, 2);
+    auto* saveAll = new QPushButton("Save All Files", files);
+    saveAll->setObjectName("save-all");
+    filesGrid->addWidget(saveAll, 1, 0);
+    auto* nameRow = new QHBoxLayout;
+    auto* nameCaption = new QLabel(QString::fromLatin1(FindField("basename")->Label), files);
+    nameCaption->setFont(WindowFont(false));
+    QWidget* basename = fields.Make("basename", files, 177, nullptr, false);
+    nameCaption->setBuddy(basename);
+    nameRow->addWidget(nameCaption);
+    nameRow->addWidget(basename, 1);
+    filesGrid->addLayout(nameRow, 1, 1, 1, 2);
+    auto* alsoRow = new QHBoxLayout;
+    auto* also = new QLabel("Also save", files);
+    also->setFont(WindowFont(false));
+    alsoRow->addWidget(also);
+    for (const OutputFormat& f : OutputFormats())
+        if (f.Box == FormatBox::FilesGroup) alsoRow->addWidget(MakeFormatBox(f, files));
+    alsoRow->addSpacing(12);
+    auto* trimCaption = new QLabel(QString::fromLatin1(FindField("trim")->Label), files);
+    trimCaption->setFont(WindowFont(false));
+    QWidget* trim = fields.Make("trim", files, 0, nullptr, true);
+    trimCaption->setBuddy(trim);
+    auto* overcutCaption = new QLabel(QString::fromLatin1(FindField("overcut")->Label), files);
+    overcutCaption->setFont(WindowFont(false));
+    QWidget* overcut = fields.Make("overcut", files, 57, nullptr, false);
+    overcutCaption->setBuddy(overcut);
+    for (QWidget* w : {static_cast<QWidget*>(trimCaption), trim, static_cast<QWidget*>(overcutCaption), overcut})
+        alsoRow->addWidget(w);
+    alsoRow->addStretch(1);
+    filesGrid->addLayout(alsoRow, 2, 0, 1, 3);
+    filesGrid->setColumnStretch(2, 1);
+
     FNotes = new QPlainTextEdit(this);
     FNotes->setObjectName("notes");
     FNotes->setReadOnly(true); // it shows the report, which each draw writes anew
-    FNotes->setGeometry(3, kNotesTop, 588, 305);
     // A plain memo: Tab moves the focus on, long lines wrap, only the
     // vertical scroll bar, a 13-pixel font.
     FNotes->setFont(WindowFont(false, 13));
@@ -123,12 +210,18 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
     FNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FNotes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FNotes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    FNotes->setMinimumHeight(120);
 
-    // The decorative picture, right of the groups: a small pattern of our own engine.
-    auto* picture = new QLabel(this);
-    picture->setGeometry(608, 40, 399, 377);
-    picture->setScaledContents(true);
+    // An illustration beside the groups when the page has room for it: a
+    // small pattern of our own engine, said to be one.
+    FIllustration = new QWidget(this);
+    FIllustration->setObjectName("illustration");
     {
+        auto* column = new QVBoxLayout(FIllustration);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* picture = new QLabel(FIllustration);
+        picture->setScaledContents(true);
+        picture->setFixedSize(320, 302);
         Entries e = InitialEntries('.');
         e.PanelWidth.SetValue(3.46f);
         e.PanelHeight.SetValue(2.44f);
@@ -144,45 +237,48 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
         const auto drawn = std::make_unique<Drawing>();
         DrawLayers(*drawn, ReadParameters(e));
         picture->setPixmap(QPixmap::fromImage(GreyImage(drawn->Image[0])));
+        auto* caption = new QLabel("An example of a groove pattern, for illustration.\nYour design is on the "
+                                   "Layer pages.",
+                                   FIllustration);
+        caption->setObjectName("illustration-caption");
+        caption->setFont(WindowFont(false));
+        column->addWidget(picture);
+        column->addWidget(caption);
+        column->addStretch(1);
     }
 
-    for (const FieldPlace& p : kPlaces) {
-        QWidget* parentOf = groups[int(p.In)];
-        const QColor* colour = p.Colour == Tint::AlongX ? &kAlongX : p.Colour == Tint::AlongY ? &kAlongY : nullptr;
-        QWidget* w = fields.Make(p.Key, parentOf, p.Place, colour, p.Regular, p.KeepWidth);
-        if (p.Key == std::string_view("mm")) w->setFont(WindowFont(true));
-        if (p.LabelX >= 0) MakeLabel(parentOf, QString::fromLatin1(FindField(p.Key)->Label), p.LabelX, p.LabelY);
-        if (p.Unit != nullptr) MakeLabel(parentOf, p.Unit, p.UnitX, p.LabelY);
-    }
-    FSpacing = MakeLabel(groups[int(Group::Panel)], "Groove Spacing :", 15, 165);
-    FSpacing->setObjectName("spacing");
-
-    QWidget* files = groups[int(Group::Files)];
-    auto* savePath = new QPushButton("Select Save Path ...", files);
-    savePath->setObjectName("select-save-path");
-    savePath->setGeometry(7, 16, 131, 25);
-    FSavePath = MakeLabel(files, "", 144, 18);
-    FSavePath->setObjectName("save-path");
-    FSavePath->setFont(WindowFont(true, 13));
-    auto* saveAll = new QPushButton("Save All Files", files);
-    saveAll->setObjectName("save-all");
-    saveAll->setGeometry(7, 47, 131, 25);
-    QRect box = kFirstFormatBox;
-    for (const OutputFormat& f : OutputFormats())
-        if (f.Box == FormatBox::FilesGroup) {
-            MakeFormatBox(f, files, box);
-            box.translate(kFormatBoxStep, 0);
-        }
+    page->addWidget(alongX, 0, 1);
+    page->addWidget(alongY, 0, 2);
+    page->addWidget(groups[int(Group::Panel)], 1, 0, 2, 1);
+    page->addWidget(groups[int(Group::Ranges)], 1, 1);
+    page->addWidget(groups[int(Group::Wobble)], 2, 1);
+    page->addWidget(groups[int(Group::Shape)], 1, 2, 2, 1);
+    page->addWidget(groups[int(Group::Files)], 3, 0, 1, 3);
+    page->addWidget(FNotes, 4, 0, 1, 5);
+    page->addWidget(FIllustration, 0, 3, 4, 1, Qt::AlignLeft | Qt::AlignTop);
+    FFilesGroup = files;
+    page->setRowStretch(4, 1);
+    page->setColumnStretch(4, 1);
     connect(savePath, &QPushButton::clicked, this, &ControlsPage::SelectSavePath);
     connect(saveAll, &QPushButton::clicked, this, &ControlsPage::SaveAll);
-    installEventFilter(this); // keeps the notes anchored to the bottom
 }
 
-QCheckBox* ControlsPage::MakeFormatBox(const OutputFormat& f, QWidget* parent, QRect place)
+void ControlsPage::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // The illustration only where it fits beside the groups.
+    const int margins = layout()->contentsMargins().right() + static_cast<QGridLayout*>(layout())->horizontalSpacing();
+    // (Measured against the room the page is given, not its own width, which
+    // the illustration itself widens.)
+    const int given = parentWidget() != nullptr ? parentWidget()->width() : width();
+    const bool room = given >= FFilesGroup->geometry().right() + margins + FIllustration->sizeHint().width();
+    if (FIllustration->isVisibleTo(this) != room) FIllustration->setVisible(room);
+}
+
+QCheckBox* ControlsPage::MakeFormatBox(const OutputFormat& f, QWidget* parent)
 {
     auto* c = new QCheckBox(QString::fromLatin1(f.BoxCaption), parent);
     c->setObjectName(QString::fromLatin1(f.Key));
-    c->setGeometry(place);
     c->setFont(WindowFont(false));
     c->setToolTip(QString::fromLatin1(f.Help));
     c->setChecked(f.OnByDefault);
@@ -190,10 +286,65 @@ QCheckBox* ControlsPage::MakeFormatBox(const OutputFormat& f, QWidget* parent, Q
     return c;
 }
 
+namespace {
+
+// The Machining page: the estimates on top, then its groups in one column,
+// or in two side by side where the page is wide enough for them.
+class MachiningPage : public QWidget {
+public:
+    MachiningPage() : FColumns(new QGridLayout)
+    {
+        auto* column = new QVBoxLayout(this);
+        FTop = column;
+        FColumns->setHorizontalSpacing(8);
+        FColumns->setVerticalSpacing(8);
+    }
+    void Finish(std::vector<QGroupBox*> groups)
+    {
+        FGroups = std::move(groups);
+        FTop->addLayout(FColumns);
+        FTop->addStretch(1);
+        Place(false);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        // Two columns: the tool and the program on the left, the cutting on the right.
+        int need = FTop->contentsMargins().left() + FTop->contentsMargins().right() + FColumns->horizontalSpacing();
+        need += std::max(FGroups[0]->minimumSizeHint().width(), FGroups[2]->minimumSizeHint().width());
+        need += FGroups[1]->minimumSizeHint().width();
+        Place(width() >= need);
+    }
+
+private:
+    void Place(bool two)
+    {
+        if (!FGroups.empty() && FTwo == two && FColumns->count() > 0) return;
+        FTwo = two;
+        for (QGroupBox* g : FGroups) FColumns->removeWidget(g);
+        if (two) {
+            FColumns->addWidget(FGroups[0], 0, 0);
+            FColumns->addWidget(FGroups[2], 1, 0);
+            FColumns->addWidget(FGroups[1], 0, 1, 2, 1);
+            FColumns->setRowStretch(1, 1);
+        } else {
+            for (int k = 0; k < 3; ++k) FColumns->addWidget(FGroups[size_t(k)], k, 0, 1, 2);
+            FColumns->setRowStretch(1, 0);
+        }
+    }
+    QVBoxLayout* FTop;
+    QGridLayout* FColumns;
+    std::vector<QGroupBox*> FGroups;
+    bool FTwo = false;
+};
+
+} // namespace
+
 QWidget* ControlsPage::MakeMachiningPage()
 {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
+    auto* page = new MachiningPage;
     // The estimates and warnings first, where they are seen without scrolling.
     FEstimates = new QLabel(page);
     FEstimates->setObjectName("estimates");
@@ -201,26 +352,37 @@ QWidget* ControlsPage::MakeMachiningPage()
     FEstimates->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FEstimates->setWordWrap(true);
     FEstimates->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FEstimates->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     FEstimates->setText("The estimates of the tool paths appear here once the pattern is drawn.");
-    column->addWidget(FEstimates);
-    auto* group = new FramedGroupBox(" Tool Paths (G-code) ", page);
-    group->setFont(WindowFont(true));
-    auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(8, 20, 8, 8);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    int row = 0;
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(FEstimates);
+    std::vector<QGroupBox*> boxes;
+    std::vector<QGridLayout*> grids;
+    std::vector<int> rows;
+    for (const MachiningGroup& g : kMachiningGroups) {
+        auto* box = new FramedGroupBox(g.Title, page);
+        box->setFont(WindowFont(true));
+        box->setObjectName(QString("machining-") + QString(g.Title).trimmed().toLower());
+        boxes.push_back(box);
+        grids.push_back(GroupGrid(box));
+        rows.push_back(0);
+    }
     // Only the fields that apply to the strategy and the tool shape are shown
     // (ShowApplying); each row is its caption, its control and its unit.
     for (const Field& field : kFields) {
         if (!field.Machining) continue;
+        size_t in = std::size(kMachiningGroups) - 1;
+        for (size_t k = 0; k < std::size(kMachiningGroups); ++k)
+            if (std::find(kMachiningGroups[k].Keys.begin(), kMachiningGroups[k].Keys.end(), field.Key) !=
+                kMachiningGroups[k].Keys.end())
+                in = k;
+        QGroupBox* group = boxes[in];
+        QGridLayout* grid = grids[in];
+        const int row = rows[in]++;
         MachiningRow r;
         r.Setting = &field;
         r.Caption = new QLabel(QString::fromLatin1(field.Label), group);
         r.Caption->setFont(WindowFont(false));
-        // Choices get room for their longest caption.
-        r.Control = FFields.Make(field.Key, group, {0, 0, field.Kind == FieldKind::Choice ? 190 : 81, 22}, nullptr, false);
-        r.Control->setMinimumWidth(r.Control->width());
+        r.Control = FFields.Make(field.Key, group, field.Kind == FieldKind::Number ? 81 : 0, nullptr, false);
         r.Caption->setBuddy(r.Control);
         grid->addWidget(r.Caption, row, 0);
         grid->addWidget(r.Control, row, 1, Qt::AlignLeft);
@@ -233,13 +395,14 @@ QWidget* ControlsPage::MakeMachiningPage()
             FUnits.push_back({&field, r.Unit});
         }
         FMachiningRows.push_back(r);
-        ++row;
     }
     for (const OutputFormat& f : OutputFormats())
-        if (f.Box == FormatBox::MachiningPage) grid->addWidget(MakeFormatBox(f, group, {0, 0, 330, 17}), row++, 0, 1, 3);
-    grid->setColumnStretch(3, 1);
-    column->addWidget(group);
-    column->addStretch(1);
+        if (f.Box == FormatBox::MachiningPage) grids.back()->addWidget(MakeFormatBox(f, boxes.back()), rows.back()++, 0, 1, 3);
+    for (QGridLayout* grid : grids) {
+        grid->setColumnStretch(3, 1);
+        grid->setRowStretch(grid->rowCount(), 1);
+    }
+    page->Finish(boxes);
     ShowUnits(false);
     return page;
 }
@@ -258,7 +421,6 @@ void ControlsPage::ShowUnits(bool millimetres)
 {
     for (const auto& [field, label] : FUnits) {
         label->setText(QString::fromStdString(ShortFieldUnit(*field, millimetres)));
-        label->adjustSize();
     }
 }
 
@@ -269,16 +431,11 @@ void ControlsPage::ShowEstimates(const QString& text)
 
 void ControlsPage::ShowNotes(const QStringList& lines) { FNotes->setPlainText(lines.join('\n')); }
 
-void ControlsPage::ShowSpacing(const QString& caption)
-{
-    FSpacing->setText(caption);
-    FSpacing->adjustSize();
-}
+void ControlsPage::ShowSpacing(const QString& caption) { FSpacing->setText(caption); }
 
 void ControlsPage::ShowSavePath(const QString& folder)
 {
-    FSavePath->setText(folder);
-    FSavePath->adjustSize();
+    FSavePath->SetText(folder);
 }
 
 FormatSet ControlsPage::Formats() const
@@ -291,13 +448,6 @@ FormatSet ControlsPage::Formats() const
 void ControlsPage::ShowFormats(const FormatSet& formats)
 {
     for (const auto& [f, box] : FFormatBoxes) box->setChecked(formats.Has(*f));
-}
-
-bool ControlsPage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == this && e->type() == QEvent::Resize)
-        FNotes->setGeometry(3, kNotesTop, 588, std::max(40, height() - kNotesTop - 12));
-    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace grovanta

@@ -12,13 +12,14 @@ class QPushButton;
 
 namespace grovanta {
 
+class ElidedLabel;
 class FieldControls;
 struct Field;
 
 // The "Controls" page: the design's fields in their groups, the spacing,
-// the notes and the Files group; laid out from the table of places in
-// ControlsPage.cpp. It keeps its layout and the notes keep their distance
-// to the page's bottom.
+// the Files group and the notes, laid out in reading order from the table
+// in ControlsPage.cpp; the notes take the height left, an illustration
+// sits beside the groups when the page is wide enough.
 class ControlsPage : public QWidget {
     Q_OBJECT
 public:
@@ -44,13 +45,16 @@ signals:
     void SaveAll();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QCheckBox* MakeFormatBox(const OutputFormat& f, QWidget* parent, QRect place);
+    QCheckBox* MakeFormatBox(const OutputFormat& f, QWidget* parent);
     FieldControls& FFields;
     QPlainTextEdit* FNotes;
-    QLabel *FSpacing, *FSavePath, *FEstimates = nullptr;
+    QLabel *FSpacing = nullptr, *FEstimates = nullptr;
+    ElidedLabel* FSavePath;
+    QWidget* FIllustration;
+    QWidget* FFilesGroup;
     std::vector<std::pair<const OutputFormat*, QCheckBox*>> FFormatBoxes;
     std::vector<std::pair<const Field*, QLabel*>> FUnits;
     struct MachiningRow {

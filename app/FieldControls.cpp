@@ -18,7 +18,7 @@ namespace grovanta {
 
 FieldControls::FieldControls(char sep, QObject* parent) : QObject(parent), FSeparator(sep), FStart(InitialEntries(sep)) {}
 
-QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, const QColor* colour, bool regular,
+QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const QColor* colour, bool regular,
                              bool keepWidth)
 {
     const Field& f = *FindField(key);
@@ -32,7 +32,8 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, cons
         s->SetMaxValue(start.MaxValue);
         s->SetIncrement(start.Increment);
         s->setText(QString::fromStdString(start.Text));
-        s->setGeometry(place);
+        if (regular) s->setFont(WindowFont(false));
+        s->resize(width, 22);
         if (colour != nullptr) SetBackground(s, *colour, QPalette::Base);
         // Wide enough for every value of its range ("100.000" in a 57-pixel
         // field showed as "00.000"): grown to the right.
@@ -40,6 +41,7 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, cons
         for (float v : {s->MinValue(), s->MaxValue()})
             need = std::max(need, s->fontMetrics().horizontalAdvance(QString::fromStdString(start.FormatValue(v))));
         if (const int room = TextRoom(s); room < need && !keepWidth) s->resize(s->width() + need - room, s->height());
+        s->setFixedSize(s->size());
         connect(s, &NumberField::OnChange, this, [this, &f] { emit Changed(&f); });
         w = s;
         break;
@@ -47,7 +49,6 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, cons
     case FieldKind::Switch:
     case FieldKind::Units: {
         auto* c = new QCheckBox(QString::fromLatin1(f.Label), parent);
-        c->setGeometry(place);
         c->setChecked(f.StartInch != 0);
         if (colour != nullptr) SetBackground(c, *colour, QPalette::Window);
         connect(c, &QCheckBox::toggled, this, [this, &f] { emit Changed(&f); });
@@ -56,7 +57,6 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, cons
     }
     case FieldKind::Choice: {
         auto* c = new QComboBox(parent);
-        c->setGeometry(place);
         for (int k = 0; k < f.ChoiceCount; ++k) c->addItem(QString::fromLatin1(f.ChoiceLabels[k]));
         c->setCurrentIndex(int(f.StartInch));
         // The wheel changes a choice only once it has the focus; passing
@@ -70,7 +70,7 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, QRect place, cons
     }
     case FieldKind::Text: {
         auto* t = new QLineEdit(parent);
-        t->setGeometry(place);
+        t->setMinimumWidth(width);
         t->setText(QString::fromLatin1(f.StartText));
         connect(t, &QLineEdit::textChanged, this, [this, &f] { emit Changed(&f); });
         w = t;

@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <QRect>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,10 +25,10 @@ class FieldControls : public QObject {
 public:
     FieldControls(char decimalSeparator, QObject* parent);
 
-    // Makes the control of the field `key` at `place` in `parent`. A number
-    // field is grown to the right until every value of its range fits,
-    // unless `keepWidth`.
-    QWidget* Make(const char* key, QWidget* parent, QRect place, const QColor* colour, bool regular,
+    // Makes the control of the field `key` in `parent`, for a layout to
+    // place. A number field is `width` wide, grown until every value of its
+    // range fits unless `keepWidth`; a text at least `width`.
+    QWidget* Make(const char* key, QWidget* parent, int width, const QColor* colour, bool regular,
                   bool keepWidth = false);
 
     NumberField* Number(std::string_view key) const;

@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,33 +43,26 @@ namespace grovanta {
 
 namespace {
 
-// The status line's height under the pages.
-constexpr int kStatusLine = 26;
-
-// The top row: the button, the seed and the design buttons.
-struct ButtonPlace {
+// The top row: the buttons around the seed, in the order they are read.
+struct TopButton {
     const char* Name;
     const char* Caption;
-    QRect Place;
     const char* Tip;
 };
-const ButtonPlace kTopRow[] = {
-    {"draw", "Draw", {8, 1, 75, 25}, nullptr},
-    {"show-material", "Show Material", {219, 1, 96, 25}, nullptr},
-    {"open-design", "Open Design ...", {325, 1, 100, 25},
-     "Open a design file (.grovanta) or the report (.txt) of an earlier save (Ctrl+O)."},
-    {"save-design", "Save Design ...", {431, 1, 100, 25},
+const TopButton kTopRow[] = {
+    {"draw", "Draw", "Draw the pattern of the fields now (F5)."},
+    {"show-material", "Show Material", "Outline the panel's material on the layer pictures."},
+    {"open-design", "Open Design ...", "Open a design file (.grovanta) or the report (.txt) of an earlier save (Ctrl+O)."},
+    {"save-design", "Save Design ...",
      "Keep every field, the unit system, the seed and the output choices in a design file (Ctrl+S)."},
 };
 
-// The order the Tab key visits the controls in, by their names.
-const char* const kTabOrder[] = {
-    "draw", "pages", "min-height", "max-height", "min-cycle-width", "max-cycle-width", "panel-width",
-    "panel-height", "border-x", "border-y", "groove-sets", "three-layers", "symmetric-top-bottom",
-    "symmetric-left-right", "evolutionary", "variable-heights", "cycle-width", "cycle-height", "groove-x-offset",
-    "notes", "select-save-path", "basename", "save-all", "svg", "dxf", "trim", "overcut", "mm",
-    "wobbles-per-line", "wobble-amplitude", "progressive-wobble-shift", "show-material", "seed", "open-design",
-    "save-design", "gcode"};
+// The pause after a change of a field before the design is drawn again:
+// long enough for typing a number, short enough to feel live.
+constexpr int kLivePause = 250;
+
+// The window's caption, as the program has always named itself.
+const char* const kCaption = "Zanthrop Grovanta 20130206";
 
 QStringList Lines(const std::vector<std::string>& lines)
 {
@@ -109,15 +107,17 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
     };
 
     setFont(WindowFont(false));
-    resize(624, 745 + kStatusLine);
+    resize(624, 771);
     setMinimumSize(420, 320);
-    setWindowTitle("Zanthrop Grovanta 20130206");
+    setWindowTitle(kCaption);
     FFields = new FieldControls(LocaleDecimalSeparator(), this);
     FDrawer = new DrawRunner(this);
     FSaver = new SaveRunner(this);
     FEstimator = new LatestJob(this);
+    // Made in the order they are read, which is the order Tab visits them in.
     BuildTopRow();
     BuildPages();
+    BuildStatusLine();
     WireActions();
 
 #ifdef Q_OS_WIN
@@ -153,34 +153,122 @@ MainWindow::~MainWindow()
 
 void MainWindow::BuildTopRow()
 {
-    for (const ButtonPlace& b : kTopRow) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 1, 8, 4);
+    column->setSpacing(4);
+    // Two halves side by side, the one under the other in a narrow window.
+    FTopRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    FTopRow->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto button = [this, &row](const TopButton& b) {
         auto* button = new QPushButton(b.Caption, this);
         button->setObjectName(b.Name);
-        button->setGeometry(b.Place);
-        if (b.Tip != nullptr) button->setToolTip(b.Tip);
-    }
-    MakeLabel(this, QString::fromLatin1(FindField("seed")->Label), 89, 8);
-    FFields->Make("seed", this, {119, 4, 73, 22}, nullptr, false);
+        button->setToolTip(b.Tip);
+        row->addWidget(button);
+    };
+    button(kTopRow[0]);
+    auto* seedCaption = new QLabel(QString::fromLatin1(FindField("seed")->Label), this);
+    row->addWidget(seedCaption);
+    QWidget* seed = FFields->Make("seed", this, 73, nullptr, false);
+    seedCaption->setBuddy(seed);
+    row->addWidget(seed);
+    button(kTopRow[1]);
+    row->addStretch(1);
+    FTopRow->addLayout(row);
+    row = new QHBoxLayout;
+    row->setSpacing(6);
+    for (size_t k = 2; k < std::size(kTopRow); ++k) button(kTopRow[k]);
+    FLive = new QCheckBox("Live", this);
+    FLive->setObjectName("live");
+    FLive->setChecked(true);
+    FLive->setToolTip("Draw again on every change of a field or of the layout, after a short pause in typing. "
+                      "Off: only Draw and the seed draw.");
+    row->addWidget(FLive);
+    row->addStretch(1);
+    FTopRow->addLayout(row);
+    column->addLayout(FTopRow);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    int need = FTopRow->spacing() + contentsMargins().left() + layout()->contentsMargins().left() +
+               layout()->contentsMargins().right();
+    for (int k = 0; k < FTopRow->count(); ++k) need += FTopRow->itemAt(k)->minimumSize().width();
+    FTopRow->setDirection(width() >= need ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void MainWindow::BuildStatusLine()
+{
     // A draw's progress, shown when it takes longer than a moment, and the
-    // way out of it; beside them, what the last save did.
+    // way out of it; beside them what the window last said, whole in its
+    // tooltip, and the list of what it said before.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
     FProgress = new QProgressBar(this);
     FProgress->setObjectName("draw-progress");
     FProgress->setTextVisible(false);
+    FProgress->setFixedWidth(160);
     FProgress->hide();
     FCancel = new QPushButton("Cancel", this);
     FCancel->setObjectName("cancel-draw");
     FCancel->setToolTip("Stop the draw; the pattern drawn before stays (Esc).");
     FCancel->hide();
-    FStatus = new QLabel(this);
+    FStatus = new ElidedLabel(Qt::ElideRight, this);
     FStatus->setObjectName("status");
-    FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FMessagesButton = new QPushButton("Messages", this);
+    FMessagesButton->setObjectName("messages");
+    FMessagesButton->setToolTip("Everything the status line said, newest last.");
+    FMessagesButton->setEnabled(false);
+    connect(FMessagesButton, &QPushButton::clicked, this, [this] { ShowMessages(); });
+    row->addWidget(FProgress);
+    row->addWidget(FCancel);
+    row->addWidget(FStatus, 1);
+    row->addWidget(FMessagesButton);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void MainWindow::Say(const QString& text)
+{
+    FStatus->SetText(text);
+    if (text.isEmpty() || (!FMessages.isEmpty() && FMessages.back().endsWith(text))) return;
+    FMessages << QTime::currentTime().toString("HH:mm:ss") + "  " + text;
+    if (FMessages.size() > 200) FMessages.removeFirst();
+    FMessagesButton->setEnabled(true);
+    FMessagesButton->setText(QString("Messages (%1)").arg(FMessages.size()));
+}
+
+void MainWindow::ShowMessages()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName("messages-dialog");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle("Messages");
+    auto* column = new QVBoxLayout(dialog);
+    auto* list = new QPlainTextEdit(dialog);
+    list->setReadOnly(true);
+    list->setPlainText(FMessages.join('\n'));
+    list->moveCursor(QTextCursor::End);
+    column->addWidget(list);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    column->addWidget(close);
+    dialog->resize(640, 320);
+    dialog->show();
 }
 
 void MainWindow::BuildPages()
 {
     FPages = new QTabWidget(this);
     FPages->setObjectName("pages");
-    FPages->setGeometry(8, 32, 608, 705);
+    static_cast<QVBoxLayout*>(layout())->addWidget(FPages, 1);
+    FMarker = new QLabel(FPages);
+    FMarker->setObjectName("stale-marker");
+    FMarker->setToolTip("The pages show the design as last drawn; the fields have changed since.");
+    FMarker->setContentsMargins(6, 0, 6, 0);
+    FMarker->hide();
+    FPages->setCornerWidget(FMarker, Qt::TopRightCorner);
     FControls = new ControlsPage(*FFields);
     FControls->setObjectName("controls");
     // The controls page keeps its layout and scrolls when the window is smaller than it.
@@ -210,7 +298,7 @@ void MainWindow::BuildPages()
     FCarved = new CarvedPage;
     FCarved->setObjectName("carved");
     FPages->addTab(FCarved, "Carved");
-    FGallery = new SeedGallery(int(FFields->Number("seed")->MaxValue()));
+    FGallery = new SeedGallery(int(FFields->Number("seed")->MinValue()), int(FFields->Number("seed")->MaxValue()));
     FGallery->setObjectName("seeds");
     FPages->addTab(FGallery, "Seeds");
     // The Machining page scrolls when the window is smaller than its fields
@@ -232,13 +320,6 @@ void MainWindow::BuildPages()
                                          FFields->Number("panel-height")->Value());
     };
     FPages->addTab(FLayout, "Layout");
-
-    QWidget* previous = nullptr;
-    for (const char* name : kTabOrder) {
-        QWidget* w = findChild<QWidget*>(name);
-        if (previous != nullptr && w != nullptr) setTabOrder(previous, w);
-        if (w != nullptr) previous = w;
-    }
 }
 
 void MainWindow::WireActions()
@@ -271,6 +352,28 @@ void MainWindow::WireActions()
     key(QKeySequence("Ctrl+Shift+S"), [this] { SaveAll(); });
     key(QKeySequence(Qt::Key_F5), [this] { Redraw(); });
     key(QKeySequence(Qt::Key_Escape), [this] { CancelDraw(); });
+    // The pages in turn, from wherever the focus is.
+    auto turn = [this](int by) { FPages->setCurrentIndex((FPages->currentIndex() + by + FPages->count()) % FPages->count()); };
+    for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        key(k, [turn] { turn(1); });
+    for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        key(k, [turn] { turn(-1); });
+
+    // Live: a change is drawn once the typing pauses; the pages say that a
+    // newer design is on its way when that takes longer than a moment.
+    FLiveTimer = new QTimer(this);
+    FLiveTimer->setSingleShot(true);
+    FLiveTimer->setInterval(kLivePause);
+    connect(FLiveTimer, &QTimer::timeout, this, [this] { Redraw(); });
+    FMarkerDelay = new QTimer(this);
+    FMarkerDelay->setSingleShot(true);
+    FMarkerDelay->setInterval(200);
+    connect(FMarkerDelay, &QTimer::timeout, this, [this] { ShowMarker(); });
+    connect(FLive, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && FShown && !ShownIsFields()) FLiveTimer->start();
+        MarkStale();
+    });
 
     FProgressDelay = new QTimer(this);
     FProgressDelay->setSingleShot(true);
@@ -280,7 +383,6 @@ void MainWindow::WireActions()
         FProgress->show();
         FCancel->show();
         FProgressPoll->start();
-        PlaceStatusLine();
     });
     FProgressPoll = new QTimer(this);
     FProgressPoll->setInterval(50);
@@ -343,6 +445,7 @@ void MainWindow::LayoutChanged()
     ReadParameters();
     FGallery->SetDesign(FParams, FPages->currentWidget() == FGallery);
     MachiningChanged();
+    DrawSoon();
 }
 
 void MainWindow::ReadParameters()
@@ -350,6 +453,36 @@ void MainWindow::ReadParameters()
     FParams = grovanta::ReadParameters(CurrentEntries());
     FControls->ShowUnits(FParams.UnitName == "mm");
     FControls->ShowSpacing(QString::fromStdString(SpacingCaption(FParams, Separator())));
+}
+
+bool MainWindow::ShownIsFields() const
+{
+    return FShown && FShown->Params == grovanta::ReadParameters(CurrentEntries());
+}
+
+void MainWindow::MarkStale()
+{
+    if (!FShown || ShownIsFields()) {
+        FMarkerDelay->stop();
+        FMarker->hide();
+        return;
+    }
+    if (FMarker->isVisible()) ShowMarker(); // its words may change at once
+    else if (!FMarkerDelay->isActive()) FMarkerDelay->start();
+}
+
+void MainWindow::ShowMarker()
+{
+    if (!FShown || ShownIsFields()) return;
+    const bool coming = FLiveTimer->isActive() || FDrawer->Running() || FDrawer->Waiting();
+    FMarker->setText(coming ? "Drawing the changed design ..." : "Changed since the last draw: Draw (F5)");
+    FMarker->show();
+}
+
+void MainWindow::DrawSoon()
+{
+    if (FLive->isChecked()) FLiveTimer->start();
+    MarkStale();
 }
 
 void MainWindow::FieldChanged(const Field* f)
@@ -384,8 +517,7 @@ void MainWindow::FieldChanged(const Field* f)
             const QString said = QString(heights ? "Minimum Height is above Maximum Height"
                                                  : "Min Cycle Width is above Max Cycle Width") +
                                  ": the pattern takes the smaller as the minimum.";
-            FStatus->setText(said);
-            FStatus->setToolTip(said);
+            Say(said);
         }
     }
     // The carved picture and the estimates follow the tool and the regions
@@ -395,6 +527,8 @@ void MainWindow::FieldChanged(const Field* f)
         const Entries e = CurrentEntries();
         FGallery->SetCarving(MachiningOf(e), GeometryOf(e), FPages->currentWidget() == FGallery);
     }
+    // Every page follows a change of the pattern, once the typing pauses.
+    if (f->ShapesPattern() && key != "seed") DrawSoon();
     // The gallery follows the fields that shape the pattern, nothing else.
     if (f->ShapesPattern())
         FGallery->SetDesign(read ? FParams : grovanta::ReadParameters(CurrentEntries()),
@@ -405,11 +539,13 @@ void MainWindow::ShowReport(const std::vector<std::string>& lines) { FControls->
 
 void MainWindow::Redraw()
 {
+    FLiveTimer->stop();
     ReadParameters();
     const std::vector<std::string> report = ParameterReport(FParams, Separator());
     ShowReport(report);
     FShownIsCurrent = false;
     FDrawer->Request(FParams, report);
+    MarkStale();
 }
 
 void MainWindow::SetDraw(std::function<void(Drawing&, const DesignParameters&, DrawControl*)> draw)
@@ -435,8 +571,7 @@ void MainWindow::Drawn(std::shared_ptr<DrawResult> result)
     ++FDrawCount;
     ShowRasters(); // the views leave the old drawing's rasters first
     if (before && before.use_count() == 1) FDrawer->GiveBack(std::move(before->Drawn));
-    FStatus->setText(FAfterDraw);
-    FStatus->setToolTip(FAfterDraw);
+    Say(FAfterDraw);
     FAfterDraw.clear();
     const QString error = QString::fromStdString(FShown->Drawn->PreviewError);
     if (!error.isEmpty() && error != FLastPreviewError)
@@ -444,6 +579,7 @@ void MainWindow::Drawn(std::shared_ptr<DrawResult> result)
                      ".\nThe EPS documents and the report are complete; saving writes them without the BMP files.");
     FLastPreviewError = error;
     MachiningChanged();
+    MarkStale();
     const bool save = FSaveWaiting;
     FSaveWaiting = false;
     emit DrawFinished();
@@ -454,7 +590,7 @@ void MainWindow::DrawStopped(const QString& status)
 {
     ShowIdle();
     FSaveWaiting = false;
-    FStatus->setText(status);
+    Say(status);
     emit DrawFinished();
 }
 
@@ -466,7 +602,6 @@ void MainWindow::ShowIdle()
     FSavePoll->stop();
     FProgress->hide();
     FCancel->hide();
-    PlaceStatusLine();
     unsetCursor();
 }
 
@@ -520,6 +655,9 @@ void MainWindow::MachiningChanged()
 {
     if (!FShown) return;
     const Entries e = CurrentEntries();
+    // A tool in the other unit than the drawn pattern would carve it at
+    // 25.4 times its size: the pictures wait for the pattern in the new unit.
+    if (e.Millimetres != FShown->Drawn->Grooves.Millimetres) return;
     FCarved->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout}, FPages->currentWidget() == FCarved);
     FLayout->Carved()->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout},
                                  FPages->currentWidget() == FLayout);
@@ -535,13 +673,18 @@ void MainWindow::AskEstimates()
     if (!FShown) return;
     FEstimatesStale = false;
     const Entries e = CurrentEntries();
+    if (e.Millimetres != FShown->Drawn->Grooves.Millimetres) {
+        FEstimator->Cancel();
+        FControls->ShowEstimates(QString("The estimates follow once the pattern is drawn in %1 (Draw, F5).")
+                                     .arg(e.Millimetres ? "millimetres" : "inches"));
+        return;
+    }
     const MachiningSettings m = MachiningOf(e);
     const GeometryOptions g = GeometryOf(e);
     auto warn = [this](const QString& text) {
         // Only over an empty status or the warnings before these.
         if (!FStatus->text().isEmpty() && !FStatus->text().startsWith("Warning: ")) return;
-        FStatus->setText(text);
-        FStatus->setToolTip(text);
+        Say(text);
     };
     if (const Status usable = CheckPrograms(m, e.Millimetres); !usable) {
         FEstimator->Cancel();
@@ -613,22 +756,6 @@ void MainWindow::closeEvent(QCloseEvent* e)
     if (!FSaveWaiting) CancelDraw();
     WaitForDraw(); // (the draw a save waits for, then the save)
     QWidget::closeEvent(e);
-}
-
-void MainWindow::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    FPages->setGeometry(8, 32, std::max(100, width() - 16), std::max(100, height() - 40 - kStatusLine));
-    PlaceStatusLine();
-}
-
-void MainWindow::PlaceStatusLine()
-{
-    const int y = height() - kStatusLine - 2;
-    FProgress->setGeometry(8, y + 4, 160, 18);
-    FCancel->setGeometry(174, y, 70, 25);
-    const int x = FProgress->isVisible() ? 252 : 8;
-    FStatus->setGeometry(x, y + 4, std::max(10, width() - x - 8), 18);
 }
 
 } // namespace grovanta

@@ -13,6 +13,8 @@
 #include "FileSet.h"
 #include "Fields.h"
 
+class QBoxLayout;
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -23,6 +25,7 @@ class QTimer;
 namespace grovanta {
 
 class CarvedPage;
+class ElidedLabel;
 class ControlsPage;
 class LatestJob;
 class LayoutPage;
@@ -120,7 +123,16 @@ private:
     // The Layout page's layout changed: the panel fields take its front.
     void LayoutChanged();
     void AskEstimates();
-    void PlaceStatusLine();
+    void BuildStatusLine();
+    // Live drawing: a change of the pattern is drawn after a pause; until
+    // the pages show the fields' design, a marker says so.
+    void DrawSoon();
+    bool ShownIsFields() const;
+    void MarkStale();
+    void ShowMarker();
+    // Says `text` in the status line and keeps it in the list of messages.
+    void Say(const QString& text);
+    void ShowMessages();
     char Separator() const;
 
     FieldControls* FFields;
@@ -136,7 +148,13 @@ private:
     QWidget* FMachining;
     QProgressBar* FProgress;
     QPushButton* FCancel;
-    QLabel* FStatus;
+    ElidedLabel* FStatus;
+    QPushButton* FMessagesButton;
+    QStringList FMessages; // what the status line said, oldest first
+    QCheckBox* FLive;
+    QBoxLayout* FTopRow;
+    QLabel* FMarker;
+    QTimer *FLiveTimer, *FMarkerDelay;
     QTimer *FProgressDelay, *FProgressPoll, *FSavePoll;
     DrawRunner* FDrawer;
     SaveRunner* FSaver;

@@ -102,8 +102,7 @@ void MainWindow::SaveDesignToChooser()
         ReportError(QString::fromLocal8Bit(saved.Error().c_str()));
         return;
     }
-    FStatus->setText("Saved the design to " + QDir::toNativeSeparators(chosen));
-    FStatus->setToolTip(FStatus->text());
+    Say("Saved the design to " + QDir::toNativeSeparators(chosen));
 }
 
 void MainWindow::SaveAll()
@@ -130,20 +129,19 @@ void MainWindow::SaveAll()
     FSaveFormats = FControls->Formats();
     Redraw();
     FSaveWaiting = true;
-    FStatus->setText("Drawing, then saving ...");
+    Say("Drawing, then saving ...");
 }
 
 void MainWindow::ShowSaving(const QString& status)
 {
     findChild<QPushButton*>("save-all")->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    FStatus->setText(status);
+    Say(status);
     FProgress->setRange(0, 0); // busy, no fraction to show yet
     FProgress->show();
     FCancel->setToolTip("Stop the save; the files written before stay whole (Esc).");
     FCancel->show();
     FSavePoll->start();
-    PlaceStatusLine();
 }
 
 void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
@@ -202,16 +200,15 @@ void MainWindow::Saved(const FileSetResult& r)
             longJob();
             return;
         }
-        FStatus->setText("Not saved.");
+        Say("Not saved.");
         return;
     }
     if (r.Cancelled) {
-        FStatus->setText(QString::fromLocal8Bit(r.Error().c_str()));
-        FStatus->setToolTip(FStatus->text());
+        Say(QString::fromLocal8Bit(r.Error().c_str()));
         return;
     }
     if (!r.Ok()) {
-        FStatus->setText("Not saved.");
+        Say("Not saved.");
         std::string why = r.Error();
         if (r.Refused && !why.empty()) why[0] = char(std::toupper((unsigned char)why[0]));
         ReportError(r.Refused ? QString::fromStdString(why) + "." : QString::fromLocal8Bit(r.Error().c_str()));
@@ -219,8 +216,7 @@ void MainWindow::Saved(const FileSetResult& r)
     }
     QString status = QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath);
     for (const std::string& w : r.MachiningWarnings) status += QString::fromStdString("; warning: " + w);
-    FStatus->setText(status);
-    FStatus->setToolTip(status);
+    Say(status);
     if (!r.Removed.empty()) {
         QStringList names;
         for (const std::string& n : r.Removed) names << QString::fromLocal8Bit(n.c_str());

@@ -16,25 +16,36 @@
 #include "CarvedPage.h"
 #include "RasterImages.h"
 #include "Relief.h"
+#include "WindowStyle.h"
 
 namespace grovanta {
 
-SeedGallery::SeedGallery(int maxSeed, QWidget* parent) : QWidget(parent), FMaxSeed(maxSeed)
+SeedGallery::SeedGallery(int minSeed, int maxSeed, QWidget* parent)
+    : QWidget(parent), FMinSeed(minSeed), FMaxSeed(maxSeed)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     auto* bar = new QHBoxLayout;
+    FBack = new QPushButton("Back", this);
     FPrevious = new QPushButton("< Previous", this);
     FNext = new QPushButton("Next >", this);
+    FBack->setObjectName("seeds-back");
     FPrevious->setObjectName("seeds-previous");
     FNext->setObjectName("seeds-next");
-    FCaption = new QLabel(this);
+    FBack->setToolTip("Make the seed chosen before this one current again.");
+    FPrevious->setToolTip("The 16 seeds before these.");
+    FNext->setToolTip("The 16 seeds after these.");
+    FBack->setEnabled(false);
+    FCaption = new ElidedLabel(Qt::ElideRight, this);
+    FCaption->setObjectName("seeds-caption");
+    FCaption->setAlignment(Qt::AlignCenter);
     FDetail = new QCheckBox("Detail 1:1", this);
     FDetail->setObjectName("seeds-detail");
     FDetail->setToolTip("Show a square of each panel's middle at the previews' resolution, one pixel for one, "
                         "instead of the whole panel.");
+    bar->addWidget(FBack);
     bar->addWidget(FPrevious);
-    bar->addWidget(FCaption, 1, Qt::AlignCenter);
+    bar->addWidget(FCaption, 1);
     bar->addWidget(FDetail);
     bar->addWidget(FNext);
     layout->addLayout(bar);
@@ -46,23 +57,35 @@ SeedGallery::SeedGallery(int maxSeed, QWidget* parent) : QWidget(parent), FMaxSe
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIconSize(FIconSize);
         b->setAutoRaise(true);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setCheckable(true); // checked: the current seed
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         b->setToolTip("Make this seed the current one (and draw it).");
         grid->addWidget(b, k / kColumns, k % kColumns);
         FThumbs.push_back(b);
         connect(b, &QToolButton::clicked, this, [this, b] {
             bool ok = false;
             const int seed = b->property("seed").toInt(&ok);
-            if (ok) emit SeedChosen(seed);
+            MarkCurrent(); // a click toggles; the mark is the current seed's
+            if (ok) Choose(seed);
         });
     }
+    for (int k = 0; k < kColumns; ++k) grid->setColumnStretch(k, 1);
+    for (int k = 0; k < kRows; ++k) grid->setRowStretch(k, 1);
     layout->addLayout(grid, 1);
-    connect(FPrevious, &QPushButton::clicked, this, [this] {
-        FPage = std::max(0, FPage - 1);
+    connect(FBack, &QPushButton::clicked, this, [this] {
+        if (FBefore.empty()) return;
+        const int seed = FBefore.back();
+        FBefore.pop_back();
+        FBack->setEnabled(!FBefore.empty());
+        emit SeedChosen(seed);
+    });
+    const int count = kColumns * kRows;
+    connect(FPrevious, &QPushButton::clicked, this, [this, count] {
+        FFirst = std::max(FMinSeed, FFirst - count);
         Refresh();
     });
-    connect(FNext, &QPushButton::clicked, this, [this] {
-        ++FPage;
+    connect(FNext, &QPushButton::clicked, this, [this, count] {
+        if (FFirst + count <= FMaxSeed) FFirst += count;
         Refresh();
     });
     FPool = new QThreadPool(this);
@@ -73,6 +96,30 @@ SeedGallery::SeedGallery(int maxSeed, QWidget* parent) : QWidget(parent), FMaxSe
     FTimer->setInterval(0);
     connect(FTimer, &QTimer::timeout, this, [this] { Refresh(); });
     connect(FDetail, &QCheckBox::toggled, this, [this] { Stale(isVisible()); });
+}
+
+void SeedGallery::Choose(int seed)
+{
+    if (seed == FDesign.Seed) return;
+    FBefore.push_back(FDesign.Seed);
+    FBack->setEnabled(true);
+    emit SeedChosen(seed);
+}
+
+void SeedGallery::MarkCurrent()
+{
+    for (QToolButton* b : FThumbs) {
+        bool ok = false;
+        const bool current = b->property("seed").toInt(&ok) == FDesign.Seed && ok;
+        b->setChecked(current);
+        QFont font = b->font();
+        font.setBold(current);
+        b->setFont(font);
+    }
+    const int last = std::min(FMaxSeed, FFirst + kColumns * kRows - 1);
+    const bool here = FDesign.Seed >= FFirst && FDesign.Seed <= last;
+    FCaption->SetText(here ? QString("Seeds %1 to %2; the current seed, %3, is marked").arg(FFirst).arg(last).arg(FDesign.Seed)
+                           : QString("Seeds %1 to %2; the current seed is %3").arg(FFirst).arg(last).arg(FDesign.Seed));
 }
 
 bool SeedGallery::Detail() const { return FDetail->isChecked(); }
@@ -118,7 +165,18 @@ SeedGallery::~SeedGallery()
 
 void SeedGallery::SetDesign(const DesignParameters& p, bool onShow)
 {
+    DesignParameters a = FDesign, b = p;
+    a.Seed = b.Seed = 0;
+    const bool seedOnly = a == b && FFirst != 0;
     FDesign = p;
+    // The page that holds the current seed; a seed on the page on show only moves the mark.
+    const int count = kColumns * kRows;
+    const bool onPage = FFirst != 0 && p.Seed >= FFirst && p.Seed < FFirst + count;
+    if (!onPage) FFirst = FMinSeed + std::max(0, p.Seed - FMinSeed) / count * count;
+    if (seedOnly && onPage) {
+        MarkCurrent();
+        return;
+    }
     Stale(onShow);
 }
 
@@ -137,16 +195,15 @@ void SeedGallery::Refresh()
 
     const DesignParameters& p = FDesign;
     const int count = kColumns * kRows;
-    FPage = std::clamp(FPage, 0, std::max(0, (FMaxSeed - p.Seed - 1) / count));
-    FFirst = p.Seed + 1 + FPage * count;
+    if (FFirst == 0) FFirst = FMinSeed + std::max(0, p.Seed - FMinSeed) / count * count;
     const int last = std::min(FMaxSeed, FFirst + count - 1);
-    FCaption->setText(FFirst <= FMaxSeed ? QString("Seeds %1 to %2 of this design").arg(FFirst).arg(last)
-                                         : QString("No seeds after %1").arg(p.Seed));
-    FPrevious->setEnabled(FPage > 0);
+    FPrevious->setEnabled(FFirst > FMinSeed);
     FNext->setEnabled(last < FMaxSeed);
 
     // Carved: the pattern alone drawn (no previews), its relief made at
-    // the thumbnail's scale, or at the previews' for a detail of the middle.
+    // twice the thumbnail's scale, lit low across the waves and averaged
+    // down, so that grooves finer than a pixel shade rather than alias; or
+    // at the previews' scale for a detail of the middle.
     // A tool that cannot carve gets the layers' previews painted straight at
     // the thumbnail's size, twice over in each direction and averaged down,
     // so that thin grooves stay visible.
@@ -160,14 +217,18 @@ void SeedGallery::Refresh()
     const GeometryOptions geometry = FGeometry;
     const double deepest = PictureDepth(p, machining);
     const unsigned generation = FGeneration;
+    // While they are made, blanks of their size hold the grid in place.
+    QPixmap blank(icon);
+    blank.fill(palette().color(QPalette::Mid));
     for (int k = 0; k < count; ++k) {
         QToolButton* b = FThumbs[size_t(k)];
         const int seed = FFirst + k;
-        b->setIcon(QIcon());
+        b->setIcon(QIcon(blank));
         if (seed > FMaxSeed) {
             b->setText(QString());
             b->setProperty("seed", QVariant());
             b->setEnabled(false);
+            b->setIcon(QIcon());
             continue;
         }
         b->setEnabled(true);
@@ -204,9 +265,9 @@ void SeedGallery::Refresh()
                             return QImage();
                         return ToImage(ShadedRelief(map, ReliefMaterial::Wood, deepest)).copy(1, 1, side, side);
                     }
-                    if (!CarvedPicture(map, pattern, machining, geometry, double(ppu) / 2, &control->Cancel))
+                    if (!CarvedPicture(map, pattern, machining, geometry, double(ppu), &control->Cancel))
                         return QImage();
-                    return ToImage(ShadedRelief(map, ReliefMaterial::Wood, deepest));
+                    return ToImage(Shrink(ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(135, 25)), 2));
                 }
                 Raster layers[3];
                 if (!DrawSmallPreviews(q, ppu, layers, control.get())) return QImage();
@@ -220,6 +281,7 @@ void SeedGallery::Refresh()
             return QImage();
         }));
     }
+    MarkCurrent();
 }
 
 void SeedGallery::WaitUntilComplete()

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLabel;
+namespace grovanta { class ElidedLabel; }
 class QPushButton;
 class QThreadPool;
 class QTimer;
@@ -17,16 +18,18 @@ class QToolButton;
 
 namespace grovanta {
 
-// The "Seeds" page: the design carved with the seeds after the current
-// one, each thumbnail on a worker, the grid filling the page. Only a change
-// of the pattern's parameters, the tool, the thumbnails' size or the detail
+// The "Seeds" page: the design carved with a page of 16 seeds that holds
+// the current one (marked), each thumbnail on a worker, the grid filling
+// the page. A click makes a seed current and the grid stays; Back returns
+// to the seed before. Only a change of the pattern's parameters (but the
+// seed), the tool, the page of seeds, the thumbnails' size or the detail
 // switch makes it anew, and only while the page is shown; older thumbnails
 // are cancelled and their results dropped.
 class SeedGallery : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kColumns = 4, kRows = 4;
-    explicit SeedGallery(int maxSeed, QWidget* parent = nullptr);
+    SeedGallery(int minSeed, int maxSeed, QWidget* parent = nullptr);
     ~SeedGallery() override; // cancels and waits
 
     // The design whose seeds are shown, carved with the given tool; a change
@@ -42,6 +45,7 @@ public:
     void RefreshIfStale();
     void WaitUntilComplete();
     int FirstSeed() const { return FFirst; }
+    int CurrentSeed() const { return FDesign.Seed; }
     // How many generations of thumbnails were started (for tests).
     unsigned Generations() const { return FGeneration; }
 
@@ -53,19 +57,22 @@ protected:
 
 private:
     void Refresh();
+    void MarkCurrent();
+    void Choose(int seed);
     void Stale(bool onShow);
     DesignParameters FDesign;
     MachiningSettings FMachining;
     GeometryOptions FGeometry;
     QCheckBox* FDetail;
     QSize FIconSize{132, 118};
-    int FMaxSeed;
+    int FMinSeed, FMaxSeed;
+    std::vector<int> FBefore; // the seeds made current before, for Back
     std::vector<QToolButton*> FThumbs;
-    QPushButton *FPrevious, *FNext;
-    QLabel* FCaption;
+    QPushButton *FPrevious, *FNext, *FBack;
+    ElidedLabel* FCaption;
     QThreadPool* FPool;
     QTimer* FTimer;
-    int FPage = 0, FFirst = 0, FBusy = 0;
+    int FFirst = 0, FBusy = 0; // the page's first seed; thumbnails under way
     unsigned FGeneration = 0;
     bool FStale = true;
     std::vector<std::shared_ptr<DrawControl>> FControls;

@@ -49,13 +49,35 @@ void SetBackground(QWidget* w, const QColor& c, QPalette::ColorRole role)
     w->setAutoFillBackground(true);
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, bool regular)
+ElidedLabel::ElidedLabel(Qt::TextElideMode elide, QWidget* parent) : QLabel(parent), FElide(elide)
 {
-    auto* l = new QLabel(text, parent);
-    if (regular) l->setFont(WindowFont(false));
-    l->adjustSize();
-    l->move(x, y);
-    return l;
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::SetText(const QString& text)
+{
+    setText(text);
+    setToolTip(text);
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QStringLiteral("M\u2026")), fontMetrics().height()};
+}
+
+QSize ElidedLabel::sizeHint() const { return minimumSizeHint(); }
+
+QString ElidedLabel::Shown() const
+{
+    const QRect r = contentsRect();
+    return fontMetrics().elidedText(text(), FElide, r.width());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, Shown());
 }
 
 void FramedGroupBox::paintEvent(QPaintEvent*)

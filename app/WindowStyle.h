@@ -4,10 +4,10 @@
 #include <QColor>
 #include <QFont>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPalette>
 #include <QString>
 
-class QLabel;
 class QWidget;
 
 namespace grovanta {
@@ -21,8 +21,24 @@ QFont WindowFont(bool bold, int pixels = 11);
 // A plain background colour under a widget (check boxes: behind the box and its text).
 void SetBackground(QWidget* w, const QColor& c, QPalette::ColorRole role);
 
-// A label sized to its text at (x, y).
-QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, bool regular = false);
+// A one-line label that shows as much of its text as its width allows,
+// cut with an ellipsis (`elide`), the whole text in its tooltip. It asks
+// for little room, so a long text never widens the window.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(Qt::TextElideMode elide, QWidget* parent);
+    void SetText(const QString& text); // the text and its tooltip
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    // The text as painted now.
+    QString Shown() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Qt::TextElideMode FElide;
+};
 
 // A group box drawn with its title on the frame line, so that the places of
 // its contents (measured from the box's top) leave the title free.

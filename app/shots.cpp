@@ -42,15 +42,16 @@ void SeedUp(MainWindow& form)
     QApplication::sendEvent(form.findChild<NumberField*>("seed"), &up);
 }
 
-// Milliseconds from a seed step to `painted` repainted once `wait` returns;
+// Milliseconds from `change` to `painted` repainted once `wait` returns;
 // each step starts from a finished draw.
-template <class Wait> std::vector<double> TimeSeedSteps(MainWindow& form, int steps, Wait wait, QWidget* painted)
+template <class Change, class Wait>
+std::vector<double> TimeSteps(MainWindow& form, int steps, Change change, Wait wait, QWidget* painted)
 {
     std::vector<double> ms;
     for (int i = 0; i < steps; ++i) {
         QElapsedTimer t;
         t.start();
-        SeedUp(form);
+        change(i);
         wait();
         painted->repaint();
         ms.push_back(t.nsecsElapsed() / 1e6);
@@ -81,8 +82,19 @@ int main(int argc, char** argv)
             Named<QTabWidget>(form, "pages")->setCurrentIndex(1);
             Named<NumberField>(form, "seed")->setFocus();
             QApplication::processEvents();
-            const auto step = TimeSeedSteps(form, 60, [&] { form.WaitForDraw(); }, Named<LayerView>(form, "view-layer-1"));
+            const auto step = TimeSteps(form, 60, [&](int) { SeedUp(form); }, [&] { form.WaitForDraw(); },
+                                        Named<LayerView>(form, "view-layer-1"));
             out << "seed step to painted preview (defaults, 3 layers): " << Stats(step) << " steps\n";
+            // A field's change as the window draws it once the typing pauses
+            // (the pause itself not counted): the panel width 24 and 25 in turn.
+            const auto field = TimeSteps(
+                form, 40,
+                [&](int i) {
+                    Named<NumberField>(form, "panel-width")->SetValue(i % 2 == 0 ? 25.0f : 24.0f);
+                    form.Redraw();
+                },
+                [&] { form.WaitForDraw(); }, Named<LayerView>(form, "view-layer-1"));
+            out << "field change to painted layer page (start design): " << Stats(field) << " changes\n";
         }
         // The carved page: a seed step to the layer page and then the carved
         // picture painted.
@@ -90,21 +102,37 @@ int main(int argc, char** argv)
             Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "carved"));
             Named<NumberField>(form, "seed")->setFocus();
             form.WaitForCarved();
-            const auto carved = TimeSeedSteps(
-                form, 40,
+            const auto carved = TimeSteps(
+                form, 40, [&](int) { SeedUp(form); },
                 [&] {
                     form.WaitForDraw();
                     form.WaitForCarved();
                 },
                 Named<LayerView>(form, "view-carved"));
             out << "seed step to painted carved page (defaults, fitted): " << Stats(carved) << " steps\n";
+            const auto field = TimeSteps(
+                form, 40,
+                [&](int i) {
+                    Named<NumberField>(form, "panel-width")->SetValue(i % 2 == 0 ? 25.0f : 24.0f);
+                    form.Redraw();
+                },
+                [&] {
+                    form.WaitForDraw();
+                    form.WaitForCarved();
+                },
+                Named<LayerView>(form, "view-carved"));
+            out << "field change to painted carved page (start design, fitted): " << Stats(field) << " changes\n";
         }
         // The gallery: 16 thumbnails after a seed change, painted.
         if (only.isEmpty() || only == "gallery") {
             Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "seeds"));
             form.WaitForGallery();
-            const auto gallery = TimeSeedSteps(form, 20, [&] { form.WaitForGallery(); }, Named(form, "seeds"));
-            out << "16 gallery thumbnails after a seed step, painted: " << Stats(gallery) << " steps\n";
+            // A page of 16 new seeds, made and painted.
+            const auto gallery = TimeSteps(
+                form, 20,
+                [&](int i) { Named<QPushButton>(form, i % 2 == 0 ? "seeds-next" : "seeds-previous")->click(); },
+                [&] { form.WaitForGallery(); }, Named(form, "seeds"));
+            out << "16 gallery thumbnails (a page of seeds), painted: " << Stats(gallery) << " pages\n";
         }
         if (!only.isEmpty() && only != "large") return 0;
         // During a large draw: how long a tab switch waits for the window.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ExtMath.h"
+
 namespace grovanta {
 
 double DeepestCut(const HeightMap& map)
@@ -12,14 +14,38 @@ double DeepestCut(const HeightMap& map)
     return -double(low);
 }
 
-RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deepest)
+ReliefLight LightFrom(double azimuth, double elevation)
+{
+    const double a = azimuth * double(kPi) / 180, e = elevation * double(kPi) / 180;
+    return {float(std::cos(a) * std::cos(e)), float(std::sin(a) * std::cos(e)), float(std::sin(e))};
+}
+
+RgbImage Shrink(const RgbImage& picture, int factor)
+{
+    RgbImage out;
+    if (factor <= 1) return picture;
+    out.Width = (picture.Width + factor - 1) / factor;
+    out.Height = (picture.Height + factor - 1) / factor;
+    out.Rgb.resize(size_t(out.Width) * size_t(out.Height) * 3);
+    for (int y = 0; y < out.Height; ++y)
+        for (int x = 0; x < out.Width; ++x) {
+            unsigned sum[3] = {0, 0, 0}, n = 0;
+            for (int v = y * factor; v < std::min(picture.Height, (y + 1) * factor); ++v)
+                for (int u = x * factor; u < std::min(picture.Width, (x + 1) * factor); ++u, ++n)
+                    for (int k = 0; k < 3; ++k) sum[k] += picture.Rgb[(size_t(v) * size_t(picture.Width) + size_t(u)) * 3 + size_t(k)];
+            for (int k = 0; k < 3; ++k)
+                out.Rgb[(size_t(y) * size_t(out.Width) + size_t(x)) * 3 + size_t(k)] = uint8_t((sum[k] + n / 2) / n);
+        }
+    return out;
+}
+
+RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deepest, const ReliefLight& light)
 {
     RgbImage out;
     out.Width = map.Width;
     out.Height = map.Height;
     out.Rgb.resize(size_t(map.Width) * size_t(map.Height) * 3);
-    // Light from the upper left (x left, y up the page), 45 degrees high.
-    const float lx = -0.5f, ly = 0.5f, lz = float(std::sqrt(0.5));
+    const float lx = light.X, ly = light.Y, lz = light.Z;
     const float ambient = 0.3f;
     // A flat surface gets the material's own colour.
     const float diffuse = (1 - ambient) / lz;

@@ -14,13 +14,27 @@ struct RgbImage {
 
 enum class ReliefMaterial { Wood, Grey };
 
-// The carved panel as it looks under a light from the upper left, at 45
-// degrees: each pixel lit by the surface's slope there, deeper cuts
-// darker (down to two thirds of the light at `deepest` and below, a
-// positive depth in the map's unit; 0: no darkening), tinted as the
-// material. The same depth scale for every seed keeps their pictures
+// Where the light comes from: a unit vector (x to the right, y up the
+// page, z out of the panel). The start: from the upper left, 45 degrees high.
+struct ReliefLight {
+    float X = -0.5f, Y = 0.5f, Z = 0.70710678f;
+};
+// A light from `azimuth` degrees (0: from the right, 90: from the top,
+// counterclockwise) and `elevation` degrees above the panel.
+ReliefLight LightFrom(double azimuth, double elevation);
+
+// The carved panel as it looks under the light: each pixel lit by the
+// surface's slope there (a flat surface in the material's own colour),
+// deeper cuts darker (down to two thirds of the light at `deepest` and
+// below, a positive depth in the map's unit; 0: no darkening), tinted as
+// the material. The same depth scale for every seed keeps their pictures
 // comparable.
-RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deepest);
+RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deepest, const ReliefLight& light = {});
+
+// The picture made `factor` times smaller, each pixel the mean of the
+// factor x factor pixels it covers (the last row and column of blocks
+// may be partial).
+RgbImage Shrink(const RgbImage& picture, int factor);
 
 // The deepest cut of a map: a positive depth, 0 when nothing is cut.
 double DeepestCut(const HeightMap& map);

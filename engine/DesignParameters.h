@@ -41,6 +41,8 @@ struct DesignParameters {
     int32_t CycleWidthPercent = 0;
     int32_t CycleHeightPercent = 0;
     int32_t GrooveOffsetPercent = 0;
+
+    bool operator==(const DesignParameters&) const = default;
 };
 
 // "Groove Spacing : %4.3f %s" with the given separator.

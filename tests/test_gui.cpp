@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -46,6 +47,7 @@
 #include "NumberField.h"
 #include "HostileDesigns.h"
 #include "TestUtil.h"
+#include "WindowStyle.h"
 
 using namespace grovanta;
 
@@ -668,19 +670,126 @@ TEST(Window, NotesMemoAndLegendLabels)
     EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->font().pixelSize(), 13);
-    EXPECT_EQ(Named<QLabel>(f, "legend-x")->geometry(), QRect(207, 10, 168, 16));
-    EXPECT_EQ(Named<QLabel>(f, "legend-y")->geometry(), QRect(406, 10, 155, 16));
     for (QLabel* l : {Named<QLabel>(f, "legend-x"), Named<QLabel>(f, "legend-y"), Named<QLabel>(f, "save-path")}) {
         EXPECT_EQ(l->font().pixelSize(), 13);
         EXPECT_TRUE(l->font().bold());
     }
-    EXPECT_EQ(Named<QLabel>(f, "save-path")->pos(), QPoint(144, 18));
-    // Every field and switch says what it does.
+    // Every field and switch says what it does, in words: the command
+    // line's flags belong to its help.
     for (QWidget* c : f.findChildren<QWidget*>()) {
-        if (qobject_cast<NumberField*>(c) != nullptr || qobject_cast<QCheckBox*>(c) != nullptr) {
+        if (qobject_cast<NumberField*>(c) != nullptr || qobject_cast<QCheckBox*>(c) != nullptr ||
+            qobject_cast<QComboBox*>(c) != nullptr) {
             EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
         }
+        EXPECT_FALSE(c->toolTip().contains("--")) << c->objectName().toStdString() << ": " << c->toolTip().toStdString();
     }
+}
+
+namespace {
+
+// What is wrong with the layout of the page on show: visible siblings that
+// overlap, a widget reaching out of its parent (but for the page a scroll
+// area moves), a caption, switch or button narrower than its text.
+std::vector<std::string> LayoutFaults(QWidget& window)
+{
+    std::vector<std::string> faults;
+    auto name = [](const QWidget* w) {
+        return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) +
+               (qobject_cast<const QLabel*>(w) ? " \"" + qobject_cast<const QLabel*>(w)->text().toStdString() + "\"" : "") +
+               (qobject_cast<const QAbstractButton*>(w) ? " \"" + qobject_cast<const QAbstractButton*>(w)->text().toStdString() + "\"" : "");
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || w->parentWidget() == nullptr) continue;
+        QWidget* parent = w->parentWidget();
+        if (qobject_cast<QTabBar*>(parent) != nullptr) continue; // its scroll arrows are the toolkit's
+        const bool scrolled = qobject_cast<QScrollArea*>(parent->parentWidget()) != nullptr &&
+                              static_cast<QScrollArea*>(parent->parentWidget())->viewport() == parent;
+        if (!scrolled && !parent->rect().contains(w->geometry()))
+            faults.push_back(name(w) + " reaches out of " + name(parent));
+        for (QObject* o : parent->children()) {
+            auto* other = qobject_cast<QWidget*>(o);
+            if (other == nullptr || other <= w || !other->isVisible() || other->isWindow()) continue;
+            if (w->geometry().intersects(other->geometry())) faults.push_back(name(w) + " overlaps " + name(other));
+        }
+        const bool elided = dynamic_cast<ElidedLabel*>(w) != nullptr;
+        if (auto* l = qobject_cast<QLabel*>(w); l != nullptr && !elided && !l->wordWrap() && !l->text().isEmpty() &&
+                                                 l->width() < l->sizeHint().width())
+            faults.push_back(name(w) + " is cut: " + std::to_string(l->width()) + " < " +
+                             std::to_string(l->sizeHint().width()));
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b != nullptr && !b->text().isEmpty() &&
+                                                          b->width() < b->minimumSizeHint().width())
+            faults.push_back(name(w) + " is cut");
+    }
+    return faults;
+}
+
+} // namespace
+
+// Every page at the smallest, a middle and a large window: nothing
+// overlaps, nothing is cut; the smallest scrolls the controls instead.
+TEST(Window, EveryPageIsLaidOutWithoutOverlapsOrCutCaptionsAtEverySize)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.show();
+    f.Redraw();
+    f.WaitForDraw();
+    auto* pages = Named<QTabWidget>(f, "pages");
+    for (const QSize size : {QSize(420, 320), QSize(1024, 700), QSize(1600, 1000)}) {
+        f.resize(size);
+        for (int k = 0; k < pages->count(); ++k) {
+            pages->setCurrentIndex(k);
+            QApplication::processEvents();
+            for (const std::string& fault : LayoutFaults(f))
+                ADD_FAILURE() << size.width() << " x " << size.height() << ", " << pages->tabText(k).toStdString()
+                              << ": " << fault;
+        }
+    }
+    // Wide: the notes and the pictures take the room; the illustration says what it is.
+    pages->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_GT(Named<QPlainTextEdit>(f, "notes")->width(), 1000);
+    EXPECT_TRUE(Named<QLabel>(f, "illustration-caption")->isVisible());
+    EXPECT_TRUE(Named<QLabel>(f, "illustration-caption")->text().contains("illustration"));
+    f.resize(624, 771);
+    QApplication::processEvents();
+    EXPECT_FALSE(Named<QWidget>(f, "illustration")->isVisible()) << "no room for it beside the groups";
+}
+
+// Tab visits the controls in the order they are read; Ctrl+Tab and
+// Ctrl+PgDn change pages.
+TEST(Window, TabFollowsReadingOrderAndCtrlTabChangesPages)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const std::vector<std::string> reading = {
+        "draw", "seed", "show-material", "open-design", "save-design", "live", "pages", "mm", "panel-width",
+        "panel-height", "border-x", "border-y", "groove-sets", "three-layers", "min-cycle-width", "max-cycle-width",
+        "min-height", "max-height", "wobbles-per-line", "wobble-amplitude", "progressive-wobble-shift",
+        "symmetric-left-right", "variable-heights", "symmetric-top-bottom", "evolutionary", "cycle-width",
+        "cycle-height", "groove-x-offset", "select-save-path", "save-all", "basename", "svg", "dxf", "relief", "trim",
+        "overcut", "notes"};
+    std::vector<std::string> visited;
+    QWidget* at = Named<QWidget>(f, "draw");
+    for (size_t k = 0; k < 200 && visited.size() < reading.size(); ++k) {
+        const std::string n = at->objectName().toStdString();
+        if (at->isVisible() && (at->focusPolicy() & Qt::TabFocus) &&
+            std::find(reading.begin(), reading.end(), n) != reading.end())
+            visited.push_back(n);
+        at = at->nextInFocusChain();
+    }
+    EXPECT_EQ(visited, reading);
+    auto* pages = Named<QTabWidget>(f, "pages");
+    Spin(f, "panel-width")->setFocus();
+    QTest::keyClick(&f, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    QTest::keyClick(&f, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 2);
+    QTest::keyClick(&f, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(&f, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pages->currentIndex(), 0);
 }
 
 TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
@@ -941,34 +1050,57 @@ TEST(Window, AllLayersAndThePromptBeforeTheFirstDraw)
     }
 }
 
-TEST(Window, SeedGalleryShowsTheNextSeedsAndAClickTakesOne)
+// The gallery shows the page of 16 seeds that holds the current one,
+// marked; a click makes a seed current and the grid stays where it is;
+// Back returns to the seed before.
+TEST(Window, SeedGalleryShowsTheCurrentSeedAmongItsNeighboursAndAClickKeepsTheGrid)
 {
     Window w;
     MainWindow& f = w.form;
+    f.show();
     Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "seeds"));
     f.WaitForGallery();
     ASSERT_EQ(Thumbs(f).size(), size_t(16));
-    EXPECT_EQ(f.GalleryFirstSeed(), 201);
+    EXPECT_EQ(f.GalleryFirstSeed(), 196); // 100, 116, ... 196: the page of 200
     for (size_t k = 0; k < Thumbs(f).size(); ++k) {
-        EXPECT_EQ(Thumbs(f)[k]->text(), QString::number(201 + int(k)));
+        EXPECT_EQ(Thumbs(f)[k]->text(), QString::number(196 + int(k)));
         EXPECT_FALSE(Thumbs(f)[k]->icon().isNull()) << k;
+        EXPECT_EQ(Thumbs(f)[k]->isChecked(), k == 4) << "only the current seed, 200, is marked";
     }
     // A thumbnail is that seed's pattern, drawn small: seeds differ.
     const QImage a = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
     const QImage b = Thumbs(f)[1]->icon().pixmap(132, 118).toImage();
     EXPECT_NE(a, b);
+    const unsigned generations = f.GalleryGenerations();
+    const QRect place = Thumbs(f)[10]->geometry();
+    QTest::mouseClick(Thumbs(f)[10], Qt::LeftButton); // seed 206
+    EXPECT_EQ(Spin(f, "seed")->text(), "206");
+    f.WaitForDraw();
+    f.WaitForGallery();
+    EXPECT_EQ(f.Parameters().Seed, 206);
+    EXPECT_EQ(f.GalleryFirstSeed(), 196) << "the grid stays";
+    EXPECT_EQ(Thumbs(f)[10]->geometry(), place);
+    EXPECT_EQ(Thumbs(f)[10]->text(), "206");
+    EXPECT_TRUE(Thumbs(f)[10]->isChecked());
+    EXPECT_FALSE(Thumbs(f)[4]->isChecked());
+    EXPECT_EQ(f.GalleryGenerations(), generations) << "the same seeds are not made again";
+    EXPECT_EQ((*f.ShownDrawing()).Report.front(), "Random Seed : 206");
+    // Another page, another seed there, then Back twice.
     Named<QPushButton>(f, "seeds-next")->click();
     f.WaitForGallery();
-    EXPECT_EQ(Thumbs(f)[0]->text(), "217");
-    Thumbs(f)[2]->click(); // seed 219
-    EXPECT_EQ(Spin(f, "seed")->text(), "219");
+    EXPECT_EQ(Thumbs(f)[0]->text(), "212");
+    Thumbs(f)[2]->click(); // seed 214
     f.WaitForDraw();
-    EXPECT_EQ(f.Parameters().Seed, 219);
-    EXPECT_EQ(f.DrawCount(), 1);
-    f.WaitForGallery();
-    EXPECT_EQ(f.GalleryFirstSeed(), 220 + 16); // the page stays, after the new seed
+    EXPECT_EQ(f.Parameters().Seed, 214);
+    Named<QPushButton>(f, "seeds-back")->click();
+    f.WaitForDraw();
+    EXPECT_EQ(f.Parameters().Seed, 206);
+    EXPECT_EQ(f.GalleryFirstSeed(), 196) << "back on the page of 206";
+    Named<QPushButton>(f, "seeds-back")->click();
+    f.WaitForDraw();
+    EXPECT_EQ(f.Parameters().Seed, 200);
+    EXPECT_FALSE(Named<QPushButton>(f, "seeds-back")->isEnabled());
     // A field's change brings new thumbnails of the new design.
-    Named<QPushButton>(f, "seeds-previous")->click();
     f.WaitForGallery();
     const QImage before = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
     Spin(f, "groove-sets")->SetValue(5);
@@ -1104,10 +1236,10 @@ TEST(Window, TheSeedGalleryGrowsWithTheWindowAndShowsDetails1To1)
     const int side = std::min(icon.width(), icon.height());
     ASSERT_EQ(detail.width(), side);
     ASSERT_EQ(detail.height(), side);
-    // The same square cut from seed 201 carved whole at the previews'
+    // The same square cut from seed 196 carved whole at the previews'
     // resolution: pixel for pixel.
     DesignParameters p = f.Parameters();
-    p.Seed = 201;
+    p.Seed = 196;
     Drawing d;
     DrawLayers(d, p, false);
     const MachiningSettings m = MachiningOf(f.CurrentEntries());

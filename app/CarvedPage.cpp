@@ -102,8 +102,10 @@ void CarvedPage::WaitUntilDone() { FJob->WaitUntilDone(); }
 double CarvedPage::WantedPixelsPerUnit() const
 {
     const Pattern& p = FDesign.Drawn->Drawn->Grooves;
-    // As fine as the view shows the page, never finer than the previews.
-    return p.PreviewPixelsPerUnit * std::clamp(FView->Zoom(), 0.02, 1.0);
+    // As fine as the view shows the page (a new page as it will be fitted),
+    // never finer than the previews.
+    const PixelSize pixels = PagePixels(p, p.PreviewPixelsPerUnit);
+    return p.PreviewPixelsPerUnit * std::clamp(FView->ZoomFor(QSize(pixels.Width, pixels.Height)), 0.02, 1.0);
 }
 
 void CarvedPage::Ask()
@@ -121,6 +123,7 @@ void CarvedPage::Ask()
     if (const Status usable = CheckMachining(design.Machining); !usable) {
         FJob->Cancel();
         FView->SetPicture(QImage(), page);
+        FView->SetLabels({});
         FView->SetMessage(QString::fromStdString("Nothing to show: " + usable.Error() + "."));
         FCaption->setText(QString());
         return;
@@ -134,16 +137,27 @@ void CarvedPage::Ask()
         const Pattern& drawn = design.Drawn->Drawn->Grooves;
         const LayoutFront front = FrontOf(design.PanelLayout);
         auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
-        if (!design.PanelLayout.Empty() && near(drawn.PanelWidth, front.Width) && near(drawn.PanelHeight, front.Height))
+        std::vector<LayerView::Label> names;
+        if (!design.PanelLayout.Empty() && near(drawn.PanelWidth, front.Width) && near(drawn.PanelHeight, front.Height)) {
+            // Outlined in the picture; named by the view in the window's font.
             MarkLayout(shaded, design.PanelLayout, double(drawn.PageHeight()), double(drawn.BorderX),
-                       double(drawn.BorderY), ppu, map.Left, map.Top);
+                       double(drawn.BorderY), ppu, map.Left, map.Top, false);
+            const std::vector<PanelBox> boxes =
+                PanelBoxes(design.PanelLayout, double(drawn.PageHeight()), double(drawn.BorderX), double(drawn.BorderY),
+                           drawn.PreviewPixelsPerUnit);
+            for (size_t k = 0; k < boxes.size(); ++k)
+                names.push_back({QRectF(boxes[k].X0, boxes[k].Y0, boxes[k].X1 - boxes[k].X0, boxes[k].Y1 - boxes[k].Y0),
+                                 QString::fromStdString(design.PanelLayout.Panels[k].Name)});
+        }
         const QImage picture = ToImage(shaded);
-        return [this, design, picture, page, ppu, caption] {
+        return [this, design, picture, page, ppu, caption, names] {
             FView->SetPicture(picture, page);
+            FView->SetLabels(names);
             FShownPixels = ppu;
             FShownDesign = design;
             FCaption->setText(caption);
             ++FPictures;
+            if (WantedPixelsPerUnit() > FShownPixels * 1.02) Ask(); // the view changed meanwhile
         };
     });
 }

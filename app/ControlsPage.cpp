@@ -282,6 +282,7 @@ QCheckBox* ControlsPage::MakeFormatBox(const OutputFormat& f, QWidget* parent)
     c->setFont(WindowFont(false));
     c->setToolTip(QString::fromLatin1(f.Help));
     c->setChecked(f.OnByDefault);
+    connect(c, &QCheckBox::toggled, this, &ControlsPage::FormatsChanged);
     FFormatBoxes.push_back({&f, c});
     return c;
 }

@@ -43,6 +43,7 @@ public:
 signals:
     void SelectSavePath();
     void SaveAll();
+    void FormatsChanged(); // a format box was ticked or cleared
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -71,6 +71,14 @@ void LayerView::Changed()
     update();
 }
 
+double LayerView::ZoomFor(QSize page) const
+{
+    // A page of another size is fitted when it arrives, if the view fits now.
+    if (!FFit || page == QSize(RasterWidth(), RasterHeight()) || page.isEmpty() || width() <= 0 || height() <= 0)
+        return FZoom;
+    return std::min(double(width()) / page.width(), double(height()) / page.height());
+}
+
 void LayerView::FitPage()
 {
     FFit = true;
@@ -209,6 +217,29 @@ void LayerView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), palette().window());
     if (!FScaled.isNull()) p.drawImage(FScaledAt, FScaled);
     if (!FMessage.isEmpty()) p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, FMessage);
+    if (FLabels.empty() || FScaled.isNull()) return;
+    // Names at a reading size whatever the zoom, on a light box, inside
+    // their panel (left out where the panel on screen is too small).
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    for (const Label& l : FLabels) {
+        const QRectF on((l.Area.topLeft() - FOrigin) * FZoom, l.Area.size() * FZoom);
+        const QRectF box(on.topLeft() + QPointF(3, 3), QSizeF(fm.horizontalAdvance(l.Text) + 8, fm.height() + 2));
+        if (box.right() > on.right() - 2 || box.bottom() > on.bottom() - 2) continue;
+        p.fillRect(box, QColor(255, 255, 255, 200));
+        p.setPen(QColor(40, 30, 20));
+        p.drawText(box, Qt::AlignCenter, l.Text);
+    }
+}
+
+void LayerView::SetLabels(std::vector<Label> labels)
+{
+    FLabels = std::move(labels);
+    update();
 }
 
 } // namespace grovanta

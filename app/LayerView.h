@@ -34,6 +34,14 @@ public:
     const QImage& Picture() const { return FPicture; }
     double PictureScale() const { return FPicture.isNull() ? 0 : double(FPicture.width()) / FPage.width(); }
     void SetMessage(const QString& text); // shown instead of a picture
+    // Names written over the picture in the window's font at any zoom, each
+    // in the upper-left corner of its rectangle (raster pixels of the page).
+    struct Label {
+        QRectF Area;
+        QString Text;
+    };
+    void SetLabels(std::vector<Label> labels);
+    const std::vector<Label>& Labels() const { return FLabels; }
     // The picture of the visible part as last computed (null when none).
     const QImage& Scaled()
     {
@@ -44,6 +52,8 @@ public:
     // The view: screen pixels per raster pixel, and the raster point at the
     // widget's top-left corner.
     double Zoom() const { return FZoom; }
+    // The zoom a page of `page` raster pixels will be shown at when set.
+    double ZoomFor(QSize page) const;
     QPointF Origin() const { return FOrigin; }
     QPointF RasterAt(QPointF widgetPos) const { return FOrigin + widgetPos / FZoom; }
     void FitPage();
@@ -82,6 +92,7 @@ private:
     QPoint FDragFrom;
     bool FDragging = false;
     QString FMessage;
+    std::vector<Label> FLabels;
 };
 
 } // namespace grovanta

@@ -61,9 +61,6 @@ const TopButton kTopRow[] = {
 // long enough for typing a number, short enough to feel live.
 constexpr int kLivePause = 250;
 
-// The window's caption, as the program has always named itself.
-const char* const kCaption = "Zanthrop Grovanta 20130206";
-
 QStringList Lines(const std::vector<std::string>& lines)
 {
     QStringList l;
@@ -142,6 +139,8 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
         FParams.PixelsPerUnit = kPixelsPerMM;
         for (const Field* f : MetricStartupFields()) FFields->Number(f->Key)->SetValue(f->StartMM);
     }
+    DesignKept(QString()); // the start: no design open, nothing changed
+    connect(FControls, &ControlsPage::FormatsChanged, this, [this] { ShowTitle(); });
 }
 
 MainWindow::~MainWindow()
@@ -446,6 +445,7 @@ void MainWindow::LayoutChanged()
     FGallery->SetDesign(FParams, FPages->currentWidget() == FGallery);
     MachiningChanged();
     DrawSoon();
+    ShowTitle();
 }
 
 void MainWindow::ReadParameters()
@@ -487,6 +487,7 @@ void MainWindow::DrawSoon()
 
 void MainWindow::FieldChanged(const Field* f)
 {
+    ShowTitle();
     const std::string_view key = f->Key;
     bool read = true; // the parameters are those of the fields now
     if (key == "mm") {
@@ -507,6 +508,18 @@ void MainWindow::FieldChanged(const Field* f)
     }
     // (Which machining fields apply follows the strategy, the tool shape and the layers.)
     if (f->Machining || key == "three-layers") FControls->ShowApplying(CurrentEntries());
+    // A number beyond its field's range is taken at the limit: said.
+    if (f->Kind == FieldKind::Number) {
+        const FloatEntry typed = FFields->Number(key)->Model();
+        if (const auto v = FloatEntry::ConvertAnySize(typed.Text, typed.DecimalSeparator);
+            v && typed.MinValue != typed.MaxValue && (*v < typed.MinValue || *v > typed.MaxValue)) {
+            const bool high = *v > typed.MaxValue;
+            Say(QString("%1: %2 is %3 its %4, %5; %5 is taken.")
+                    .arg(QString::fromLatin1(f->Label), QString::fromStdString(typed.Text), high ? "above" : "below",
+                         high ? "maximum" : "minimum",
+                         QString::fromStdString(typed.FormatValue(high ? typed.MaxValue : typed.MinValue))));
+        }
+    }
     // A range typed the wrong way round is drawn the other way: said.
     if (key == "min-height" || key == "max-height" || key == "min-cycle-width" || key == "max-cycle-width") {
         const Entries e = CurrentEntries();

@@ -24,6 +24,9 @@ class QTimer;
 
 namespace grovanta {
 
+// The window's caption, as the program has always named itself.
+inline constexpr const char* kCaption = "Zanthrop Grovanta 20130206";
+
 class CarvedPage;
 class ElidedLabel;
 class ControlsPage;
@@ -124,6 +127,10 @@ private:
     void LayoutChanged();
     void AskEstimates();
     void BuildStatusLine();
+    // The open design's file name (empty: none) and its state as opened or
+    // saved, for the title's unsaved mark.
+    void DesignKept(const QString& name);
+    void ShowTitle();
     // Live drawing: a change of the pattern is drawn after a pause; until
     // the pages show the fields' design, a marker says so.
     void DrawSoon();
@@ -162,6 +169,8 @@ private:
     DesignParameters FParams;                // of the fields
     std::shared_ptr<DrawResult> FShown; // the last finished draw
     QString FSavePath;
+    QString FDesignName;
+    std::string FKeptDesign;
     QString FLastPreviewError;
     QString FAfterDraw; // said in the status line once the draw under way ends
     int FDrawCount = 0;

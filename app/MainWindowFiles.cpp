@@ -71,6 +71,7 @@ bool MainWindow::OpenDesign(const QString& path)
     }
     FAfterDraw = "Opened " + QDir::toNativeSeparators(path);
     ApplyDesign(d);
+    DesignKept(QFileInfo(path).fileName());
     for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
     if (!w.isEmpty()) ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
     return true;
@@ -103,6 +104,22 @@ void MainWindow::SaveDesignToChooser()
         return;
     }
     Say("Saved the design to " + QDir::toNativeSeparators(chosen));
+    DesignKept(QFileInfo(chosen).fileName());
+}
+
+void MainWindow::DesignKept(const QString& name)
+{
+    FDesignName = name;
+    FKeptDesign = DesignFileText(CurrentDesign());
+    ShowTitle();
+}
+
+void MainWindow::ShowTitle()
+{
+    // The program's caption, the open design's name, and a mark while the
+    // fields differ from what was opened or saved.
+    const bool changed = DesignFileText(CurrentDesign()) != FKeptDesign;
+    setWindowTitle(QString(kCaption) + (FDesignName.isEmpty() ? "" : " - " + FDesignName) + (changed ? " *" : ""));
 }
 
 void MainWindow::SaveAll()

@@ -129,24 +129,28 @@ void DrawLabel(RgbImage& picture, const std::string& text, int x, int y, int sca
     }
 }
 
-void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, double borderX, double borderY,
-                double ppu, int left, int top)
+std::vector<PanelBox> PanelBoxes(const Layout& layout, double pageHeight, double borderX, double borderY,
+                                 double ppu, int left, int top)
 {
     const LayoutFront front = FrontOf(layout);
-    // A panel's pixels: its columns [x0, x1) and rows [y0, y1) of the picture.
-    struct Box {
-        int x0, y0, x1, y1;
-    };
-    std::vector<Box> boxes;
+    std::vector<PanelBox> boxes;
     for (const LayoutPanel& p : layout.Panels) {
         const double px = borderX + (p.X - front.X), py = borderY + (p.Y - front.Y);
         boxes.push_back({int(std::lround(px * ppu)) - left, int(std::lround((pageHeight - py - p.Height) * ppu)) - top,
                          int(std::lround((px + p.Width) * ppu)) - left, int(std::lround((pageHeight - py) * ppu)) - top});
     }
+    return boxes;
+}
+
+void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, double borderX, double borderY,
+                double ppu, int left, int top, bool names)
+{
+    using Box = PanelBox;
+    const std::vector<Box> boxes = PanelBoxes(layout, pageHeight, borderX, borderY, ppu, left, top);
     for (int y = 0; y < picture.Height; ++y)
         for (int x = 0; x < picture.Width; ++x) {
             const bool onPanel = std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
-                return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1;
+                return x >= b.X0 && x < b.X1 && y >= b.Y0 && y < b.Y1;
             });
             if (!onPanel) Blend(picture, x, y, kFade, 0.35);
         }
@@ -155,15 +159,16 @@ void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, doub
     const int line = std::max(1, int(std::lround(std::max(picture.Width, picture.Height) / 1500.0)));
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Box& b = boxes[i];
-        Fill(picture, b.x0, b.y0, b.x1, b.y0 + line, kInk);
-        Fill(picture, b.x0, b.y1 - line, b.x1, b.y1, kInk);
-        Fill(picture, b.x0, b.y0, b.x0 + line, b.y1, kInk);
-        Fill(picture, b.x1 - line, b.y0, b.x1, b.y1, kInk);
+        Fill(picture, b.X0, b.Y0, b.X1, b.Y0 + line, kInk);
+        Fill(picture, b.X0, b.Y1 - line, b.X1, b.Y1, kInk);
+        Fill(picture, b.X0, b.Y0, b.X0 + line, b.Y1, kInk);
+        Fill(picture, b.X1 - line, b.Y0, b.X1, b.Y1, kInk);
+        if (!names) continue;
         const std::string& name = layout.Panels[i].Name;
-        const int room = b.x1 - b.x0 - 4 * line;
+        const int room = b.X1 - b.X0 - 4 * line;
         int scale = std::max(1, line * 2);
         while (scale > 1 && (6 * int(name.size()) + 4) * scale > room) --scale;
-        DrawLabel(picture, name, b.x0 + 2 * line, b.y0 + 2 * line, scale);
+        DrawLabel(picture, name, b.X0 + 2 * line, b.Y0 + 2 * line, scale);
     }
 }
 

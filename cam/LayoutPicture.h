@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "Layout.h"
 #include "ReliefPicture.h"
@@ -13,7 +14,15 @@ namespace grovanta {
 // corner. `pageHeight`, `borderX`, `borderY`: the front's page, in the design
 // unit.
 void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, double borderX, double borderY,
-                double pixelsPerUnit, int left = 0, int top = 0);
+                double pixelsPerUnit, int left = 0, int top = 0, bool names = true);
+
+// A panel's pixels in such a picture: columns [X0, X1), rows [Y0, Y1).
+struct PanelBox {
+    int X0, Y0, X1, Y1;
+};
+// The layout's panels, in its order, in a picture as MarkLayout takes it.
+std::vector<PanelBox> PanelBoxes(const Layout& layout, double pageHeight, double borderX, double borderY,
+                                 double pixelsPerUnit, int left = 0, int top = 0);
 
 // Writes text into the picture with its upper-left corner at (x, y), in a
 // 5 x 7 pixel font scaled `scale` times, dark on a light box. Letters,

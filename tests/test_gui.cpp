@@ -756,6 +756,119 @@ TEST(Window, EveryPageIsLaidOutWithoutOverlapsOrCutCaptionsAtEverySize)
     EXPECT_FALSE(Named<QWidget>(f, "illustration")->isVisible()) << "no room for it beside the groups";
 }
 
+// Live: a change of a field or the unit is drawn on its own once the typing
+// pauses; every page then shows the fields' design, and until then the
+// pages say that a newer design is coming, each picture under its own
+// caption.
+TEST(Window, EveryPageFollowsAChangeWithinOneDrawWithoutAStaleCaption)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.resize(800, 700);
+    f.show();
+    auto* pages = Named<QTabWidget>(f, "pages");
+    CarvedPage* carved = Named<CarvedPage>(f, "carved");
+    QLabel* marker = Named<QLabel>(f, "stale-marker");
+    pages->setCurrentWidget(carved);
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    EXPECT_FALSE(marker->isVisible());
+    QSignalSpy drawn(&f, &MainWindow::DrawFinished);
+    Spin(f, "panel-width")->selectAll();
+    QTest::keyClicks(Spin(f, "panel-width"), "30");
+    EXPECT_EQ(f.DrawCount(), 1) << "not while typing";
+    QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 10000);
+    EXPECT_TRUE(marker->text().startsWith("Drawing the changed design"));
+    ASSERT_TRUE(drawn.wait(10000));
+    f.WaitForDraw();
+    f.WaitForCarved();
+    EXPECT_EQ(f.DrawCount(), 2);
+    EXPECT_EQ(f.ShownDrawing()->Grooves.PanelWidth, 30);
+    EXPECT_EQ(carved->Shown().Drawn->Params, f.Parameters());
+    EXPECT_FALSE(marker->isVisible());
+    // The gallery shows the same design with the same seed marked.
+    pages->setCurrentWidget(Named<QWidget>(f, "seeds"));
+    f.WaitForGallery();
+    EXPECT_TRUE(Named<QLabel>(f, "seeds-caption")->text().contains("200"));
+    pages->setCurrentWidget(carved);
+
+    // The unit switch: until the pattern is drawn in millimetres the carved
+    // picture keeps its inch caption; then both are metric.
+    const QString inchCaption = Named<QLabel>(f, "carved-caption")->text();
+    ASSERT_TRUE(inchCaption.contains(" in ")) << inchCaption.toStdString();
+    drawn.clear();
+    QTest::mouseClick(Check(f, "mm"), Qt::LeftButton);
+    f.WaitForCarved();
+    EXPECT_EQ(Named<QLabel>(f, "carved-caption")->text(), inchCaption);
+    ASSERT_TRUE(drawn.wait(10000));
+    f.WaitForDraw();
+    f.WaitForCarved();
+    EXPECT_TRUE(f.ShownDrawing()->Grooves.Millimetres);
+    EXPECT_TRUE(Named<QLabel>(f, "carved-caption")->text().contains(" mm ")) << Named<QLabel>(f, "carved-caption")->text().toStdString();
+    EXPECT_TRUE(Named<QLabel>(f, "estimates")->text().isEmpty() ||
+                !Named<QLabel>(f, "estimates")->text().contains(" in/min"));
+
+    // Live off: a change waits for Draw, and the marker says so.
+    Check(f, "live")->setChecked(false);
+    Spin(f, "groove-sets")->SetValue(10);
+    QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 10000);
+    EXPECT_TRUE(marker->text().contains("Draw (F5)"));
+    EXPECT_FALSE(f.DrawRunning());
+    f.Redraw();
+    f.WaitForDraw();
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_TRUE(w.errors.isEmpty());
+}
+
+// A large panel, then a small one: the carved picture is made at the small
+// panel's own scale (it stayed a mosaic of large blocks until a zoom).
+TEST(Window, TheCarvedPictureFollowsTheScaleOfANewPanelSize)
+{
+    Window w({"grovanta", "mm=TRUE"});
+    MainWindow& f = w.form;
+    f.resize(800, 700);
+    f.show();
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "carved"));
+    LayerView* v = Named<LayerView>(f, "view-carved");
+    auto* pages = Named<QTabWidget>(f, "pages");
+    for (bool away : {false, true}) // drawn with the page on show, or elsewhere and then shown
+        for (float side : {3000.0f, 600.0f}) {
+            if (away) pages->setCurrentIndex(1);
+            Spin(f, "panel-width")->SetValue(side);
+            Spin(f, "panel-height")->SetValue(side);
+            f.Redraw();
+            f.WaitForDraw();
+            pages->setCurrentWidget(Named<QWidget>(f, "carved"));
+            f.WaitForCarved();
+            ASSERT_FALSE(v->Picture().isNull());
+            EXPECT_NEAR(v->PictureScale(), std::min(1.0, v->Zoom()), 0.02) << side << (away ? " drawn elsewhere" : "");
+        }
+}
+
+// The title names the open design and marks unsaved changes.
+TEST(Window, TheTitleNamesTheDesignAndMarksUnsavedChanges)
+{
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206");
+    Spin(f, "groove-sets")->SetValue(12);
+    EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206 *");
+    const QString path = QString::fromStdString((dir.path / "door.grovanta").string());
+    f.ChooseDesignToSave = [&](const QString&) { return path; };
+    f.SaveDesignToChooser();
+    EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206 - door.grovanta");
+    Check(f, "svg")->setChecked(!Check(f, "svg")->isChecked());
+    EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206 - door.grovanta *");
+    Check(f, "svg")->setChecked(!Check(f, "svg")->isChecked());
+    EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206 - door.grovanta") << "back as saved";
+    Window other;
+    ASSERT_TRUE(other.form.OpenDesign(path));
+    other.form.WaitForDraw();
+    EXPECT_EQ(other.form.windowTitle(), "Zanthrop Grovanta 20130206 - door.grovanta");
+}
+
 // Tab visits the controls in the order they are read; Ctrl+Tab and
 // Ctrl+PgDn change pages.
 TEST(Window, TabFollowsReadingOrderAndCtrlTabChangesPages)
@@ -1428,11 +1541,16 @@ TEST(Window, TheWheelOverAnUnfocusedChoiceScrollsThePage)
     EXPECT_NE(shape->currentIndex(), before) << "a focused choice takes the wheel";
 }
 
-// A range typed the wrong way round is said, not taken in silence.
-TEST(Window, AMinimumAboveItsMaximumIsSaid)
+// A range typed the wrong way round, or a number beyond its field's range,
+// is said, not taken in silence.
+TEST(Window, AMinimumAboveItsMaximumOrAClampedValueIsSaid)
 {
     Window w;
     MainWindow& f = w.form;
+    Spin(f, "panel-width")->setText("5000");
+    EXPECT_EQ(Named<QLabel>(f, "status")->text(), "Panel Width (X): 5000 is above its maximum, 3000.000; 3000.000 is taken.");
+    Spin(f, "wobbles-per-line")->setText("-30");
+    EXPECT_EQ(Named<QLabel>(f, "status")->text(), "Wobbles per line: -30 is below its minimum, -20; -20 is taken.");
     Spin(f, "min-height")->setText("0.9");
     EXPECT_TRUE(Named<QLabel>(f, "status")->text().startsWith("Minimum Height is above Maximum Height"))
         << Named<QLabel>(f, "status")->text().toStdString();
@@ -1578,6 +1696,14 @@ TEST(Window, TheLayoutPageTakesPanelsByTheFieldRulesAndSavesEachPanelAsTheComman
     f.findChild<QTabWidget*>("pages")->setCurrentWidget(page);
     f.WaitForCarved();
     EXPECT_GE(page->Carved()->Pictures(), 1u);
+    // Named in the window's font over the picture, one name a panel, each
+    // in its panel on the page (the left one left of the right one).
+    const auto& names = page->Carved()->View()->Labels();
+    ASSERT_EQ(names.size(), size_t(2));
+    EXPECT_EQ(names[0].Text, "Panel1");
+    EXPECT_EQ(names[1].Text, "Right");
+    EXPECT_LT(names[0].Area.right(), names[1].Area.left());
+    EXPECT_TRUE(QRectF(0, 0, f.ShownDrawing()->Image[0].Width(), f.ShownDrawing()->Image[0].Height()).contains(names[1].Area));
 
     // Saved: the command line with the design the window keeps writes the
     // same files.

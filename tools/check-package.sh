@@ -13,7 +13,8 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 for f in usr/bin/grovanta usr/bin/grovanta-cli usr/share/applications/grovanta.desktop \
-         usr/share/icons/hicolor/scalable/apps/grovanta.svg usr/share/man/man1/grovanta.1.gz \
+         usr/share/icons/hicolor/scalable/apps/grovanta.svg usr/share/mime/packages/grovanta.xml \
+         usr/share/man/man1/grovanta.1.gz \
          usr/share/man/man1/grovanta-cli.1.gz usr/share/doc/grovanta/copyright; do
     [ -e "$root/$f" ] || { echo "missing from the package: /$f" >&2; exit 1; }
 done

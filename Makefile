@@ -77,7 +77,7 @@ fuzz: deps
 
 # Screenshots of the window under Xvfb, into docs/.
 screenshot: build
-	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD)/grovanta-shots docs
+	xvfb-run -a -s "-screen 0 1700x1100x24" ./$(BUILD)/grovanta-shots docs
 
 # One layer's tool paths as the G-code tests simulate them, into docs/.
 toolpath-picture: build

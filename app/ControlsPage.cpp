@@ -70,8 +70,8 @@ QGridLayout* GroupGrid(QGroupBox* box)
 {
     auto* grid = new QGridLayout(box);
     const int title = QFontMetrics(box->font()).height();
-    grid->setContentsMargins(8, title + 4, 8, 8);
-    grid->setHorizontalSpacing(6);
+    grid->setContentsMargins(4, title + 4, 4, 5);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(6);
     return grid;
 }
@@ -94,10 +94,20 @@ const MachiningGroup kMachiningGroups[] = {
 
 ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(parent), FFields(fields)
 {
-    auto* page = new QGridLayout(this);
-    page->setContentsMargins(3, 6, 3, 6);
-    page->setHorizontalSpacing(6);
-    page->setVerticalSpacing(6);
+    // Rows: the unit switch and the legends, the groups (and the
+    // illustration), the Files group, the notes.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(2, 6, 2, 6);
+    page->setSpacing(6);
+    // Three columns: the unit switch over the panel, each legend over the
+    // groups it speaks of most.
+    QVBoxLayout* columns[3];
+    for (QVBoxLayout*& c : columns) {
+        c = new QVBoxLayout;
+        c->setSpacing(4);
+    }
+    auto* groupRow = new QHBoxLayout;
+    groupRow->setSpacing(4);
     QWidget* groups[6] = {this};
     const std::pair<Group, const char*> titles[] = {{Group::Panel, " Panel Properties"},
                                                     {Group::Ranges, "Groove Parameter Ranges "},
@@ -110,6 +120,7 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
         auto* box = new FramedGroupBox(title, this);
         box->setFont(WindowFont(true));
         groups[int(id)] = box;
+        if (id == Group::Shape) box->setObjectName("shape-group");
         if (id != Group::Files) grids[int(id)] = GroupGrid(box);
     }
     auto* alongX = new QLabel("YELLOW fields are along X", this);
@@ -130,7 +141,7 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
         QWidget* w = fields.Make(p.Key, parentOf, p.Width, colour, p.Regular, p.KeepWidth);
         if (p.In == Group::Page) {
             w->setFont(WindowFont(true));
-            page->addWidget(w, 0, 0);
+            columns[0]->addWidget(w);
             continue;
         }
         QGridLayout* grid = grids[int(p.In)];
@@ -172,6 +183,7 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
     saveAll->setObjectName("save-all");
     filesGrid->addWidget(saveAll, 1, 0);
     auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
     auto* nameCaption = new QLabel(QString::fromLatin1(FindField("basename")->Label), files);
     nameCaption->setFont(WindowFont(false));
     QWidget* basename = fields.Make("basename", files, 177, nullptr, false);
@@ -180,6 +192,7 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
     nameRow->addWidget(basename, 1);
     filesGrid->addLayout(nameRow, 1, 1, 1, 2);
     auto* alsoRow = new QHBoxLayout;
+    alsoRow->setSpacing(8);
     auto* also = new QLabel("Also save", files);
     also->setFont(WindowFont(false));
     alsoRow->addWidget(also);
@@ -247,18 +260,20 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
         column->addStretch(1);
     }
 
-    page->addWidget(alongX, 0, 1);
-    page->addWidget(alongY, 0, 2);
-    page->addWidget(groups[int(Group::Panel)], 1, 0, 2, 1);
-    page->addWidget(groups[int(Group::Ranges)], 1, 1);
-    page->addWidget(groups[int(Group::Wobble)], 2, 1);
-    page->addWidget(groups[int(Group::Shape)], 1, 2, 2, 1);
-    page->addWidget(groups[int(Group::Files)], 3, 0, 1, 3);
-    page->addWidget(FNotes, 4, 0, 1, 5);
-    page->addWidget(FIllustration, 0, 3, 4, 1, Qt::AlignLeft | Qt::AlignTop);
+    columns[0]->addWidget(groups[int(Group::Panel)], 1);
+    columns[1]->addWidget(alongX);
+    columns[1]->addWidget(groups[int(Group::Ranges)], 1);
+    columns[1]->addWidget(groups[int(Group::Wobble)], 1);
+    columns[2]->addWidget(alongY);
+    columns[2]->addWidget(groups[int(Group::Shape)], 1);
+    for (QVBoxLayout* c : columns) groupRow->addLayout(c);
+    groupRow->addSpacing(4);
+    groupRow->addWidget(FIllustration, 0, Qt::AlignTop);
+    groupRow->addStretch(1);
+    page->addLayout(groupRow);
+    page->addWidget(groups[int(Group::Files)]);
+    page->addWidget(FNotes, 1);
     FFilesGroup = files;
-    page->setRowStretch(4, 1);
-    page->setColumnStretch(4, 1);
     connect(savePath, &QPushButton::clicked, this, &ControlsPage::SelectSavePath);
     connect(saveAll, &QPushButton::clicked, this, &ControlsPage::SaveAll);
 }
@@ -267,11 +282,12 @@ void ControlsPage::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     // The illustration only where it fits beside the groups.
-    const int margins = layout()->contentsMargins().right() + static_cast<QGridLayout*>(layout())->horizontalSpacing();
     // (Measured against the room the page is given, not its own width, which
     // the illustration itself widens.)
     const int given = parentWidget() != nullptr ? parentWidget()->width() : width();
-    const bool room = given >= FFilesGroup->geometry().right() + margins + FIllustration->sizeHint().width();
+    const QWidget* shape = FFilesGroup->parentWidget()->findChild<QWidget*>("shape-group");
+    const int groups = shape->geometry().right() + 8 + layout()->contentsMargins().right();
+    const bool room = given >= groups + FIllustration->sizeHint().width();
     if (FIllustration->isVisibleTo(this) != room) FIllustration->setVisible(room);
 }
 

@@ -173,7 +173,6 @@ void MainWindow::BuildTopRow()
     seedCaption->setBuddy(seed);
     row->addWidget(seed);
     button(kTopRow[1]);
-    row->addStretch(1);
     FTopRow->addLayout(row);
     row = new QHBoxLayout;
     row->setSpacing(6);
@@ -184,8 +183,8 @@ void MainWindow::BuildTopRow()
     FLive->setToolTip("Draw again on every change of a field or of the layout, after a short pause in typing. "
                       "Off: only Draw and the seed draw.");
     row->addWidget(FLive);
-    row->addStretch(1);
     FTopRow->addLayout(row);
+    FTopRow->addStretch(1);
     column->addLayout(FTopRow);
 }
 
@@ -194,7 +193,7 @@ void MainWindow::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     int need = FTopRow->spacing() + contentsMargins().left() + layout()->contentsMargins().left() +
                layout()->contentsMargins().right();
-    for (int k = 0; k < FTopRow->count(); ++k) need += FTopRow->itemAt(k)->minimumSize().width();
+    for (int k = 0; k < 2; ++k) need += FTopRow->itemAt(k)->minimumSize().width();
     FTopRow->setDirection(width() >= need ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 

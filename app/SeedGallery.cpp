@@ -267,7 +267,7 @@ void SeedGallery::Refresh()
                     }
                     if (!CarvedPicture(map, pattern, machining, geometry, double(ppu), &control->Cancel))
                         return QImage();
-                    return ToImage(Shrink(ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(135, 25)), 2));
+                    return ToImage(Shrink(ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(165, 20)), 2));
                 }
                 Raster layers[3];
                 if (!DrawSmallPreviews(q, ppu, layers, control.get())) return QImage();

@@ -1,15 +1,14 @@
 // Screenshots of the window for the documentation, and timings of the
 // window's answers.
-//   grovanta-shots DIR        writes DIR/window-controls.png, window-layer1.png, window-zoomed.png,
-//                             window-all-layers.png, window-carved.png, window-seeds.png,
-//                             window-machining.png, window-seeds-detail.png,
-//                             window-smallest-carved.png and window-layout.png
+//   grovanta-shots DIR        writes DIR/window-*.png at the start size, at 1600 x 1000 and at the
+//                             smallest size, and seeds-neighbours.png (four seeds whole and in detail)
 //   grovanta-shots --timing   prints the seed step, gallery and large-draw responsiveness timings
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -196,19 +195,46 @@ int main(int argc, char** argv)
     shot("window-seeds.png");
     Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "machining"));
     form.WaitForCarved();
-    // Scrolled to its end: the last fields and the estimates.
-    QScrollBar* down = Named<QScrollArea>(form, "machining")->verticalScrollBar();
-    down->setValue(down->maximum());
     shot("window-machining.png");
-    // A large window: the gallery grows with it; its detail switch shows
-    // each panel's middle 1:1.
-    form.resize(1240, 980);
+    // A large window: the pages take its room; the gallery grows with it,
+    // its detail switch shows each panel's middle 1:1.
+    form.resize(1600, 1000);
+    Named<QTabWidget>(form, "pages")->setCurrentIndex(0);
+    shot("window-wide-controls.png");
+    Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "machining"));
+    shot("window-wide-machining.png");
     Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "seeds"));
     QApplication::processEvents();
     form.WaitForGallery();
-    Named<QCheckBox>(form, "seeds-detail")->setChecked(true);
-    form.WaitForGallery();
-    shot("window-seeds-detail.png");
+    shot("window-wide-seeds.png");
+    // Four neighbouring seeds, the current one first: whole, then in detail.
+    QImage neighbours;
+    {
+        std::vector<QPixmap> whole, detail;
+        // Each cell cut to its thumbnail and caption.
+        auto grab = [&](std::vector<QPixmap>& into) {
+            for (int k = 4; k < 8; ++k) {
+                auto* b = form.findChild<QToolButton*>(QString("seed-thumbnail-%1").arg(k));
+                const int w = std::min(b->width(), b->icon().actualSize(b->iconSize()).width() + 12);
+                into.push_back(b->grab(QRect((b->width() - w) / 2, 0, w, b->height())));
+            }
+        };
+        grab(whole);
+        Named<QCheckBox>(form, "seeds-detail")->setChecked(true);
+        form.WaitForGallery();
+        QApplication::processEvents();
+        shot("window-seeds-detail.png");
+        grab(detail);
+        const QSize cell = whole[0].size();
+        neighbours = QImage(cell.width() * 4, cell.height() * 2, QImage::Format_RGB32);
+        neighbours.fill(form.palette().color(QPalette::Window));
+        QPainter p(&neighbours);
+        for (int k = 0; k < 4; ++k) {
+            p.drawPixmap(k * cell.width(), 0, whole[size_t(k)]);
+            p.drawPixmap(k * cell.width(), cell.height(), detail[size_t(k)]);
+        }
+    }
+    neighbours.save(dir + "/seeds-neighbours.png");
     Named<QCheckBox>(form, "seeds-detail")->setChecked(false);
     // The smallest window still shows the carved panel.
     form.resize(form.minimumSize());
@@ -229,8 +255,8 @@ int main(int argc, char** argv)
     form.WaitForCarved();
     shot("window-layout.png");
     out << "wrote " << dir << "/window-controls.png, window-layer1.png, window-zoomed.png, window-all-layers.png, "
-        << "window-carved.png, "
-        << "window-seeds.png, window-machining.png, window-seeds-detail.png, "
+        << "window-carved.png, window-seeds.png, window-machining.png, window-wide-controls.png, "
+        << "window-wide-machining.png, window-wide-seeds.png, window-seeds-detail.png, seeds-neighbours.png, "
         << "window-smallest-carved.png and window-layout.png\n";
     return 0;
 }

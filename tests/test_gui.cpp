@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -1519,6 +1520,8 @@ TEST(Window, TheWheelOverAnUnfocusedChoiceScrollsThePage)
     MainWindow& f = w.form;
     f.resize(624, 500);
     f.show();
+    f.activateWindow(); // (a focused choice needs an active window)
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "machining"));
     QApplication::processEvents();
     auto* area = Named<QScrollArea>(f, "machining");

@@ -57,6 +57,7 @@ cli: programs
 
 bench: build
 	./$(BUILD)/grovanta-bench
+	./tools/bench-solid.sh $(BUILD)
 
 # All tests built with AddressSanitizer and UndefinedBehaviorSanitizer, at
 # -O1 with line tables: -O2 -g takes two to three times as long to compile

@@ -239,7 +239,7 @@ StemParts SplitStem(const std::string& stem)
 
 Status ReliefRefusal(const FileSetOptions& options)
 {
-    if (!options.Formats.Has("relief") || options.Formats.Has("gcode")) return {};
+    if (!(options.Formats.Has("relief") || options.Formats.Has("stl")) || options.Formats.Has("gcode")) return {};
     if (const Status usable = CheckMachining(options.Machining); !usable)
         return Status::Failure("No relief with these settings: " + usable.Error());
     return {};
@@ -323,7 +323,8 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     // refused before anything of the set is written.
     // (The relief is planned as the programs are: it is refused where they
     // would be, and a job of weeks is asked for first.)
-    const bool gcode = options.Formats.Has("gcode"), relief = options.Formats.Has("relief");
+    const bool gcode = options.Formats.Has("gcode"), stl = options.Formats.Has("stl");
+    const bool relief = options.Formats.Has("relief") || stl;
     if (Refuse(r, ReliefRefusal(options))) return r;
     if ((gcode || relief) && !options.AllowLongJob)
         if (const Status size = CheckJobSize(d.Grooves, options.Machining, options.ForceOption,
@@ -333,11 +334,14 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             r.JobTooLong = true;
             return r;
         }
-    // Programs that cannot be run as they are: refused, whatever is asked.
+    // Programs that cannot be run as they are: refused, whatever is asked;
+    // so is a solid cut through.
     if (gcode) {
         Status usable = CheckPrograms(options.Machining, d.Grooves.Millimetres);
         if (usable) usable = CheckStock(d.Grooves, options.Machining).Refusal;
         if (Refuse(r, usable)) return r;
+    } else if (stl && Refuse(r, CheckStock(d.Grooves, options.Machining).Refusal)) {
+        return r;
     }
 
     // Every name checked before the first file is written.

@@ -5,6 +5,7 @@
 #include "GcodeWriter.h"
 #include "ReliefWriter.h"
 #include "ReportWriter.h"
+#include "StlWriter.h"
 #include "VectorWriters.h"
 
 namespace grovanta {
@@ -39,6 +40,11 @@ const OutputFormat kFormats[] = {
      "NAME_Height.png, a 16-bit height map.",
      {{"_Relief.png", kAllLayers, 19}, {"_Height.png", kAllLayers, 20}}, 2,
      true, false, false, true, FormatBox::FilesGroup, "Relief", WriteReliefFiles, 0, true},
+    {"stl", "STL",
+     "Also save the carved panel as a closed solid, NAME.stl: the relief on top, the stock's thickness below, in "
+     "the design's unit, for renderers, 3D printers and CAM programs that finish from a model.",
+     {{".stl", kAllLayers, 22}}, 1,
+     true, false, false, true, FormatBox::FilesGroup, "STL", WriteStlFiles, 0, true},
 };
 
 unsigned BitOf(const OutputFormat& f) { return 1u << (&f - kFormats); }

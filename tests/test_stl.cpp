@@ -1,0 +1,208 @@
+// The carved panel as an STL solid, as admesh reads it: one closed,
+// manifold part without degenerate facets, whose volume is the stock's less
+// what the relief model carves; its top within the stated tolerance of the
+// relief model's every sample.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <regex>
+
+#include "CliOptions.h"
+#include "CliWords.h"
+#include "Draw.h"
+#include "Relief.h"
+#include "ReliefWriter.h"
+#include "StlWriter.h"
+#include "TestUtil.h"
+
+using namespace grovanta;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct StlCase {
+    const char* name;
+    const char* args;
+    bool checkEverySample; // small enough to look up every sample in the mesh
+};
+
+const StlCase kStlCases[] = {
+    {"start_design_inch", "", false},
+    {"ball_inch_small", "--panel-width 4.5 --panel-height 3 --border-x 1 --border-y 0.5 --groove-sets 2", true},
+    {"vbit_mm_wobble", "--mm --panel-width 120 --panel-height 70 --border-x 30 --border-y 12 --groove-sets 2 "
+                       "--tool-shape vbit --vbit-angle 90 --tool-diameter 30 --wobbles-per-line 2 --stock-thickness 25",
+     true},
+    {"pocket_mm", "--mm --panel-width 150 --panel-height 90 --border-x 20 --border-y 20 --groove-sets 3 "
+                  "--strategy pocket --tool-shape flat --tool-diameter 6 --depth 3 --depth-l2 5",
+     true},
+};
+
+void PrintTo(const StlCase& c, std::ostream* os) { *os << c.name; }
+class StlSolid : public testing::TestWithParam<StlCase> {};
+
+struct Admesh {
+    int parts = -1, degenerate = -1, disconnected = -1, backwards = -1;
+    long facets = -1;
+    double volume = -1;
+};
+
+Admesh RunAdmesh(const fs::path& stl)
+{
+    const testutil::ProcessResult r = testutil::RunCommand("admesh '" + stl.string() + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    Admesh a;
+    auto number = [&](const char* pattern) {
+        std::smatch m;
+        return std::regex_search(r.out, m, std::regex(pattern)) ? m[1].str() : std::string("-1");
+    };
+    a.parts = std::stoi(number(R"(Number of parts\s*:\s*(\d+))"));
+    a.volume = std::stod(number(R"(Volume\s*:\s*([-0-9.]+))"));
+    a.degenerate = std::stoi(number(R"(Degenerate facets\s*:\s*(\d+))"));
+    a.disconnected = std::stoi(number(R"(Total disconnected facets\s*:\s*(\d+))"));
+    a.backwards = std::stoi(number(R"(Backwards edges\s*:\s*(\d+))"));
+    a.facets = std::stol(number(R"(Number of facets\s*:\s*(\d+))"));
+    return a;
+}
+
+struct Facet {
+    float n[3], v[3][3];
+};
+
+std::vector<Facet> ReadFacets(const std::string& bytes)
+{
+    std::vector<Facet> facets;
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    for (uint32_t k = 0; k < count; ++k) {
+        Facet f;
+        std::memcpy(&f, bytes.data() + 84 + size_t(k) * 50, 48);
+        facets.push_back(f);
+    }
+    return facets;
+}
+
+} // namespace
+
+TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
+{
+    const StlCase& c = GetParam();
+    testutil::TempDir dir("grovanta_stl");
+    const testutil::ProcessResult run =
+        testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats stl --basename S " + std::string(c.args), dir.path);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const fs::path stl = dir.path / "S.stl";
+    ASSERT_TRUE(fs::exists(stl));
+    const std::string bytes = testutil::ReadFile(stl);
+    EXPECT_LE(bytes.size(), 50u << 20) << "the start design within 50 MB";
+    ASSERT_GE(bytes.size(), 84u);
+    const std::string header = bytes.substr(0, 80);
+    EXPECT_NE(header.rfind("solid", 0), 0u) << "a binary file's header must not begin as a text file's";
+    const bool mm = std::string(c.args).find("--mm") != std::string::npos;
+    EXPECT_NE(header.find(mm ? "millimetres" : "inches"), std::string::npos) << header;
+
+    const Admesh a = RunAdmesh(stl);
+    EXPECT_EQ(a.parts, 1);
+    EXPECT_EQ(a.degenerate, 0);
+    EXPECT_EQ(a.disconnected, 0);
+    EXPECT_EQ(a.backwards, 0);
+    EXPECT_EQ(bytes.size(), 84u + 50u * size_t(a.facets));
+
+    // The same design's relief model: the stock less what it carves.
+    const CliParse parse = testutil::ParseWords(c.args);
+    ASSERT_TRUE(parse.Ok()) << parse.Error();
+    Drawing d;
+    DrawDesign(d, parse.request.entries, '.');
+    const FileSetOptions options = SaveOptionsOf(parse.request.entries, parse.request.formats);
+    const Pattern& p = d.Grooves;
+    const double ppu = ReliefPixelsPerUnit(p);
+    const HeightMap map = CarvedRelief(p, options.Machining, options.Geometry, ppu);
+    const double left = double(p.BorderX), bottom = double(p.BorderY);
+    const double thickness = options.Machining.StockThickness;
+    double carved = 0;
+    for (int r = 0; r < map.Height; ++r)
+        for (int col = 0; col < map.Width; ++col) {
+            const double x = (col + 0.5) / ppu - left, y = map.PageHeight - (r + 0.5) / ppu - bottom;
+            if (x >= 0 && x <= p.PanelWidth && y >= 0 && y <= p.PanelHeight) carved -= map.At(col, r);
+        }
+    carved /= ppu * ppu;
+    ASSERT_GT(carved, 0);
+    const double expected = p.PanelWidth * p.PanelHeight * thickness - carved;
+    EXPECT_NEAR(a.volume, expected, expected * 0.005) << "carved " << carved;
+
+    if (!c.checkEverySample) return;
+    // Every sample of the material (but the outermost, moved to its edges)
+    // within the tolerance of the top.
+    const std::vector<Facet> facets = ReadFacets(bytes);
+    const double tolerance = StlTolerance(p.Millimetres);
+    const double cell = 8 / ppu; // a lookup grid of 8 x 8 samples
+    const int gw = int(p.PanelWidth / cell) + 1, gh = int(p.PanelHeight / cell) + 1;
+    std::vector<std::vector<const Facet*>> grid(size_t(gw) * size_t(gh));
+    for (const Facet& f : facets) {
+        if (f.n[2] <= 0) continue; // the sides and the bottom
+        float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+        for (const auto& v : f.v) {
+            x0 = std::min(x0, v[0]), x1 = std::max(x1, v[0]), y0 = std::min(y0, v[1]), y1 = std::max(y1, v[1]);
+        }
+        for (int gy = std::max(0, int(y0 / cell)); gy <= std::min(gh - 1, int(y1 / cell)); ++gy)
+            for (int gx = std::max(0, int(x0 / cell)); gx <= std::min(gw - 1, int(x1 / cell)); ++gx)
+                grid[size_t(gy) * size_t(gw) + size_t(gx)].push_back(&f);
+    }
+    long checked = 0, far = 0, uncovered = 0;
+    double worst = 0;
+    for (int r = 0; r < map.Height; ++r)
+        for (int col = 0; col < map.Width; ++col) {
+            const double x = (col + 0.5) / ppu - left, y = map.PageHeight - (r + 0.5) / ppu - bottom;
+            if (x <= 1 / ppu || x >= p.PanelWidth - 1 / ppu || y <= 1 / ppu || y >= p.PanelHeight - 1 / ppu) continue;
+            bool found = false;
+            for (const Facet* f : grid[size_t(int(y / cell)) * size_t(gw) + size_t(int(x / cell))]) {
+                const auto& A = f->v[0];
+                const auto& B = f->v[1];
+                const auto& C = f->v[2];
+                const double det = (double(B[0]) - A[0]) * (double(C[1]) - A[1]) - (double(C[0]) - A[0]) * (double(B[1]) - A[1]);
+                const double u = ((x - A[0]) * (double(C[1]) - A[1]) - (double(C[0]) - A[0]) * (y - A[1])) / det;
+                const double v = ((double(B[0]) - A[0]) * (y - A[1]) - (x - A[0]) * (double(B[1]) - A[1])) / det;
+                if (u < -1e-6 || v < -1e-6 || u + v > 1 + 1e-6) continue;
+                const double z = A[2] + u * (double(B[2]) - A[2]) + v * (double(C[2]) - A[2]);
+                const double off = std::fabs(z - (thickness + map.At(col, r)));
+                worst = std::max(worst, off);
+                far += off > tolerance * 1.001;
+                found = true;
+                break;
+            }
+            uncovered += !found;
+            ++checked;
+        }
+    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(uncovered, 0);
+    EXPECT_EQ(far, 0) << "worst " << worst << " beyond " << tolerance;
+    EXPECT_LT(a.facets, long(checked)) << "simplified: fewer facets than samples";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StlSolid, testing::ValuesIn(kStlCases),
+                         [](const testing::TestParamInfo<StlCase>& i) { return std::string(i.param.name); });
+
+// A layout: a solid for each panel; a solid cut through is refused.
+TEST(Stl, EachPanelOfALayoutIsASolidAndACutThroughTheStockIsRefused)
+{
+    testutil::TempDir dir("grovanta_stl_layout");
+    testutil::WriteFile(dir.path / "cab.csv", "name,width,height,x,y\nLeft,100,140,0,0\nRight,100,140,103,0\n");
+    const testutil::ProcessResult run = testutil::RunCommand(
+        "'" GROVANTA_CLI_PATH "' --mm --groove-sets 4 --layout cab.csv --formats stl --basename K", dir.path);
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* panel : {"K_Left.stl", "K_Right.stl"}) {
+        ASSERT_TRUE(fs::exists(dir.path / panel)) << panel;
+        const Admesh a = RunAdmesh(dir.path / panel);
+        EXPECT_EQ(a.parts, 1) << panel;
+        EXPECT_EQ(a.disconnected + a.degenerate + a.backwards, 0) << panel;
+        EXPECT_NEAR(a.volume, 100 * 140 * 19, 100 * 140 * 19 * 0.25) << panel << ": the panel's size, less its grooves";
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "K.stl")) << "the front is no solid of its own";
+
+    testutil::TempDir thin("grovanta_stl_thin");
+    const testutil::ProcessResult through =
+        testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats stl --stock-thickness 0.15 --basename T", thin.path);
+    EXPECT_EQ(through.code, 2) << through.err;
+    EXPECT_NE(through.err.find("through the stock"), std::string::npos) << through.err;
+    EXPECT_TRUE(fs::is_empty(thin.path));
+}

@@ -1,0 +1,71 @@
+#include "StlWriter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ReliefSolid.h"
+#include "ReliefWriter.h"
+#include "SafeFile.h"
+
+namespace grovanta {
+
+namespace {
+
+void PutU32(std::vector<unsigned char>& out, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k) out.push_back((unsigned char)((v >> (8 * k)) & 0xff));
+}
+
+void PutFloat(std::vector<unsigned char>& out, float f)
+{
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof f);
+    std::memcpy(&bits, &f, sizeof bits);
+    PutU32(out, bits); // little-endian, as the format has it
+}
+
+} // namespace
+
+double StlTolerance(bool millimetres) { return millimetres ? 0.02 : 0.001; }
+
+size_t WriteStlFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* const* targets, size_t n)
+{
+    if (n == 0) return 0;
+    const Pattern& p = c.Drawn.Grooves;
+    const MachiningSettings& m = c.Options.Machining;
+    // The relief files' model, of the material alone.
+    const HeightMap map = CarvedRelief(p, m, c.Options.Geometry, ReliefPixelsPerUnit(p));
+    const ReliefSolid solid(map, double(p.BorderX), double(p.BorderY), p.PanelWidth, p.PanelHeight, m.StockThickness,
+                            StlTolerance(p.Millimetres));
+    SafeFileWriter& out = *targets[0];
+    // The header is free text that must not begin with "solid".
+    std::string header = std::string("Grovanta carved panel, binary STL in ") +
+                         (p.Millimetres ? "millimetres" : "inches") + ", z 0 at the bottom";
+    header.resize(80, ' ');
+    std::vector<unsigned char> buffer(header.begin(), header.end());
+    PutU32(buffer, uint32_t(solid.FacetCount()));
+    bool ok = true;
+    solid.Facets([&](const SolidFacet& f) {
+        for (const SolidPoint& v : {f.Normal, f.A, f.B, f.C}) {
+            PutFloat(buffer, v.X);
+            PutFloat(buffer, v.Y);
+            PutFloat(buffer, v.Z);
+        }
+        buffer.push_back(0);
+        buffer.push_back(0);
+        if (buffer.size() >= (1u << 20)) {
+            ok = ok && out.Write(buffer.data(), buffer.size());
+            buffer.clear();
+        }
+    });
+    ok = ok && out.Write(buffer.data(), buffer.size());
+    if (!ok) {
+        for (size_t k = 0; k < n; ++k) targets[k]->Abandon();
+        return 0;
+    }
+    return n;
+}
+
+} // namespace grovanta

@@ -1,6 +1,10 @@
 #include "CarvedPage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,6 +13,7 @@
 #include <cstring>
 
 #include "LatestJob.h"
+#include "ReliefView3D.h"
 #include "LayerView.h"
 #include "LayoutPicture.h"
 #include "NumberFormat.h"
@@ -59,22 +64,70 @@ CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
     FMaterial->setObjectName("carved-material");
     FMaterial->addItems({"Wood", "Grey"});
     FMaterial->setToolTip("The material the carved panel is shown in.");
+    FSwitch3D = new QCheckBox("3D", this);
+    FSwitch3D->setObjectName("carved-3d");
+    FSwitch3D->setToolTip("The carved panel in perspective, turned by dragging, under a light that can graze it.");
     bar->addWidget(FCaption, 1);
+    bar->addWidget(FSwitch3D);
     bar->addWidget(new QLabel("Material", this));
     bar->addWidget(FMaterial);
     layout->addLayout(bar);
+    // The 3D view's light: from where in the panel's plane, and how high
+    // above it; and the view as it hangs again.
+    F3DControls = new QWidget(this);
+    {
+        auto* row = new QHBoxLayout(F3DControls);
+        row->setContentsMargins(0, 0, 0, 0);
+        FAzimuth = new QSlider(Qt::Horizontal, F3DControls);
+        FAzimuth->setObjectName("light-azimuth");
+        FAzimuth->setRange(0, 359);
+        FAzimuth->setValue(90);
+        FAzimuth->setToolTip("Where the light comes from, in the panel's plane: 0 from the right, 90 from the top.");
+        FElevation = new QSlider(Qt::Horizontal, F3DControls);
+        FElevation->setObjectName("light-elevation");
+        FElevation->setRange(2, 90);
+        FElevation->setValue(15);
+        FElevation->setToolTip("How high the light stands above the panel: low grazes the texture, 90 is straight above.");
+        FLightCaption = new QLabel(F3DControls);
+        FLightCaption->setObjectName("light-caption");
+        auto* reset = new QPushButton("Reset view", F3DControls);
+        reset->setObjectName("reset-3d");
+        reset->setToolTip("The panel face on, seen a little from below, as it hangs.");
+        row->addWidget(new QLabel("Light from", F3DControls));
+        row->addWidget(FAzimuth, 1);
+        row->addWidget(new QLabel("height", F3DControls));
+        row->addWidget(FElevation, 1);
+        row->addWidget(FLightCaption);
+        row->addWidget(reset);
+        connect(reset, &QPushButton::clicked, this, [this] {
+            if (F3D != nullptr) F3D->ResetView();
+        });
+        for (QSlider* s : {FAzimuth, FElevation})
+            connect(s, &QSlider::valueChanged, this, [this] {
+                FLightCaption->setText(QString("%1 deg, %2 deg high").arg(FAzimuth->value()).arg(FElevation->value()));
+                if (F3D != nullptr) F3D->SetLight(FAzimuth->value(), FElevation->value());
+            });
+        FLightCaption->setText(QString("%1 deg, %2 deg high").arg(FAzimuth->value()).arg(FElevation->value()));
+    }
+    F3DControls->hide();
+    layout->addWidget(F3DControls);
+    FStack = new QStackedWidget(this);
     FView = new LayerView(this);
     FView->setObjectName("view-carved");
     FView->SetMessage("Press Draw (F5) to draw the pattern; this page shows it carved with the tool of the "
                       "Machining page.");
     FView->setToolTip("The panel carved with the tool of the Machining page, lit from the upper left. Wheel: zoom "
                       "about the cursor. Drag: pan. Double click: 1:1 or the whole page.");
-    layout->addWidget(FView, 1);
+    FStack->addWidget(FView);
+    layout->addWidget(FStack, 1);
     FJob = new LatestJob(this);
+    F3DJob = new LatestJob(this);
     connect(FMaterial, &QComboBox::currentIndexChanged, this, [this] {
         FStale = true;
-        if (isVisible()) Ask();
+        if (F3D != nullptr) F3D->SetColour(MaterialColour());
+        if (isVisible() && !Showing3D()) Ask();
     });
+    connect(FSwitch3D, &QCheckBox::toggled, this, [this](bool on) { Show3D(on); });
     // Zoomed in beyond the picture's pixels: a finer one.
     connect(FView, &LayerView::ViewChanged, this, [this] {
         if (FDesign.Drawn && isVisible() && WantedPixelsPerUnit() > FShownPixels * 1.02) Ask();
@@ -83,21 +136,127 @@ CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
 
 CarvedPage::~CarvedPage() = default;
 
+QColor CarvedPage::MaterialColour() const
+{
+    return FMaterial->currentIndex() == 1 ? QColor(196, 196, 196) : QColor(214, 170, 118); // as the pictures' tints
+}
+
+bool CarvedPage::Showing3D() const { return FSwitch3D->isChecked(); }
+
+void CarvedPage::Show3D(bool on)
+{
+    if (FSwitch3D->isChecked() != on) {
+        FSwitch3D->setChecked(on); // comes back here
+        return;
+    }
+    if (on && F3D == nullptr && FNo3D == nullptr) {
+        // Made once, when first asked for: a display without OpenGL says so
+        // and the rest of the window goes on.
+        if (ReliefView3D::Available()) {
+            F3D = new ReliefView3D(this);
+            F3D->setObjectName("view-3d");
+            F3D->SetLight(FAzimuth->value(), FElevation->value());
+            FStack->addWidget(F3D);
+            // A view much larger or smaller than the mesh was made for: a mesh to its size.
+            connect(F3D, &ReliefView3D::Resized, this, [this] {
+                const double wanted = std::clamp(F3D->width() * 0.4, 200.0, 800.0);
+                if (F3DSamples > 0 && std::fabs(wanted - F3DSamples) > F3DSamples * 0.25) Ask3D();
+            });
+        } else {
+            FNo3D = new QLabel("The 3D view needs OpenGL, which this display does not offer; the carved panel is "
+                               "shown from above.",
+                               this);
+            FNo3D->setObjectName("no-3d");
+            FNo3D->setWordWrap(true);
+            FNo3D->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            static_cast<QVBoxLayout*>(layout())->insertWidget(1, FNo3D);
+        }
+    }
+    F3DControls->setVisible(on && F3D != nullptr);
+    if (FNo3D != nullptr) FNo3D->setVisible(on);
+    FStack->setCurrentWidget(on && F3D != nullptr ? static_cast<QWidget*>(F3D) : FView);
+    if (on && F3D != nullptr) {
+        if (F3DStale) Ask3D();
+    } else if (FStale && isVisible()) {
+        Ask();
+    }
+}
+
+void CarvedPage::SetLight(int azimuth, int elevation)
+{
+    FAzimuth->setValue(azimuth);
+    FElevation->setValue(elevation);
+}
+
 void CarvedPage::SetDesign(const CarvedDesign& d, bool onShow)
 {
     FDesign = d;
     FStale = true;
-    if (onShow) Ask();
+    F3DStale = true;
+    if (!onShow) return;
+    if (Showing3D() && F3D != nullptr) Ask3D();
+    else Ask();
 }
 
 void CarvedPage::RefreshIfStale()
 {
-    if (FStale && FDesign.Drawn) Ask();
+    if (!FDesign.Drawn) return;
+    if (Showing3D() && F3D != nullptr) {
+        if (F3DStale) Ask3D();
+    } else if (FStale) {
+        Ask();
+    }
 }
 
-void CarvedPage::Cancel() { FJob->Cancel(); }
+void CarvedPage::Cancel()
+{
+    FJob->Cancel();
+    F3DJob->Cancel();
+}
 
-void CarvedPage::WaitUntilDone() { FJob->WaitUntilDone(); }
+void CarvedPage::WaitUntilDone()
+{
+    FJob->WaitUntilDone();
+    F3DJob->WaitUntilDone();
+}
+
+void CarvedPage::Ask3D()
+{
+    if (!FDesign.Drawn || F3D == nullptr) return;
+    F3DStale = false;
+    const CarvedDesign design = FDesign;
+    if (const Status usable = CheckMachining(design.Machining); !usable) {
+        F3DJob->Cancel();
+        F3D->SetRelief(HeightMap{}, 0, MaterialColour());
+        FCaption->setText(QString::fromStdString("Nothing to show: " + usable.Error() + "."));
+        return;
+    }
+    FJob->Cancel();
+    const QString caption = ToolCaption(design.Machining, design.Drawn->Drawn->Grooves.Millimetres);
+    FCaption->setText(caption + ", computing ...");
+    // The material alone, its longer side in a sample for about every
+    // two and a half pixels of the view's width (never finer than the
+    // previews): fine enough to model the waves, light enough to turn
+    // smoothly.
+    const double samples = std::clamp(F3D->width() * 0.4, 200.0, 800.0);
+    F3DSamples = samples;
+    F3DJob->Ask([this, design, caption, samples](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+        const Pattern& p = design.Drawn->Drawn->Grooves;
+        const double ppu = std::min(double(p.PreviewPixelsPerUnit), samples / std::max(p.PanelWidth, p.PanelHeight));
+        const PixelPart material{int(std::floor(double(p.BorderX) * ppu)),
+                                 int(std::floor(double(p.PageHeight() - p.BorderY) * ppu - p.PanelHeight * ppu)),
+                                 int(std::ceil(p.PanelWidth * ppu)), int(std::ceil(p.PanelHeight * ppu))};
+        HeightMap map;
+        if (!CarvedPicture(map, p, design.Machining, design.Geometry, ppu, &stop, &material)) return nullptr;
+        const double thickness = design.Machining.StockThickness;
+        return [this, map = std::move(map), thickness, design, caption] {
+            F3D->SetRelief(map, thickness, MaterialColour());
+            FCaption->setText(caption + ", in 3D");
+            FShownDesign = design;
+            ++FPictures;
+        };
+    });
+}
 
 double CarvedPage::WantedPixelsPerUnit() const
 {

@@ -8,13 +8,17 @@
 #include "ReliefPicture.h"
 #include "Toolpath.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QSlider;
+class QStackedWidget;
 
 namespace grovanta {
 
 class LatestJob;
 class LayerView;
+class ReliefView3D;
 
 // The panel as the design's tool carves it: what to carve for a picture.
 struct CarvedDesign {
@@ -47,17 +51,34 @@ public:
     void Cancel(); // a picture of a drawing about to be replaced
     void WaitUntilDone();
     LayerView* View() const { return FView; }
+    // The 3D view (null until 3D is first switched on, and where the
+    // display offers no OpenGL).
+    ReliefView3D* View3D() const { return F3D; }
+    void Show3D(bool on);
+    bool Showing3D() const;
+    void SetLight(int azimuth, int elevation);
     unsigned Pictures() const { return FPictures; } // shown so far (for tests)
     const CarvedDesign& Shown() const { return FShownDesign; }
 
 private:
     void Ask();
+    void Ask3D();
+    QColor MaterialColour() const;
     double WantedPixelsPerUnit() const;
     CarvedDesign FDesign, FShownDesign;
     LayerView* FView;
     QComboBox* FMaterial;
     QLabel* FCaption;
-    LatestJob* FJob;
+    LatestJob *FJob, *F3DJob;
+    QCheckBox* FSwitch3D;
+    QStackedWidget* FStack;
+    QWidget* F3DControls;
+    QSlider *FAzimuth, *FElevation;
+    QLabel* FLightCaption;
+    ReliefView3D* F3D = nullptr;
+    QLabel* FNo3D = nullptr;
+    bool F3DStale = true;
+    double F3DSamples = 0; // along the longer side, of the mesh asked for last
     double FShownPixels = 0; // per unit, of the picture on show
     bool FStale = true;
     unsigned FPictures = 0;

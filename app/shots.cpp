@@ -24,6 +24,10 @@
 #include "MainWindow.h"
 #include "NumberField.h"
 #include "LayerView.h"
+#include "CarvedPage.h"
+#include "ReliefView3D.h"
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 using namespace grovanta;
 
@@ -75,7 +79,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     if (args.contains("--timing")) {
-        const QString only = args.value(args.indexOf("--timing") + 1); // seed, carved, gallery or large; all when none
+        const QString only = args.value(args.indexOf("--timing") + 1); // seed, carved, gallery, 3d or large; all when none
         // A seed step: the key press, the draw on its worker, the preview painted.
         if (only.isEmpty() || only == "seed") {
             Named<QTabWidget>(form, "pages")->setCurrentIndex(1);
@@ -132,6 +136,38 @@ int main(int argc, char** argv)
                 [&](int i) { Named<QPushButton>(form, i % 2 == 0 ? "seeds-next" : "seeds-previous")->click(); },
                 [&] { form.WaitForGallery(); }, Named(form, "seeds"));
             out << "16 gallery thumbnails (a page of seeds), painted: " << Stats(gallery) << " pages\n";
+        }
+        // A frame of the 3D view at 1024 x 768 (where the display has OpenGL).
+        if (only.isEmpty() || only == "3d") {
+            Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "carved"));
+            auto* page = Named<CarvedPage>(form, "carved");
+            form.Redraw();
+            form.WaitForDraw();
+            page->Show3D(true);
+            form.WaitForCarved();
+            if (ReliefView3D* v = page->View3D()) {
+                form.resize(form.width() + 1024 - v->width(), form.height() + 768 - v->height());
+                QApplication::processEvents();
+                v->grabFramebuffer(); // (a view of a new size asks for a mesh of its size)
+                form.WaitForCarved();
+                v->grabFramebuffer(); // the mesh on the card
+                std::vector<double> frames, grabbed;
+                for (int i = 0; i < 30; ++i) {
+                    v->Orbit(1, 0);
+                    frames.push_back(v->TimeFrame());
+                    QElapsedTimer t;
+                    t.start();
+                    v->grabFramebuffer();
+                    grabbed.push_back(double(t.nsecsElapsed()) / 1e6);
+                }
+                out << "3D frame of the start design (" << v->width() << " x " << v->height() << ", "
+                    << v->Triangles() << " triangles, " << v->Renderer() << "): drawn and finished "
+                    << Stats(frames) << " frames; drawn and read back " << Stats(grabbed) << " frames\n";
+            } else {
+                out << "3D frame: no OpenGL on this display\n";
+            }
+            page->Show3D(false);
+            form.resize(624, 771);
         }
         if (!only.isEmpty() && only != "large") return 0;
         // During a large draw: how long a tab switch waits for the window.
@@ -236,6 +272,16 @@ int main(int argc, char** argv)
     }
     neighbours.save(dir + "/seeds-neighbours.png");
     Named<QCheckBox>(form, "seeds-detail")->setChecked(false);
+    // The 3D view under a grazing light from the top, as the panel hangs.
+    if (auto* page = Named<CarvedPage>(form, "carved")) {
+        form.resize(1240, 900);
+        Named<QTabWidget>(form, "pages")->setCurrentWidget(page);
+        page->Show3D(true);
+        page->SetLight(90, 12);
+        form.WaitForCarved();
+        if (page->View3D() != nullptr) shot("window-3d.png");
+        page->Show3D(false);
+    }
     // The smallest window still shows the carved panel.
     form.resize(form.minimumSize());
     Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "carved"));
@@ -257,6 +303,6 @@ int main(int argc, char** argv)
     out << "wrote " << dir << "/window-controls.png, window-layer1.png, window-zoomed.png, window-all-layers.png, "
         << "window-carved.png, window-seeds.png, window-machining.png, window-wide-controls.png, "
         << "window-wide-machining.png, window-wide-seeds.png, window-seeds-detail.png, seeds-neighbours.png, "
-        << "window-smallest-carved.png and window-layout.png\n";
+        << "window-3d.png (with OpenGL), window-smallest-carved.png and window-layout.png\n";
     return 0;
 }

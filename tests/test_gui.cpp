@@ -43,6 +43,7 @@
 #include "LayerView.h"
 #include "LayoutPage.h"
 #include "Relief.h"
+#include "ReliefView3D.h"
 #include "ReliefPicture.h"
 #include "MainWindow.h"
 #include "NumberField.h"
@@ -868,6 +869,81 @@ TEST(Window, TheTitleNamesTheDesignAndMarksUnsavedChanges)
     ASSERT_TRUE(other.form.OpenDesign(path));
     other.form.WaitForDraw();
     EXPECT_EQ(other.form.windowTitle(), "Zanthrop Grovanta 20130206 - door.grovanta");
+}
+
+namespace {
+
+// The spread of the brightness over the pixels of a picture that are not
+// the background (its top-left pixel), and how many those are.
+std::pair<double, double> Spread(const QImage& picture)
+{
+    const QRgb back = picture.pixel(0, 0);
+    double sum = 0, squares = 0, n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            if (c == back) continue;
+            const double v = qGray(c);
+            sum += v, squares += v * v, ++n;
+        }
+    if (n == 0) return {0, 0};
+    return {std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n))), n / (picture.width() * picture.height())};
+}
+
+} // namespace
+
+// The carved panel in 3D: a lit surface that turns, under a light that
+// can graze it; where the display has no OpenGL the page says so and the
+// window goes on with the picture from above.
+TEST(Window, TheCarvedPanelIn3DTurnsAndAGrazingLightModelsItsGrooves)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.resize(1024, 768);
+    f.show();
+    auto* page = Named<CarvedPage>(f, "carved");
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    page->findChild<QCheckBox*>("carved-3d")->setChecked(true);
+    f.WaitForCarved();
+    QApplication::processEvents();
+    if (page->View3D() == nullptr) {
+        EXPECT_TRUE(Named<QLabel>(f, "no-3d")->isVisible());
+        EXPECT_TRUE(Named<QLabel>(f, "no-3d")->text().contains("OpenGL"));
+        EXPECT_TRUE(Named<LayerView>(f, "view-carved")->isVisible()) << "the picture from above stays";
+        page->findChild<QCheckBox*>("carved-3d")->setChecked(false);
+        EXPECT_FALSE(Named<QLabel>(f, "no-3d")->isVisible());
+        GTEST_SKIP() << "no OpenGL on this display; the 3D view itself is tested under Xvfb";
+    }
+    ReliefView3D* v = page->View3D();
+    ASSERT_TRUE(v->isVisible());
+    page->SetLight(90, 12);
+    const QImage grazing = v->grabFramebuffer();
+    const auto [grazingSpread, covered] = Spread(grazing);
+    EXPECT_GT(covered, 0.3) << "the panel fills much of the view";
+    EXPECT_GT(grazingSpread, 10) << "not one flat colour";
+    page->SetLight(90, 90);
+    const QImage flat = v->grabFramebuffer();
+    EXPECT_NE(flat, grazing);
+    EXPECT_GT(grazingSpread, Spread(flat).first * 1.5) << "a grazing light shades the grooves more than a flat one";
+    page->SetLight(90, 12);
+    const QImage hanging = v->grabFramebuffer();
+    v->Orbit(25, 10);
+    const QImage turned = v->grabFramebuffer();
+    EXPECT_NE(turned, hanging);
+    page->findChild<QPushButton*>("reset-3d")->click();
+    EXPECT_EQ(v->grabFramebuffer(), hanging) << "reset: as it hangs again";
+    // The material and a new seed follow.
+    page->findChild<QComboBox*>("carved-material")->setCurrentIndex(1);
+    const QImage grey = v->grabFramebuffer();
+    EXPECT_NE(grey, grazing);
+    QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
+    f.WaitForDraw();
+    f.WaitForCarved();
+    EXPECT_NE(v->grabFramebuffer(), grey);
+    EXPECT_EQ(page->Shown().Drawn->Params.Seed, 201);
 }
 
 // Tab visits the controls in the order they are read; Ctrl+Tab and

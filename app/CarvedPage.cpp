@@ -248,6 +248,7 @@ void CarvedPage::Ask3D()
                                  int(std::ceil(p.PanelWidth * ppu)), int(std::ceil(p.PanelHeight * ppu))};
         HeightMap map;
         if (!CarvedPicture(map, p, design.Machining, design.Geometry, ppu, &stop, &material)) return nullptr;
+        if (design.Drawn->Params.Upright) map = TurnQuarter(map); // as the panel hangs
         const double thickness = design.Machining.StockThickness;
         return [this, map = std::move(map), thickness, design, caption] {
             F3D->SetRelief(map, thickness, MaterialColour());
@@ -264,7 +265,8 @@ double CarvedPage::WantedPixelsPerUnit() const
     // As fine as the view shows the page (a new page as it will be fitted),
     // never finer than the previews.
     const PixelSize pixels = PagePixels(p, p.PreviewPixelsPerUnit);
-    return p.PreviewPixelsPerUnit * std::clamp(FView->ZoomFor(QSize(pixels.Width, pixels.Height)), 0.02, 1.0);
+    const QSize page = FDesign.Drawn->Params.Upright ? QSize(pixels.Height, pixels.Width) : QSize(pixels.Width, pixels.Height);
+    return p.PreviewPixelsPerUnit * std::clamp(FView->ZoomFor(page), 0.02, 1.0);
 }
 
 void CarvedPage::Ask()
@@ -277,7 +279,8 @@ void CarvedPage::Ask()
     const ReliefMaterial material = FMaterial->currentIndex() == 1 ? ReliefMaterial::Grey : ReliefMaterial::Wood;
     const double deepest = PictureDepth(design.Drawn->Params, design.Machining);
     const PixelSize pixels = PagePixels(p, p.PreviewPixelsPerUnit);
-    const QSize page(pixels.Width, pixels.Height);
+    const bool turned = design.Drawn->Params.Upright; // shown as the panel hangs
+    const QSize page = turned ? QSize(pixels.Height, pixels.Width) : QSize(pixels.Width, pixels.Height);
     const QString caption = ToolCaption(design.Machining, p.Millimetres);
     if (const Status usable = CheckMachining(design.Machining); !usable) {
         FJob->Cancel();
@@ -288,16 +291,18 @@ void CarvedPage::Ask()
         return;
     }
     FCaption->setText(caption + ", computing ...");
-    FJob->Ask([this, design, ppu, material, deepest, page, caption](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+    FJob->Ask([this, design, ppu, material, deepest, page, caption, turned](const std::atomic<bool>& stop) -> LatestJob::Deliver {
         HeightMap map;
         if (!CarvedPicture(map, design.Drawn->Drawn->Grooves, design.Machining, design.Geometry, ppu, &stop))
             return nullptr;
+        if (turned) map = TurnQuarter(map);
         RgbImage shaded = ShadedRelief(map, material, deepest);
         const Pattern& drawn = design.Drawn->Drawn->Grooves;
         const LayoutFront front = FrontOf(design.PanelLayout);
         auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
         std::vector<LayerView::Label> names;
-        if (!design.PanelLayout.Empty() && near(drawn.PanelWidth, front.Width) && near(drawn.PanelHeight, front.Height)) {
+        if (!turned && !design.PanelLayout.Empty() && near(drawn.PanelWidth, front.Width) &&
+            near(drawn.PanelHeight, front.Height)) {
             // Outlined in the picture; named by the view in the window's font.
             MarkLayout(shaded, design.PanelLayout, double(drawn.PageHeight()), double(drawn.BorderX),
                        double(drawn.BorderY), ppu, map.Left, map.Top, false);

@@ -48,6 +48,7 @@ const FieldPlace kPlaces[] = {
     {"border-y", Group::Panel, 81, Tint::AlongY, false, true, nullptr, false},
     {"groove-sets", Group::Panel, 81, Tint::AlongY, false, true, nullptr, false},
     {"three-layers", Group::Panel, 0, Tint::None, true, false, nullptr, false},
+    {"orientation", Group::Panel, 0, Tint::None, true, true, nullptr, false},
     {"min-cycle-width", Group::Ranges, 57, Tint::AlongX, false, true, nullptr, false},
     {"max-cycle-width", Group::Ranges, 57, Tint::AlongX, false, true, nullptr, false},
     {"min-height", Group::Ranges, 57, Tint::AlongY, false, true, nullptr, false},

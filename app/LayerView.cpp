@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTransform>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -23,16 +24,17 @@ LayerView::LayerView(QWidget* parent) : QWidget(parent)
     setCursor(Qt::OpenHandCursor);
 }
 
-void LayerView::SetRaster(const Raster* raster, const Overview* small)
+void LayerView::SetRaster(const Raster* raster, const Overview* small, bool turned)
 {
     if (raster == nullptr) SetLayers({});
-    else SetLayers({{raster, Qt::black, small}});
+    else SetLayers({{raster, Qt::black, small}}, turned);
 }
 
-void LayerView::SetLayers(const std::vector<Layer>& layers)
+void LayerView::SetLayers(const std::vector<Layer>& layers, bool turned)
 {
     const int w = RasterWidth(), h = RasterHeight();
     FLayers.clear();
+    FTurned = turned;
     FPicture = QImage();
     FPage = QSize();
     for (const Layer& l : layers)
@@ -62,8 +64,14 @@ void LayerView::SetMessage(const QString& text)
     update();
 }
 
-int LayerView::RasterWidth() const { return FLayers.empty() ? FPage.width() : FLayers[0].Image->Width(); }
-int LayerView::RasterHeight() const { return FLayers.empty() ? FPage.height() : FLayers[0].Image->Height(); }
+int LayerView::RasterWidth() const
+{
+    return FLayers.empty() ? FPage.width() : FTurned ? FLayers[0].Image->Height() : FLayers[0].Image->Width();
+}
+int LayerView::RasterHeight() const
+{
+    return FLayers.empty() ? FPage.height() : FTurned ? FLayers[0].Image->Width() : FLayers[0].Image->Height();
+}
 
 void LayerView::Changed()
 {
@@ -202,12 +210,18 @@ void LayerView::Render()
         p.drawImage(QRectF(0, 0, w, h), FPicture, QRectF(sx * k, sy * k, w * step * k, h * step * k));
         return;
     }
+    // Turned, the view shows the rasters a quarter counterclockwise: its
+    // point (x, y) is the rasters' (width - y, x). The part under these
+    // pixels is made unturned and then turned.
+    const int uw = FTurned ? h : w, uh = FTurned ? w : h;
+    const double ux = FTurned ? FLayers[0].Image->Width() - sy - h * step : sx, uy = FTurned ? sx : sy;
     if (FLayers.size() == 1 && FLayers[0].Colour == QColor(Qt::black)) {
-        FScaled = QImage(w, h, QImage::Format_Grayscale8);
-        LayerGrey(FLayers[0], sx, sy, step, w, h, FScaled.bits(), size_t(FScaled.bytesPerLine()));
-        return;
+        FScaled = QImage(uw, uh, QImage::Format_Grayscale8);
+        LayerGrey(FLayers[0], ux, uy, step, uw, uh, FScaled.bits(), size_t(FScaled.bytesPerLine()));
+    } else {
+        FScaled = Compose(FLayers, ux, uy, step, uw, uh);
     }
-    FScaled = Compose(FLayers, sx, sy, step, w, h);
+    if (FTurned) FScaled = FScaled.transformed(QTransform().rotate(-90));
 }
 
 void LayerView::paintEvent(QPaintEvent*)

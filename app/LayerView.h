@@ -25,8 +25,10 @@ public:
 
     explicit LayerView(QWidget* parent = nullptr);
     // The rasters stay owned by the caller and must outlive the view's use.
-    void SetRaster(const Raster* raster, const Overview* small = nullptr); // one layer, black on white
-    void SetLayers(const std::vector<Layer>& layers);
+    // `turned`: shown a quarter counterclockwise (the pattern of an upright
+    // texture, as the panel hangs).
+    void SetRaster(const Raster* raster, const Overview* small = nullptr, bool turned = false); // black on white
+    void SetLayers(const std::vector<Layer>& layers, bool turned = false);
     // A picture of the whole page (`page`: its size in raster pixels, which
     // the view's zoom and origin count in), at any scale: smoothed where it
     // is shown smaller, crisp where larger.
@@ -93,6 +95,7 @@ private:
     bool FDragging = false;
     QString FMessage;
     std::vector<Label> FLabels;
+    bool FTurned = false;
 };
 
 } // namespace grovanta

@@ -657,10 +657,12 @@ void MainWindow::ShowRasters()
         }
         return;
     }
-    for (int i = 0; i < 3; ++i) FViews[i]->SetRaster(&d.Image[i], &FShown->Overviews[i]);
+    // An upright texture is shown as the panel hangs.
+    const bool turned = FShown->Params.Upright;
+    for (int i = 0; i < 3; ++i) FViews[i]->SetRaster(&d.Image[i], &FShown->Overviews[i], turned);
     std::vector<ShownLayer> all;
     for (int i = 0; i < d.Grooves.LayerCount; ++i) all.push_back({&d.Image[i], LayerColour(i), &FShown->Overviews[i]});
-    FViews[3]->SetLayers(all);
+    FViews[3]->SetLayers(all, turned);
 }
 
 void MainWindow::MachiningChanged()

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <QTimer>
+#include <QTransform>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -263,10 +264,12 @@ void SeedGallery::Refresh()
                                                side + 2};
                         if (!CarvedPicture(map, pattern, machining, geometry, at, &control->Cancel, &middle))
                             return QImage();
+                        if (q.Upright) map = TurnQuarter(map); // as the panel hangs
                         return ToImage(ShadedRelief(map, ReliefMaterial::Wood, deepest)).copy(1, 1, side, side);
                     }
                     if (!CarvedPicture(map, pattern, machining, geometry, double(ppu), &control->Cancel))
                         return QImage();
+                    if (q.Upright) map = TurnQuarter(map);
                     return ToImage(Shrink(ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(165, 20)), 2));
                 }
                 Raster layers[3];
@@ -274,7 +277,8 @@ void SeedGallery::Refresh()
                 std::vector<ShownLayer> shown;
                 for (int i = 0; i < (q.ThreeLayers ? 3 : 2); ++i) shown.push_back({&layers[i], LayerColour(i)});
                 const int w = (layers[0].Width() + 1) / 2, h = (layers[0].Height() + 1) / 2;
-                return Compose(shown, 0, 0, 2, w, h);
+                const QImage small = Compose(shown, 0, 0, 2, w, h);
+                return q.Upright ? small.transformed(QTransform().rotate(-90)) : small;
             } catch (const DrawCancelled&) {
             } catch (const std::bad_alloc&) {
             }

@@ -144,10 +144,14 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
                         " held at the maximum depth of " + Length(m.MaxDepth, mm) + " and cut up to " +
                         Length(held, mm) + " narrower on each side than drawn");
         if (uncutReach > 1e-9) {
+            // (An upright texture is drawn turned: its page's top and bottom
+            // are the panel's sides, its Y borders the panel's X borders.)
             const double needed = double(p.BorderY) + uncutReach;
-            w.push_back("grooves whose middle lies beyond the page's top or bottom reach up to " +
-                        Length(uncutReach, mm) + " into the panel, where they are not cut: no room to run off; Y "
-                        "borders of " + Length(needed, mm) + " or more (--border-y) give it");
+            w.push_back(std::string("grooves whose middle lies beyond the page's ") +
+                        (m.Upright ? "left or right side" : "top or bottom") + " reach up to " +
+                        Length(uncutReach, mm) + " into the panel, where they are not cut: no room to run off; " +
+                        (m.Upright ? "X" : "Y") + " borders of " + Length(needed, mm) + " or more (" +
+                        (m.Upright ? "--border-x" : "--border-y") + ") give it");
         }
     }
 

@@ -361,4 +361,18 @@ bool CarvedPicture(HeightMap& map, const Pattern& p, const MachiningSettings& m,
     return Carve(map, p, m, g, 7, maxStep, minStep, cancel, &window);
 }
 
+HeightMap TurnQuarter(const HeightMap& map)
+{
+    HeightMap t;
+    t.Width = map.Height;
+    t.Height = map.Width;
+    t.PixelsPerUnit = map.PixelsPerUnit;
+    t.PageHeight = map.Width / map.PixelsPerUnit;
+    t.Z.resize(map.Z.size());
+    for (int r = 0; r < map.Height; ++r)
+        for (int c = 0; c < map.Width; ++c)
+            t.Z[size_t(map.Width - 1 - c) * size_t(t.Width) + size_t(r)] = map.Z[size_t(r) * size_t(map.Width) + size_t(c)];
+    return t;
+}
+
 } // namespace grovanta

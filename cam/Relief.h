@@ -33,6 +33,11 @@ struct HeightMap {
     static constexpr double kTolerancePixels = 0.1;
 };
 
+// The map turned a quarter counterclockwise, as MachineFrame turns the
+// pattern's page: pixel (c, r) goes to (r, Width - 1 - c). For a map of a
+// whole page; the turned page is as high as the map's pixels are wide.
+HeightMap TurnQuarter(const HeightMap& map);
+
 // The page's size in whole pixels at the given resolution (the last ones
 // partly on the page).
 struct PixelSize {

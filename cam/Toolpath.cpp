@@ -230,7 +230,11 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
     // with the spindle on, and ends up at that height with it off, over the
     // park position. (A part of a job between others starts where the one
     // before it left the tool: at the safe height over the origin.)
-    const PagePoint origin = ProgramOriginOnPage(p, m);
+    // (Planned in the pattern's frame: the origin and the park position are the panel's.)
+    const MachineFrame frame = FrameOf(p, m);
+    const PagePoint origin = frame.ToPattern(ProgramOriginOnPage(p, m));
+    const PagePoint machineOrigin = ProgramOriginOnPage(p, m);
+    const PagePoint park = frame.ToPattern({machineOrigin.X + m.ParkX, machineOrigin.Y + m.ParkY});
     if (part != ProgramPart::Whole && part != ProgramPart::First) g.X = origin.X, g.Y = origin.Y, g.Z = m.SafeHeight;
     g.Rapid(origin.X, origin.Y, m.SafeHeight);
     if (part == ProgramPart::Whole || part == ProgramPart::First) {
@@ -246,7 +250,7 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
     g.Rapid(g.X, g.Y, m.SafeHeight);
     if (part == ProgramPart::Whole || part == ProgramPart::Last) {
         g.Spindle(MoveKind::SpindleOff, 0);
-        g.Rapid(origin.X + m.ParkX, origin.Y + m.ParkY, m.SafeHeight);
+        g.Rapid(park.X, park.Y, m.SafeHeight);
     } else {
         g.Rapid(origin.X, origin.Y, m.SafeHeight); // where the next part starts
     }
@@ -289,6 +293,7 @@ LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry
     t.Comments = std::move(comments);
     t.Millimetres = p.Millimetres;
     t.Origin = ProgramOriginOnPage(p, m);
+    t.Frame = FrameOf(p, m);
     t.Dialect = m.Dialect;
     t.ArcTolerance = m.ArcTolerance;
     PlanLayerToolpath(
@@ -332,13 +337,49 @@ LayerGeometry PocketedRegions(const Pattern& p, const MachiningSettings& m, int 
     return LeaveOut(p, built[size_t(layer)], cut, m.ToolDiameter);
 }
 
+MachineFrame FrameOf(const Pattern& p, const MachiningSettings& m) { return {m.Upright, double(p.PageHeight())}; }
+
+Pattern MachinePageOf(const Pattern& p, const MachineFrame& frame)
+{
+    Pattern page;
+    page.BorderX = frame.Turned ? p.BorderY : p.BorderX;
+    page.BorderY = frame.Turned ? p.BorderX : p.BorderY;
+    page.PanelWidth = frame.Turned ? p.PanelHeight : p.PanelWidth;
+    page.PanelHeight = frame.Turned ? p.PanelWidth : p.PanelHeight;
+    page.PointsPerUnit = p.PointsPerUnit;
+    page.PreviewPixelsPerUnit = p.PreviewPixelsPerUnit;
+    page.Millimetres = p.Millimetres;
+    page.UnitName = p.UnitName;
+    page.RegistrationRadius = p.RegistrationRadius;
+    page.LayerCount = p.LayerCount;
+    return page;
+}
+
+void ToMachine(LayerGeometry& geometry, const MachineFrame& frame)
+{
+    if (!frame.Turned) return;
+    auto turn = [&frame](Outline& o) {
+        for (Point2& q : o) {
+            const PagePoint t = frame.ToMachine({q.x, q.y});
+            q = {t.X, t.Y};
+        }
+    };
+    for (Region& r : geometry.Regions) {
+        turn(r.Outer);
+        for (Outline& h : r.Holes) turn(h);
+    }
+}
+
 PagePoint ProgramOriginOnPage(const Pattern& p, const MachiningSettings& m)
 {
+    // (Turned, the panel's X border is the pattern's Y border.)
+    const bool t = m.Upright;
     switch (m.Origin) {
     case ProgramOrigin::Page: break;
-    case ProgramOrigin::Panel: return {double(p.BorderX), double(p.BorderY)};
+    case ProgramOrigin::Panel: return {double(t ? p.BorderY : p.BorderX), double(t ? p.BorderX : p.BorderY)};
     case ProgramOrigin::PanelCentre:
-        return {double(p.BorderX + p.PanelWidth / 2.0L), double(p.BorderY + p.PanelHeight / 2.0L)};
+        return t ? PagePoint{double(p.BorderY + p.PanelHeight / 2.0L), double(p.BorderX + p.PanelWidth / 2.0L)}
+                 : PagePoint{double(p.BorderX + p.PanelWidth / 2.0L), double(p.BorderY + p.PanelHeight / 2.0L)};
     }
     return {};
 }
@@ -347,13 +388,15 @@ ProgramExtents LayerExtents(const Pattern& p, int layer, const MachiningSettings
                             const std::vector<GrooveLine>* lines)
 {
     const PagePoint o = ProgramOriginOnPage(p, m);
+    const MachineFrame frame = FrameOf(p, m);
     // The origin, the park position and the safe height: where the program
     // starts and ends.
     ProgramExtents e{std::min(0.0, m.ParkX), std::min(0.0, m.ParkY), 0, std::max(0.0, m.ParkX),
                      std::max(0.0, m.ParkY), m.SafeHeight};
-    auto take = [&](double x, double y) {
-        e.X0 = std::min(e.X0, x - o.X), e.X1 = std::max(e.X1, x - o.X);
-        e.Y0 = std::min(e.Y0, y - o.Y), e.Y1 = std::max(e.Y1, y - o.Y);
+    auto take = [&](double px, double py) {
+        const PagePoint q = frame.ToMachine({px, py});
+        e.X0 = std::min(e.X0, q.X - o.X), e.X1 = std::max(e.X1, q.X - o.X);
+        e.Y0 = std::min(e.Y0, q.Y - o.Y), e.Y1 = std::max(e.Y1, q.Y - o.Y);
     };
     if (m.Strategy == CutStrategy::Carve) {
         if (lines != nullptr)
@@ -410,7 +453,7 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
                                      ? num(m.ToolDiameter, dec) + " " + unit + " ball-nose"
                                      : num(m.VbitAngle, 0) + " degree V-bit, " + num(m.ToolDiameter, dec) + " " + unit +
                                            " cutting diameter, tip " + num(m.VbitTip, dec) + " " + unit;
-        lines.push_back("carving each groove along X: tool " + tool);
+        lines.push_back(std::string("carving each groove along ") + (m.Upright ? "Y" : "X") + ": tool " + tool);
         lines.push_back("depth following each groove's height, the cut as wide as the groove" +
                         (m.MaxDepth > 0 ? ", at most " + num(m.MaxDepth, dec) + " " + unit : std::string()) +
                         ", in steps of at most " + num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top");

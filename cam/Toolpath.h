@@ -72,6 +72,9 @@ struct MachiningSettings {
     double SafeHeight = 0.2;  // above the panel's top (Z 0)
     ProgramOrigin Origin = ProgramOrigin::Panel;
     double ParkX = 0, ParkY = 0; // where the programs end, in the program's coordinates
+    // The pattern was drawn for the panel turned a quarter (grooves along
+    // the panel's Y): the files for machines are turned back (MachineFrame).
+    bool Upright = false;
     GcodeDialect Dialect = GcodeDialect::Grbl;
     double ArcTolerance = 0.0004; // straight runs and arcs fitted within this (0: every segment as planned)
     LayerOrder Order = LayerOrder::DeepestFirst;
@@ -187,6 +190,25 @@ double RapidRate(bool millimetres);
 struct PagePoint {
     double X = 0, Y = 0;
 };
+
+// The panel's own axes, in which every file for a machine is written. The
+// pattern of an upright texture is drawn for the panel turned a quarter:
+// its point (x, y) is the panel page's (PageHeight - y, x), its grooves
+// then run along the panel's Y. Otherwise the two are the same.
+struct MachineFrame {
+    bool Turned = false;
+    double PatternPageHeight = 0;
+    PagePoint ToMachine(PagePoint q) const { return Turned ? PagePoint{PatternPageHeight - q.Y, q.X} : q; }
+    PagePoint ToPattern(PagePoint q) const { return Turned ? PagePoint{q.Y, PatternPageHeight - q.X} : q; }
+};
+MachineFrame FrameOf(const Pattern& p, const MachiningSettings& m);
+// The page and material of the panel's frame (no grooves): the pattern's
+// own when it is not turned.
+Pattern MachinePageOf(const Pattern& p, const MachineFrame& frame);
+// The regions in the panel's frame (turning keeps outlines' directions).
+void ToMachine(LayerGeometry& geometry, const MachineFrame& frame);
+
+// The program's origin on the panel's page (in the machine's frame).
 PagePoint ProgramOriginOnPage(const Pattern& p, const MachiningSettings& m);
 
 // Where a layer's program takes the tool, in the program's coordinates: the
@@ -257,7 +279,8 @@ std::vector<ToolpathSummary> EstimateLayers(const Pattern& p, const MachiningSet
 struct LayerToolpath {
     std::vector<std::string> Comments;
     bool Millimetres = false;
-    PagePoint Origin; // of the program, on the page
+    PagePoint Origin; // of the program, on the panel's page
+    MachineFrame Frame; // the moves' (the pattern's) frame to the panel's
     GcodeDialect Dialect = GcodeDialect::Grbl;
     double ArcTolerance = 0;
     std::vector<Move> Moves;

@@ -41,6 +41,9 @@ struct DesignParameters {
     int32_t CycleWidthPercent = 0;
     int32_t CycleHeightPercent = 0;
     int32_t GrooveOffsetPercent = 0;
+    // Drawn for the panel turned a quarter (grooves along the panel's Y):
+    // the sizes and borders above are the turned panel's.
+    bool Upright = false;
 
     bool operator==(const DesignParameters&) const = default;
 };

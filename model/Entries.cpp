@@ -52,6 +52,13 @@ DesignParameters ReadParameters(const Entries& e)
     p.PanelHeight = e.PanelHeight.Value();
     p.BorderX = e.BorderX.Value();
     p.BorderY = e.BorderY.Value();
+    // Grooves along the panel's Y: the pattern is drawn for the panel turned
+    // a quarter, its X the panel's Y.
+    if (e.Orientation == 1) {
+        std::swap(p.PanelWidth, p.PanelHeight);
+        std::swap(p.BorderX, p.BorderY);
+        p.Upright = true;
+    }
 
     float a = e.MinHeight.Value();
     float b = e.MaxHeight.Value();
@@ -128,6 +135,7 @@ std::string EquivalentCommandLine(const Entries& e, const FormatSet& formats)
     if (e.Millimetres) line += " --mm";
     auto add = [&](const Field& f) {
         if (f.Applies != nullptr && !f.Applies(e)) return;
+        if (f.QuietAtStart && f.Kind == FieldKind::Choice && e.*f.Choice == int(f.StartInch)) return;
         switch (f.Kind) {
         case FieldKind::Number: line += " --" + std::string(f.Key) + " " + (e.*f.Entry).Text; break;
         case FieldKind::Switch: line += " --" + std::string(f.Key) + (e.*f.Flag ? " yes" : " no"); break;
@@ -203,6 +211,7 @@ MachiningSettings MachiningOf(const Entries& e)
     m.ArcTolerance = e.ArcTolerance.Value();
     m.Order = grovanta::LayerOrder(e.LayerOrder);
     m.Programs = ProgramSplit(e.Program);
+    m.Upright = e.Orientation == 1;
     return m;
 }
 

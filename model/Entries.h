@@ -38,6 +38,7 @@ struct Entries {
     bool VariableHeights = false;
     bool SymmetricTopBottom = true;
     bool Evolutionary = true;
+    int Orientation = 0; // grooves along the panel's X (0) or, drawn turned, along its Y (1)
     // How the vector documents and the tool paths take the grooves, and
     // the name of the saved files.
     bool Merge = true;

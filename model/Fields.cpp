@@ -80,11 +80,13 @@ Field Only(Field f, bool (*applies)(const Entries&))
 }
 
 const char* const kProgramKeys[] = {"layers", "job"};
+const char* const kOrientationKeys[] = {"along-x", "along-y"};
+const char* const kOrientationLabels[] = {"Along X", "Along Y (upright)"};
 const char* const kProgramLabels[] = {"One per layer", "One for the job"};
 
 } // namespace
 
-const std::array<Field, 55> kFields = {
+const std::array<Field, 56> kFields = {
     Number("panel-width", "Panel Width (X)", "%.3f", 1, 3000, true, 24, 500, "", "Panel width (X)",
            "Width of the material along X.", &Entries::PanelWidth),
     Number("panel-height", "Panel Height (Y)", "%.3f", 1, 3000, true, 24, 500, "", "Panel height (Y)",
@@ -142,6 +144,16 @@ const std::array<Field, 55> kFields = {
     Switch("evolutionary", "Evolutionary Pattern", true, "Evolutionary pattern",
            "Each groove's profile is a mutation of the one before; otherwise each is drawn afresh.",
            &Entries::Evolutionary),
+    [] {
+        Field f = ChoiceField("orientation", "Grooves Run", kOrientationKeys, kOrientationLabels, 2,
+                              "Grooves along the panel's X, or along its Y (an upright texture)",
+                              "Along X, or along Y for an upright texture: the pattern is drawn for the panel turned "
+                              "a quarter and every file for a machine or CAM program is written in the panel's own "
+                              "axes.",
+                              &Entries::Orientation);
+        f.QuietAtStart = true;
+        return f;
+    }(),
     Switch("mm", "Use millimeter scales", false, "millimetre start-up state (lengths in mm)",
            "Lengths in millimetres; switching converts the length fields.", &Entries::Millimetres,
            FieldKind::Units),

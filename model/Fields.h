@@ -52,6 +52,9 @@ struct Field {
     // Whether the setting matters for the entries (null: always); the
     // equivalent command line names it only then.
     bool (*Applies)(const Entries& e) = nullptr;
+    // Left out of the equivalent command line at its start value (a newer
+    // setting: the lines of designs without it stay as they were).
+    bool QuietAtStart = false;
 
     // Whether a change can change the drawn pattern.
     bool ShapesPattern() const { return !Machining && !Output; }
@@ -59,9 +62,9 @@ struct Field {
     int ChoiceIndex(std::string_view key) const;
 };
 
-// The 22 fields of the pattern, then the machining settings, then those of
+// The 23 fields of the pattern, then the machining settings, then those of
 // the saved files, in the order the command line lists them.
-extern const std::array<Field, 55> kFields;
+extern const std::array<Field, 56> kFields;
 
 const Field* FindField(std::string_view key);
 

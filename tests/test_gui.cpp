@@ -956,7 +956,7 @@ TEST(Window, TabFollowsReadingOrderAndCtrlTabChangesPages)
     QApplication::setActiveWindow(&f);
     const std::vector<std::string> reading = {
         "draw", "seed", "show-material", "open-design", "save-design", "live", "pages", "mm", "panel-width",
-        "panel-height", "border-x", "border-y", "groove-sets", "three-layers", "min-cycle-width", "max-cycle-width",
+        "panel-height", "border-x", "border-y", "groove-sets", "three-layers", "orientation", "min-cycle-width", "max-cycle-width",
         "min-height", "max-height", "wobbles-per-line", "wobble-amplitude", "progressive-wobble-shift",
         "symmetric-left-right", "variable-heights", "symmetric-top-bottom", "evolutionary", "cycle-width",
         "cycle-height", "groove-x-offset", "select-save-path", "save-all", "basename", "svg", "dxf", "relief", "trim",
@@ -1471,6 +1471,49 @@ TEST(Window, EveryValueFitsItsFieldAndTheControlsScroll)
     const QRect shown = Named<QScrollArea>(f, "controls-scroll")->viewport()->rect();
     const QRect button(Named<QPushButton>(f, "save-all")->mapTo(Named<QScrollArea>(f, "controls-scroll")->viewport(), QPoint(0, 0)), Named<QPushButton>(f, "save-all")->size());
     EXPECT_TRUE(shown.contains(button));
+}
+
+// An upright texture's rasters turned a quarter counterclockwise on screen:
+// raster pixel (c, r) shows at (r, width - 1 - c); the window draws the
+// turned pattern and every page shows it upright.
+TEST(LayerView, AnUprightTextureIsShownAsThePanelHangs)
+{
+    Raster r;
+    ASSERT_TRUE(r.Resize(40, 20));
+    r.SetPixel(5, 3, true);
+    r.SetPixel(30, 15, true);
+    LayerView v;
+    v.resize(20, 40);
+    v.SetRaster(&r, nullptr, true);
+    EXPECT_DOUBLE_EQ(v.Zoom(), 1);
+    const QImage& shown = v.Scaled();
+    ASSERT_EQ(shown.size(), QSize(20, 40));
+    int black = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x) black += qGray(shown.pixel(x, y)) < 128;
+    EXPECT_EQ(black, 2);
+    EXPECT_LT(qGray(shown.pixel(3, 34)), 128);
+    EXPECT_LT(qGray(shown.pixel(15, 9)), 128);
+
+    Window w;
+    MainWindow& f = w.form;
+    Spin(f, "panel-width")->SetValue(18);
+    Spin(f, "panel-height")->SetValue(30);
+    Named<QComboBox>(f, "orientation")->setCurrentIndex(1);
+    f.Redraw();
+    f.WaitForDraw();
+    EXPECT_EQ(f.ShownDrawing()->Grooves.PanelWidth, 30) << "drawn for the panel turned";
+    EXPECT_EQ(f.ShownDrawing()->Image[0].Width(), 3200);
+    f.resize(800, 900);
+    f.show();
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "layer-1"));
+    QApplication::processEvents();
+    const QImage& page = Named<LayerView>(f, "view-layer-1")->Scaled();
+    EXPECT_GT(page.height(), page.width() * 3 / 2) << "upright: 20 wide, 32 high";
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "carved"));
+    f.WaitForCarved();
+    const QImage& carved = Named<LayerView>(f, "view-carved")->Picture();
+    EXPECT_GT(carved.height(), carved.width() * 3 / 2);
 }
 
 TEST(LayerView, AWholeLargePageIsShownFromItsOverview)

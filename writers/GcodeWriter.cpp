@@ -52,7 +52,7 @@ double Rounded(double v, double unit) { return std::round(v / unit) * unit; }
 
 GcodeStyle StyleOf(const Pattern& p, const MachiningSettings& m)
 {
-    return {p.Millimetres, m.Dialect, m.ArcTolerance, ProgramOriginOnPage(p, m)};
+    return {p.Millimetres, m.Dialect, m.ArcTolerance, ProgramOriginOnPage(p, m), FrameOf(p, m)};
 }
 
 GcodePrinter::GcodePrinter(const GcodeStyle& style, const std::vector<std::string>& comments, TextSink out)
@@ -159,6 +159,10 @@ bool GcodePrinter::Print(const Move* moves, size_t count)
 {
     for (size_t i = 0; i < count && !FFailed; ++i) {
         Move m = moves[i];
+        if (FStyle.Frame.Turned) {
+            const PagePoint q = FStyle.Frame.ToMachine({m.X, m.Y});
+            m.X = q.X, m.Y = q.Y;
+        }
         m.X -= FStyle.Origin.X, m.Y -= FStyle.Origin.Y;
         if (m.Kind == MoveKind::Feed) {
             if (!FRun.empty() && (m.Feed != FRunFeed || FRun.size() >= kLongestRun)) PrintRun();
@@ -217,7 +221,8 @@ bool GcodePrinter::Finish()
 std::string GcodeText(const LayerToolpath& program)
 {
     std::string text;
-    GcodePrinter out({program.Millimetres, program.Dialect, program.ArcTolerance, program.Origin}, program.Comments,
+    GcodePrinter out({program.Millimetres, program.Dialect, program.ArcTolerance, program.Origin, program.Frame},
+                     program.Comments,
                      [&](const std::string& t) { return text += t, true; });
     out.Print(program.Moves.data(), program.Moves.size());
     out.Finish();

@@ -23,7 +23,8 @@ struct GcodeStyle {
     bool Millimetres = false;
     GcodeDialect Dialect = GcodeDialect::Grbl;
     double ArcTolerance = 0; // cutting runs fitted with straight runs and arcs within this; 0: as planned
-    PagePoint Origin;        // the program's X0 Y0 on the page: positions are written less this
+    PagePoint Origin;        // the program's X0 Y0 on the panel's page: positions are written less this
+    MachineFrame Frame;      // the moves' frame to the panel's
 };
 GcodeStyle StyleOf(const Pattern& p, const MachiningSettings& m);
 

@@ -343,6 +343,14 @@ LayoutSetResult SaveDesign(const Drawing& d, const std::vector<std::string>& rep
     const std::string stem = savePath + baseName;
     const auto [folder, leaf] = SplitStem(stem);
     LayoutSetResult r;
+    // A layout's panels lie on the front as it hangs; a front drawn turned
+    // is not cut into them (yet): said before anything is written.
+    if (!layout.Empty() && options.Machining.Upright) {
+        r.Fail("A layout's panels cannot be saved with the grooves along Y (--orientation along-y) yet: the front "
+               "is cut into panels along X only; nothing was written");
+        r.Refused = true;
+        return r;
+    }
     // One lock for the whole save: the front's files, every panel's and the
     // overview (a second save of the set waits for all of it).
     const SetLock lock(folder, TemporaryTag(leaf), options.LockWaitSeconds, options.OnWait);

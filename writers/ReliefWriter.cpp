@@ -156,7 +156,8 @@ size_t WriteReliefFiles(const SaveContext& c, const FileOfSet* files, SafeFileWr
 {
     const Pattern& p = c.Drawn.Grooves;
     const double ppu = ReliefPixelsPerUnit(p);
-    const HeightMap map = CarvedRelief(p, c.Options.Machining, c.Options.Geometry, ppu);
+    HeightMap map = CarvedRelief(p, c.Options.Machining, c.Options.Geometry, ppu);
+    if (c.Options.Machining.Upright) map = TurnQuarter(map); // in the panel's frame
     for (size_t i = 0; i < n; ++i) {
         const bool shaded = std::strcmp(files[i].File->Suffix, "_Relief.png") == 0;
         bool ok;

@@ -47,7 +47,17 @@ size_t WriteStlFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* con
     std::vector<unsigned char> buffer(header.begin(), header.end());
     PutU32(buffer, uint32_t(solid.FacetCount()));
     bool ok = true;
-    solid.Facets([&](const SolidFacet& f) {
+    // Made in the pattern's frame (its rows along the grooves), written in
+    // the panel's: turned a quarter for an upright texture.
+    const bool turned = m.Upright;
+    const float across = float(p.PanelHeight);
+    solid.Facets([&](const SolidFacet& drawn) {
+        SolidFacet f = drawn;
+        if (turned) {
+            f.Normal = {-drawn.Normal.Y, drawn.Normal.X, drawn.Normal.Z};
+            for (auto [to, from] : {std::pair{&f.A, &drawn.A}, {&f.B, &drawn.B}, {&f.C, &drawn.C}})
+                *to = {across - from->Y, from->X, from->Z};
+        }
         for (const SolidPoint& v : {f.Normal, f.A, f.B, f.C}) {
             PutFloat(buffer, v.X);
             PutFloat(buffer, v.Y);

@@ -45,9 +45,12 @@ std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
     return out + VectorTail(p, info.Format);
 }
 
-size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, const VectorDocumentInfo* infos,
-                            SafeFileWriter* const* targets, size_t n)
+size_t WriteVectorDocuments(const Pattern& drawn, const GeometryOptions& options, const VectorDocumentInfo* infos,
+                            SafeFileWriter* const* targets, size_t n, const MachineFrame& frame)
 {
+    // Written in the panel's frame: its page, and the regions turned into it.
+    const Pattern page = MachinePageOf(drawn, frame);
+    const Pattern& p = frame.Turned ? page : drawn;
     size_t live = n;
     auto write = [&](size_t i, const std::string& text) {
         if (i < live && !text.empty() && !targets[i]->Write(text.data(), text.size())) {
@@ -61,7 +64,8 @@ size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, co
         bool wanted = false;
         for (size_t i = 0; i < live; ++i) wanted = wanted || (infos[i].LayerMask & (1u << layer));
         if (!wanted) continue;
-        const LayerGeometry geometry = BuildLayerGeometry(p, layer, options);
+        LayerGeometry geometry = BuildLayerGeometry(drawn, layer, options);
+        ToMachine(geometry, frame);
         for (const VectorFormat f : {VectorFormat::Svg, VectorFormat::Dxf}) {
             bool formatWanted = false;
             for (size_t i = 0; i < live; ++i)
@@ -102,7 +106,8 @@ size_t WriteVectorFiles(const SaveContext& c, const FileOfSet* files, SafeFileWr
         info.Description = c.Options.Description;
         infos.push_back(std::move(info));
     }
-    return WriteVectorDocuments(c.Drawn.Grooves, c.Options.Geometry, infos.data(), targets, n);
+    return WriteVectorDocuments(c.Drawn.Grooves, c.Options.Geometry, infos.data(), targets, n,
+                                FrameOf(c.Drawn.Grooves, c.Options.Machining));
 }
 
 } // namespace grovanta

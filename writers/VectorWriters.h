@@ -48,9 +48,10 @@ std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
 // once, its text formatted once per format and sent to every target that
 // shows the layer, then dropped. When a target fails, it and every later
 // target are dropped and the earlier ones completed. Returns the index of
-// the first failed target, or n.
+// the first failed target, or n. The documents are in `frame`, the panel's
+// (the pattern's own unless it was drawn turned).
 size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, const VectorDocumentInfo* infos,
-                            SafeFileWriter* const* targets, size_t n);
+                            SafeFileWriter* const* targets, size_t n, const MachineFrame& frame = {});
 
 // DXF layer names of the machining layers.
 std::string DxfLayerName(int layer);

@@ -301,13 +301,14 @@ void CarvedPage::Ask()
         const LayoutFront front = FrontOf(design.PanelLayout);
         auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
         std::vector<LayerView::Label> names;
-        if (!turned && !design.PanelLayout.Empty() && near(drawn.PanelWidth, front.Width) &&
-            near(drawn.PanelHeight, front.Height)) {
+        // (The layout lies on the front as it hangs: the page as shown.)
+        const Pattern hung = MachinePageOf(drawn, {turned, double(drawn.PageHeight())});
+        if (!design.PanelLayout.Empty() && near(hung.PanelWidth, front.Width) && near(hung.PanelHeight, front.Height)) {
             // Outlined in the picture; named by the view in the window's font.
-            MarkLayout(shaded, design.PanelLayout, double(drawn.PageHeight()), double(drawn.BorderX),
-                       double(drawn.BorderY), ppu, map.Left, map.Top, false);
+            MarkLayout(shaded, design.PanelLayout, turned ? map.PageHeight : double(hung.PageHeight()),
+                       double(hung.BorderX), double(hung.BorderY), ppu, map.Left, map.Top, false);
             const std::vector<PanelBox> boxes =
-                PanelBoxes(design.PanelLayout, double(drawn.PageHeight()), double(drawn.BorderX), double(drawn.BorderY),
+                PanelBoxes(design.PanelLayout, double(hung.PageHeight()), double(hung.BorderX), double(hung.BorderY),
                            drawn.PreviewPixelsPerUnit);
             for (size_t k = 0; k < boxes.size(); ++k)
                 names.push_back({QRectF(boxes[k].X0, boxes[k].Y0, boxes[k].X1 - boxes[k].X0, boxes[k].Y1 - boxes[k].Y0),

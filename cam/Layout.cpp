@@ -141,4 +141,19 @@ Pattern PanelPattern(const Pattern& front, const LayoutFront& box, const LayoutP
     return out;
 }
 
+Layout TurnedLayout(const Layout& layout)
+{
+    // The front's point (x, y) is the turned front's (y, front width - x).
+    const LayoutFront box = FrontOf(layout);
+    Layout turned = layout;
+    for (LayoutPanel& p : turned.Panels) {
+        const double x = p.X - box.X, y = p.Y - box.Y, w = p.Width;
+        p.X = y;
+        p.Y = box.Width - x - w;
+        p.Width = p.Height;
+        p.Height = w;
+    }
+    return turned;
+}
+
 } // namespace grovanta

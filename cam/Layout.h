@@ -59,4 +59,9 @@ Status CheckLayout(const Layout& layout);
 // `front`: the pattern drawn over FrontOf(layout) with its borders.
 Pattern PanelPattern(const Pattern& front, const LayoutFront& frontBox, const LayoutPanel& panel);
 
+// The layout turned a quarter as MachineFrame turns a pattern drawn for an
+// upright texture: where its panels lie on the front drawn turned (the
+// front's lower-left corner at 0, 0).
+Layout TurnedLayout(const Layout& layout);
+
 } // namespace grovanta

@@ -106,13 +106,38 @@ TEST(Upright, EveryFileForAMachineIsTheAlongXFileTurnedAQuarter)
             << suffix;
 }
 
-TEST(Upright, ALayoutIsRefusedForNowAndNothingIsWritten)
+// A layout along Y: each panel's files are the same panel of the same
+// pattern along X, turned; the overview shows the front as it hangs.
+TEST(Upright, ALayoutsPanelsAreTheAlongXPanelsTurned)
 {
     testutil::TempDir dir("grovanta_upright_layout");
-    testutil::WriteFile(dir.path / "cab.csv", "name,width,height,x,y\nLeft,100,140,0,0\nRight,100,140,103,0\n");
-    const testutil::ProcessResult r =
-        Cli("--mm --orientation along-y --layout cab.csv --formats svg --basename K --out out", dir.path);
-    EXPECT_EQ(r.code, 2) << r.err;
-    EXPECT_NE(r.err.find("along Y"), std::string::npos) << r.err;
-    EXPECT_TRUE(!fs::exists(dir.path / "out") || fs::is_empty(dir.path / "out"));
+    fs::create_directories(dir.path / "x");
+    fs::create_directories(dir.path / "y");
+    // Two doors side by side along X; along Y the same front turned a
+    // quarter counterclockwise: one above the other, the left door below.
+    testutil::WriteFile(dir.path / "x" / "cab.csv", "name,width,height,x,y\nLeft,100,140,0,0\nRight,100,140,103,0\n");
+    testutil::WriteFile(dir.path / "y" / "cab.csv", "name,width,height,x,y\nLeft,140,100,0,0\nRight,140,100,0,103\n");
+    const std::string common = " --mm --groove-sets 4 --border-x 20 --border-y 15 --arc-tolerance 0 --layout cab.csv "
+                               "--formats gcode,relief --basename K";
+    const testutil::ProcessResult x = Cli(common, dir.path / "x");
+    ASSERT_EQ(x.code, 0) << x.err;
+    const testutil::ProcessResult y =
+        Cli(" --orientation along-y --border-x 15 --border-y 20" + common.substr(0, common.find(" --border-x")) +
+                common.substr(common.find(" --arc-tolerance")),
+            dir.path / "y");
+    ASSERT_EQ(y.code, 0) << y.err;
+    for (const char* panel : {"Left", "Right"}) {
+        std::string failure;
+        const auto a = testutil::Interpret(dir.path / "x" / (std::string("K_") + panel + "_L1.nc"), 25, true, &failure);
+        const auto b = testutil::Interpret(dir.path / "y" / (std::string("K_") + panel + "_L1.nc"), 25, true, &failure);
+        ASSERT_TRUE(failure.empty()) << failure;
+        ASSERT_EQ(a.size(), b.size()) << panel;
+        int differ = 0;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].feed && (std::fabs(b[k].x - (140 - a[k].y)) > 1.5e-3 || std::fabs(b[k].y - a[k].x) > 1.5e-3)) ++differ;
+        EXPECT_EQ(differ, 0) << panel;
+    }
+    EXPECT_TRUE(fs::exists(dir.path / "y" / "K_Layout.png"));
+    const std::string list = testutil::ReadFile(dir.path / "y" / "K_Layout.txt");
+    EXPECT_NE(list.find("the front 140.000 x 203.000 mm"), std::string::npos) << list;
 }

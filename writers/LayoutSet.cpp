@@ -65,14 +65,16 @@ RgbImage Overview(const Pattern& front, const FileSetOptions& options, const Lay
     *ppuOut = ppu;
     HeightMap map = PageHeightMap(front, ppu);
     RgbImage picture;
-    if (carve && CheckMachining(options.Machining)) {
-        CarvedPicture(map, front, options.Machining, options.Geometry, ppu, options.Cancel.get());
-        picture = ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map));
-    } else {
-        picture = ShadedRelief(map, ReliefMaterial::Wood, 0); // uncut: no tool to cut it with
-    }
+    const bool carved = carve && CheckMachining(options.Machining);
+    if (carved) CarvedPicture(map, front, options.Machining, options.Geometry, ppu, options.Cancel.get());
+    // The front as it hangs, its panels where the layout has them.
+    const bool turned = options.Machining.Upright;
+    if (turned) map = TurnQuarter(map);
+    picture = ShadedRelief(map, ReliefMaterial::Wood, carved ? DeepestCut(map) : 0); // uncut: no tool to cut it with
     std::vector<float>().swap(map.Z);
-    MarkLayout(picture, layout, double(front.PageHeight()), double(front.BorderX), double(front.BorderY), ppu);
+    const Pattern page = MachinePageOf(front, FrameOf(front, options.Machining));
+    MarkLayout(picture, layout, turned ? map.PageHeight : double(page.PageHeight()), double(page.BorderX),
+               double(page.BorderY), ppu);
     return picture;
 }
 
@@ -108,7 +110,12 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         r.Fail("Cannot save \"" + Shortened(stem) + "\": " + s.Error() + " (nothing was written)");
         return r;
     }
-    const LayoutFront box = FrontOf(layout);
+    // An upright texture's front is drawn turned a quarter: its panels are
+    // cut from the pattern where they lie on the turned front (each panel's
+    // files are turned back into its own axes by its writers).
+    const MachineFrame frame = FrameOf(front, options.Machining);
+    const Layout cut = frame.Turned ? TurnedLayout(layout) : layout;
+    const LayoutFront box = FrontOf(cut);
     // The pattern must be the one drawn over this layout (its entries round
     // the front's size to the panel fields' digits, in single precision).
     auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b)); };
@@ -137,7 +144,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     // reliefs are refused unless asked for, the cut list goes without times.
     std::string notPlanned;
     if (!options.AllowLongJob)
-        for (const LayoutPanel& p : layout.Panels)
+        for (const LayoutPanel& p : cut.Panels)
             if (const Status size = CheckJobSize(PanelPattern(front, box, p), options.Machining, options.ForceOption,
                                                  gcode ? "the G-code" : relief ? "the relief's tool paths"
                                                                                : "the tool paths");
@@ -158,7 +165,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     if (gcode) {
         Status usable = CheckPrograms(options.Machining, front.Millimetres);
         for (size_t k = 0; k < layout.Panels.size() && usable; ++k)
-            if (const Status stock = CheckStock(PanelPattern(front, box, layout.Panels[k]), options.Machining).Refusal;
+            if (const Status stock = CheckStock(PanelPattern(front, box, cut.Panels[k]), options.Machining).Refusal;
                 !stock)
                 usable.Fail("panel " + Quoted(layout.Panels[k].Name) + ": " + stock.Error());
         if (Refuse(r, usable)) return r;
@@ -173,11 +180,12 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
 
     const Status machinable = CheckMachining(options.Machining);
     auto cancelled = [&options] { return options.Cancel && options.Cancel->load(); };
-    for (const LayoutPanel& panel : layout.Panels) {
+    for (size_t k = 0; k < layout.Panels.size(); ++k) {
+        const LayoutPanel& panel = layout.Panels[k];
         PanelFiles done;
         done.Name = panel.Name;
         Drawing part;
-        part.Grooves = PanelPattern(front, box, panel);
+        part.Grooves = PanelPattern(front, box, cut.Panels[k]);
         FileSetOptions own = options;
         own.PanelSet = true;
         own.HoldsLock = false; // (each panel's set has its lock, within the front's)
@@ -213,7 +221,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         return r;
     }
     const std::vector<std::string> list =
-        CutListLines(baseName, front, layout, r.Panels, options.Seed,
+        CutListLines(baseName, MachinePageOf(front, frame), layout, r.Panels, options.Seed,
                      !machinable ? machinable.Error() : notPlanned);
     for (const char* suffix : {kLayoutPictureSuffix, kCutListSuffix}) {
         const std::string name = stem + suffix;
@@ -343,14 +351,6 @@ LayoutSetResult SaveDesign(const Drawing& d, const std::vector<std::string>& rep
     const std::string stem = savePath + baseName;
     const auto [folder, leaf] = SplitStem(stem);
     LayoutSetResult r;
-    // A layout's panels lie on the front as it hangs; a front drawn turned
-    // is not cut into them (yet): said before anything is written.
-    if (!layout.Empty() && options.Machining.Upright) {
-        r.Fail("A layout's panels cannot be saved with the grooves along Y (--orientation along-y) yet: the front "
-               "is cut into panels along X only; nothing was written");
-        r.Refused = true;
-        return r;
-    }
     // One lock for the whole save: the front's files, every panel's and the
     // overview (a second save of the set waits for all of it).
     const SetLock lock(folder, TemporaryTag(leaf), options.LockWaitSeconds, options.OnWait);

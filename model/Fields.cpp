@@ -81,7 +81,7 @@ Field Only(Field f, bool (*applies)(const Entries&))
 
 const char* const kProgramKeys[] = {"layers", "job"};
 const char* const kOrientationKeys[] = {"along-x", "along-y"};
-const char* const kOrientationLabels[] = {"Along X", "Along Y (upright)"};
+const char* const kOrientationLabels[] = {"Along X", "Along Y"};
 const char* const kProgramLabels[] = {"One per layer", "One for the job"};
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QDialog>
 #include <QGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -756,6 +757,23 @@ TEST(Window, EveryPageIsLaidOutWithoutOverlapsOrCutCaptionsAtEverySize)
     f.resize(624, 771);
     QApplication::processEvents();
     EXPECT_FALSE(Named<QWidget>(f, "illustration")->isVisible()) << "no room for it beside the groups";
+    EXPECT_EQ(Named<QScrollArea>(f, "controls-scroll")->horizontalScrollBar()->maximum(), 0)
+        << "the start size shows the controls' whole width";
+    // A long status line is cut with an ellipsis, whole in its tooltip and
+    // in the list of messages.
+    Spin(f, "panel-width")->setText("99999");
+    const QString said = Named<QLabel>(f, "status")->text();
+    EXPECT_EQ(Named<QLabel>(f, "status")->toolTip(), said);
+    f.resize(420, 320);
+    QApplication::processEvents();
+    const QString shown = static_cast<ElidedLabel*>(Named<QLabel>(f, "status"))->Shown();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(Named<QPushButton>(f, "messages")->isEnabled());
+    Named<QPushButton>(f, "messages")->click();
+    auto* list = f.findChild<QDialog*>("messages-dialog");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->findChild<QPlainTextEdit*>()->toPlainText().contains(said));
+    list->close();
 }
 
 // Live: a change of a field or the unit is drawn on its own once the typing

@@ -37,32 +37,31 @@ struct FieldPlace {
     bool Regular;   // in the regular font rather than the group's bold one
     bool Caption;   // a caption to its left
     const char* Unit;
-    bool KeepWidth;
 };
 
 const FieldPlace kPlaces[] = {
-    {"mm", Group::Page, 0, Tint::None, false, false, nullptr, false},
-    {"panel-width", Group::Panel, 81, Tint::AlongX, false, true, nullptr, false},
-    {"panel-height", Group::Panel, 81, Tint::AlongY, false, true, nullptr, false},
-    {"border-x", Group::Panel, 81, Tint::AlongX, false, true, nullptr, false},
-    {"border-y", Group::Panel, 81, Tint::AlongY, false, true, nullptr, false},
-    {"groove-sets", Group::Panel, 81, Tint::AlongY, false, true, nullptr, false},
-    {"three-layers", Group::Panel, 0, Tint::None, true, false, nullptr, false},
-    {"orientation", Group::Panel, 0, Tint::None, true, true, nullptr, false},
-    {"min-cycle-width", Group::Ranges, 57, Tint::AlongX, false, true, nullptr, false},
-    {"max-cycle-width", Group::Ranges, 57, Tint::AlongX, false, true, nullptr, false},
-    {"min-height", Group::Ranges, 57, Tint::AlongY, false, true, nullptr, false},
-    {"max-height", Group::Ranges, 57, Tint::AlongY, false, true, nullptr, false},
-    {"wobbles-per-line", Group::Wobble, 57, Tint::AlongX, false, true, nullptr, false},
-    {"wobble-amplitude", Group::Wobble, 57, Tint::AlongY, false, true, "%", false},
-    {"progressive-wobble-shift", Group::Wobble, 0, Tint::AlongX, true, false, nullptr, false},
-    {"symmetric-left-right", Group::Shape, 0, Tint::AlongX, false, false, nullptr, false},
-    {"variable-heights", Group::Shape, 0, Tint::AlongY, false, false, nullptr, false},
-    {"symmetric-top-bottom", Group::Shape, 0, Tint::AlongY, false, false, nullptr, false},
-    {"evolutionary", Group::Shape, 0, Tint::None, false, false, nullptr, false},
-    {"cycle-width", Group::Shape, 57, Tint::AlongX, false, true, "%", false},
-    {"cycle-height", Group::Shape, 57, Tint::AlongY, false, true, "%", false},
-    {"groove-x-offset", Group::Shape, 57, Tint::AlongX, false, true, "%", false},
+    {"mm", Group::Page, 0, Tint::None, false, false, nullptr},
+    {"panel-width", Group::Panel, 81, Tint::AlongX, false, true, nullptr},
+    {"panel-height", Group::Panel, 81, Tint::AlongY, false, true, nullptr},
+    {"border-x", Group::Panel, 81, Tint::AlongX, false, true, nullptr},
+    {"border-y", Group::Panel, 81, Tint::AlongY, false, true, nullptr},
+    {"groove-sets", Group::Panel, 81, Tint::AlongY, false, true, nullptr},
+    {"three-layers", Group::Panel, 0, Tint::None, true, false, nullptr},
+    {"orientation", Group::Panel, 0, Tint::None, true, true, nullptr},
+    {"min-cycle-width", Group::Ranges, 57, Tint::AlongX, false, true, nullptr},
+    {"max-cycle-width", Group::Ranges, 57, Tint::AlongX, false, true, nullptr},
+    {"min-height", Group::Ranges, 57, Tint::AlongY, false, true, nullptr},
+    {"max-height", Group::Ranges, 57, Tint::AlongY, false, true, nullptr},
+    {"wobbles-per-line", Group::Wobble, 57, Tint::AlongX, false, true, nullptr},
+    {"wobble-amplitude", Group::Wobble, 57, Tint::AlongY, false, true, "%"},
+    {"progressive-wobble-shift", Group::Wobble, 0, Tint::AlongX, true, false, nullptr},
+    {"symmetric-left-right", Group::Shape, 0, Tint::AlongX, false, false, nullptr},
+    {"variable-heights", Group::Shape, 0, Tint::AlongY, false, false, nullptr},
+    {"symmetric-top-bottom", Group::Shape, 0, Tint::AlongY, false, false, nullptr},
+    {"evolutionary", Group::Shape, 0, Tint::None, false, false, nullptr},
+    {"cycle-width", Group::Shape, 57, Tint::AlongX, false, true, "%"},
+    {"cycle-height", Group::Shape, 57, Tint::AlongY, false, true, "%"},
+    {"groove-x-offset", Group::Shape, 57, Tint::AlongX, false, true, "%"},
 };
 
 // A group box whose contents sit in a grid below its title: caption,
@@ -139,7 +138,7 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
     for (const FieldPlace& p : kPlaces) {
         QWidget* parentOf = groups[int(p.In)];
         const QColor* colour = p.Colour == Tint::AlongX ? &kAlongX : p.Colour == Tint::AlongY ? &kAlongY : nullptr;
-        QWidget* w = fields.Make(p.Key, parentOf, p.Width, colour, p.Regular, p.KeepWidth);
+        QWidget* w = fields.Make(p.Key, parentOf, p.Width, colour, p.Regular);
         if (p.In == Group::Page) {
             w->setFont(WindowFont(true));
             columns[0]->addWidget(w);

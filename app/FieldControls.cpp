@@ -18,8 +18,7 @@ namespace grovanta {
 
 FieldControls::FieldControls(char sep, QObject* parent) : QObject(parent), FSeparator(sep), FStart(InitialEntries(sep)) {}
 
-QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const QColor* colour, bool regular,
-                             bool keepWidth)
+QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const QColor* colour, bool regular)
 {
     const Field& f = *FindField(key);
     QWidget* w = nullptr;
@@ -40,7 +39,7 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const 
         int need = 0;
         for (float v : {s->MinValue(), s->MaxValue()})
             need = std::max(need, s->fontMetrics().horizontalAdvance(QString::fromStdString(start.FormatValue(v))));
-        if (const int room = TextRoom(s); room < need && !keepWidth) s->resize(s->width() + need - room, s->height());
+        if (const int room = TextRoom(s); room < need) s->resize(s->width() + need - room, s->height());
         s->setFixedSize(s->size());
         connect(s, &NumberField::OnChange, this, [this, &f] { emit Changed(&f); });
         w = s;

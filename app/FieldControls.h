@@ -27,9 +27,8 @@ public:
 
     // Makes the control of the field `key` in `parent`, for a layout to
     // place. A number field is `width` wide, grown until every value of its
-    // range fits unless `keepWidth`; a text at least `width`.
-    QWidget* Make(const char* key, QWidget* parent, int width, const QColor* colour, bool regular,
-                  bool keepWidth = false);
+    // range fits; a text at least `width`.
+    QWidget* Make(const char* key, QWidget* parent, int width, const QColor* colour, bool regular);
 
     NumberField* Number(std::string_view key) const;
     QCheckBox* Switch(std::string_view key) const; // switches and the unit switch

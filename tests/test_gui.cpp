@@ -1468,7 +1468,7 @@ TEST(Window, EveryValueFitsItsFieldAndTheControlsScroll)
     int fields = 0;
     for (NumberField* spin : f.findChildren<NumberField*>()) {
         const Field* field = FindField(spin->objectName().toStdString());
-        if (field == nullptr || field->Key == std::string_view("overcut")) continue; // the overcut keeps its width
+        if (field == nullptr) continue;
         ++fields;
         for (float v : {spin->MinValue(), spin->MaxValue()}) {
             spin->SetValue(v);

@@ -232,6 +232,7 @@ void CarvedPage::Ask3D()
         return;
     }
     FJob->Cancel();
+    FStale = true; // (a picture from above cut short is made again when it is shown)
     const QString caption = ToolCaption(design.Machining, design.Drawn->Drawn->Grooves.Millimetres);
     FCaption->setText(caption + ", computing ...");
     // The material alone, its longer side in a sample for about every

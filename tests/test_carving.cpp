@@ -544,14 +544,33 @@ TEST(JobSize, ProgressIsToldAsTheProgramsAreWritten)
         EXPECT_EQ(files.Progress->Total.load(), 3000) << design;
         EXPECT_EQ(files.Progress->Done.load(), 3000) << design;
     }
-    // On a terminal (`script` gives the program one) a forced runaway job,
-    // stopped after a few seconds, has shown its progress; into a pipe, not.
-    const std::string job = "'" GROVANTA_CLI_PATH
-                            "' --force --mm --formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.01 "
-                            "--stepover 10";
+    // On a terminal a forced runaway job shows its progress: run on a
+    // pseudo-terminal, read until the first progress line comes, then
+    // interrupted; into a pipe, not.
+    const std::string args = "--force --mm --formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.01 "
+                             "--stepover 10";
+    const std::string job = "'" GROVANTA_CLI_PATH "' " + args;
     testutil::TempDir dir("grovanta_progress");
+    // (Not "tty.py": that would stand for the module of that name pty imports.)
+    testutil::WriteFile(dir.path / "on_terminal.py",
+                        "import os, pty, signal, sys\n"
+                        "pid, fd = pty.fork()\n"
+                        "if pid == 0:\n"
+                        "    os.execv(sys.argv[1], sys.argv[1:])\n"
+                        "seen = b''\n"
+                        "while not (b'writing G-code, ' in seen and b'%' in seen.split(b'writing G-code, ')[-1]):\n"
+                        "    try:\n"
+                        "        chunk = os.read(fd, 4096)\n"
+                        "    except OSError:\n"
+                        "        break\n"
+                        "    if not chunk:\n"
+                        "        break\n"
+                        "    seen += chunk\n"
+                        "os.kill(pid, signal.SIGINT)\n"
+                        "os.waitpid(pid, 0)\n"
+                        "sys.stdout.write(seen.decode(errors='replace'))\n");
     const testutil::ProcessResult tty =
-        testutil::RunCommand("script -qec \"timeout -s INT 4 " + job + "\" /dev/null", dir.path);
+        testutil::RunCommand("/usr/bin/python3 on_terminal.py '" GROVANTA_CLI_PATH "' " + args, dir.path);
     EXPECT_NE(tty.out.find("SaveFile: writing G-code, "), std::string::npos) << tty.out << tty.err;
     EXPECT_NE(tty.out.find(" %"), std::string::npos) << tty.out;
     const testutil::ProcessResult piped = testutil::RunCommand("ulimit -f 300 && " + job, dir.path);

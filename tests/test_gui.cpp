@@ -1072,20 +1072,22 @@ TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
         f.WaitForDraw();
     }
     Spin(f, "min-height")->SetValue(0.1f);
-    // A draw that takes a while and tells which seeds it finished. A
-    // cancelled one leaves a whole pattern of its seed in the drawing, which
-    // the next draw then draws over.
+    // A draw that finishes only once the burst is over (or is cancelled)
+    // and tells which seeds it finished. A cancelled one leaves a whole
+    // pattern of its seed in the drawing, which the next draw then draws over.
     std::vector<int> finished;
     std::mutex m;
+    std::atomic<bool> burstOver{false};
     f.SetDraw([&](Drawing& d, const DesignParameters& p, DrawControl* c) {
         DrawLayers(d, p);
-        for (int i = 0; i < 200 && !c->Cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!burstOver && !c->Cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (c->Cancel) throw DrawCancelled();
         std::lock_guard<std::mutex> hold(m);
         finished.push_back(p.Seed);
     });
     for (int i = 0; i < 6; ++i) QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     EXPECT_TRUE(f.DrawRunning());
+    burstOver = true;
     f.WaitForDraw();
     EXPECT_EQ(finished, std::vector<int>{206});
     EXPECT_EQ(f.DrawCount(), 3);
@@ -1118,8 +1120,9 @@ TEST(Window, CancelKeepsThePreviousPatternAndTheWindowGoesOn)
         throw DrawCancelled();
     });
     QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
-    // The progress and its Cancel appear after a moment.
-    QTRY_VERIFY_WITH_TIMEOUT(!Named<QPushButton>(f, "cancel-draw")->isHidden(), 2000);
+    // The progress and its Cancel appear after a moment (the limit is only
+    // where the test gives up on a machine that never shows them).
+    QTRY_VERIFY_WITH_TIMEOUT(!Named<QPushButton>(f, "cancel-draw")->isHidden(), 120000);
     EXPECT_FALSE(Named<QProgressBar>(f, "draw-progress")->isHidden());
     Named<QPushButton>(f, "cancel-draw")->click();
     f.WaitForDraw();

@@ -402,15 +402,19 @@ QWidget* ControlsPage::MakeMachiningPage()
         r.Control = FFields.Make(field.Key, group, field.Kind == FieldKind::Number ? 81 : 0, nullptr, false);
         r.Caption->setBuddy(r.Control);
         grid->addWidget(r.Caption, row, 0);
-        grid->addWidget(r.Control, row, 1, Qt::AlignLeft);
-        // Beside every number its unit, lengths in the unit of the switch.
+        // Right beside every number its unit, lengths in the unit of the switch.
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(4);
+        cell->addWidget(r.Control);
         if (field.Kind == FieldKind::Number) {
             r.Unit = new QLabel(group);
             r.Unit->setFont(WindowFont(false));
             r.Unit->setObjectName(QString("unit-") + field.Key);
-            grid->addWidget(r.Unit, row, 2);
+            cell->addWidget(r.Unit);
             FUnits.push_back({&field, r.Unit});
         }
+        cell->addStretch(1);
+        grid->addLayout(cell, row, 1);
         FMachiningRows.push_back(r);
     }
     for (const OutputFormat& f : OutputFormats())

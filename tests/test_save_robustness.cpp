@@ -4,6 +4,10 @@
 // program as a user would.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <poll.h>
+#include <sys/inotify.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -185,12 +189,27 @@ TEST(SaveRobustness, SignalsDuringASaveLeaveNoTemporaryFile)
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        // Caught by the folder's own events: the first temporary file made
+        // in it (the set's lock comes before).
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_CREATE), 0);
         pid_t pid;
         ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Temporaries(dir.path).empty() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_FALSE(Temporaries(dir.path).empty()) << "no temporary file appeared";
+        bool temporary = false;
+        alignas(inotify_event) char events[4096];
+        pollfd ready{watch, POLLIN, 0};
+        // (The limit only gives up on a save that never writes.)
+        while (!temporary && ::poll(&ready, 1, 600000) == 1) {
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                temporary = temporary || (e->len > 0 && std::strstr(e->name, ".tmp-") != nullptr);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        ::close(watch);
+        ASSERT_TRUE(temporary) << "no temporary file appeared";
         ::kill(pid, sig);
         int status = 0;
         ::waitpid(pid, &status, 0);

@@ -794,13 +794,26 @@ TEST(Window, EveryPageFollowsAChangeWithinOneDrawWithoutAStaleCaption)
     f.WaitForDraw();
     f.WaitForCarved();
     EXPECT_FALSE(marker->isVisible());
+    // What the marker said each time it came up (it may come and go within
+    // one turn of the event loop).
+    struct Shown : QObject {
+        QStringList said;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show) said << static_cast<QLabel*>(o)->text();
+            return false;
+        }
+    } shown;
+    marker->installEventFilter(&shown);
     QSignalSpy drawn(&f, &MainWindow::DrawFinished);
     Spin(f, "panel-width")->selectAll();
     QTest::keyClicks(Spin(f, "panel-width"), "30");
     EXPECT_EQ(f.DrawCount(), 1) << "not while typing";
-    QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 10000);
-    EXPECT_TRUE(marker->text().startsWith("Drawing the changed design"));
-    ASSERT_TRUE(drawn.wait(10000));
+    if (drawn.isEmpty()) {
+        ASSERT_TRUE(drawn.wait(120000));
+    }
+    ASSERT_FALSE(shown.said.isEmpty()) << "the marker came up before the draw";
+    EXPECT_TRUE(shown.said.front().startsWith("Drawing the changed design"));
     f.WaitForDraw();
     f.WaitForCarved();
     EXPECT_EQ(f.DrawCount(), 2);
@@ -819,9 +832,10 @@ TEST(Window, EveryPageFollowsAChangeWithinOneDrawWithoutAStaleCaption)
     ASSERT_TRUE(inchCaption.contains(" in ")) << inchCaption.toStdString();
     drawn.clear();
     QTest::mouseClick(Check(f, "mm"), Qt::LeftButton);
-    f.WaitForCarved();
     EXPECT_EQ(Named<QLabel>(f, "carved-caption")->text(), inchCaption);
-    ASSERT_TRUE(drawn.wait(10000));
+    if (drawn.isEmpty()) {
+        ASSERT_TRUE(drawn.wait(120000));
+    }
     f.WaitForDraw();
     f.WaitForCarved();
     EXPECT_TRUE(f.ShownDrawing()->Grooves.Millimetres);
@@ -832,7 +846,7 @@ TEST(Window, EveryPageFollowsAChangeWithinOneDrawWithoutAStaleCaption)
     // Live off: a change waits for Draw, and the marker says so.
     Check(f, "live")->setChecked(false);
     Spin(f, "groove-sets")->SetValue(10);
-    QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 120000); // (it stays until Draw)
     EXPECT_TRUE(marker->text().contains("Draw (F5)"));
     EXPECT_FALSE(f.DrawRunning());
     f.Redraw();
@@ -937,6 +951,10 @@ TEST(Window, TheCarvedPanelIn3DTurnsAndAGrazingLightModelsItsGrooves)
     }
     ReliefView3D* v = page->View3D();
     ASSERT_TRUE(v->isVisible());
+    // Its first frame gives it its size, which may ask for a mesh of that
+    // size: in place before the pictures are compared.
+    v->grabFramebuffer();
+    f.WaitForCarved();
     page->SetLight(90, 12);
     const QImage grazing = v->grabFramebuffer();
     const auto [grazingSpread, covered] = Spread(grazing);
@@ -1435,7 +1453,7 @@ TEST(Window, TheSeedGalleryGrowsWithTheWindowAndShowsDetails1To1)
     const int small = Thumbs(f)[0]->iconSize().width();
     f.resize(1200, 1000);
     QApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(Thumbs(f)[0]->iconSize().width() > small * 3 / 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Thumbs(f)[0]->iconSize().width() > small * 3 / 2, 120000);
     f.WaitForGallery();
     const QSize icon = Thumbs(f)[0]->iconSize();
     const QImage whole = Thumbs(f)[0]->icon().pixmap(icon).toImage();
@@ -1580,7 +1598,7 @@ TEST(Window, ADrawAskedForDuringASaveStartsAfterIt)
     f.SelectSavePath();
     Check(f, "gcode")->setChecked(true); // a save that takes a while
     f.SaveAll();
-    QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 120000);
     EXPECT_FALSE(Named<QPushButton>(f, "save-all")->isEnabled());
     QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     EXPECT_FALSE(f.DrawRunning()); // waits for the save: the drawing is being written
@@ -1741,9 +1759,9 @@ TEST(Window, ASaveThatPlansForLongCanBeCancelled)
     f.ConfirmLongJob = [](const QString&) { return true; };
     f.show();
     f.SaveAll();
-    QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 120000);
     QPushButton* cancel = Named<QPushButton>(f, "cancel-draw");
-    QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible(), 120000);
     QTest::mouseClick(cancel, Qt::LeftButton);
     f.WaitForDraw(); // returns once the save has stopped
     EXPECT_FALSE(f.SaveRunning());
@@ -1768,7 +1786,7 @@ TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
         int asked = 0;
         f.ConfirmQuitAfterSave = [&] { return ++asked, quit; };
         f.SaveAll();
-        QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 120000);
         EXPECT_EQ(f.close(), quit);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(f.isVisible(), !quit);

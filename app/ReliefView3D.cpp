@@ -1,5 +1,7 @@
 #include "ReliefView3D.h"
 
+#include "ExtMath.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -8,7 +10,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace grovanta {
 
@@ -206,7 +207,7 @@ void ReliefView3D::paintGL()
     mvp.translate(0, 0, -float(FDistance));
     mvp.rotate(float(FPitch), 1, 0, 0);
     mvp.rotate(float(FYaw), 0, 0, 1);
-    const double a = FAzimuth * std::numbers::pi / 180, e = FElevation * std::numbers::pi / 180;
+    const double a = FAzimuth * kPiDouble / 180, e = FElevation * kPiDouble / 180;
     FProgram->bind();
     FProgram->setUniformValue("mvp", mvp);
     FProgram->setUniformValue("light", QVector3D(float(std::cos(a) * std::cos(e)), float(std::sin(a) * std::cos(e)),

@@ -48,8 +48,11 @@ private:
     unsigned short FSaved;
 };
 
-// Nearest extended value to pi (mantissa C90FDAA22168C235).
+// Nearest extended value to pi (mantissa C90FDAA22168C235), and the
+// nearest double, for the geometry done in doubles.
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
+constexpr double kPiDouble = 3.14159265358979323846;
+static_assert(kPiDouble == double(kPi));
 
 // Millimetre scales: the extended values nearest to the exact quotients.
 // 25.4 is not representable, so the quotients are formed from integers.

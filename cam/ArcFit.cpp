@@ -9,8 +9,6 @@ namespace grovanta {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Every point of s..e within `tol` of the chord from s to e, met in order
 // along it: then the chord and the run stay within `tol` of each other.
 bool LineFits(const std::vector<RunPoint>& p, size_t s, size_t e, double tol)
@@ -65,9 +63,9 @@ bool ArcFits(const std::vector<RunPoint>& p, size_t s, size_t e, double tol, dou
         if (i == e) break;
         const double nx = p[i + 1].X - c->CX, ny = p[i + 1].Y - c->CY;
         const double step = turn * Atan2D(px * ny - py * nx, px * nx + py * ny);
-        if (!(step > 0 && step < kPi / 2)) return false;
+        if (!(step > 0 && step < kPiDouble / 2)) return false;
         swept += step;
-        if (swept > kPi) return false;
+        if (swept > kPiDouble) return false;
         // The segment's nearest point to the centre.
         const double sx = nx - px, sy = ny - py;
         const double t = std::clamp(-(px * sx + py * sy) / (sx * sx + sy * sy), 0.0, 1.0);

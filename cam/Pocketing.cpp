@@ -375,7 +375,7 @@ void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, 
             const double linkMost = 3 * m.ToolDiameter * scale;
             // The ramp's descent per unit along the ring; a ring shorter than
             // the tool's diameter gives it no room (a straight plunge).
-            const double slope = m.RampAngle >= 90 ? 0 : TanD(m.RampAngle * 3.14159265358979323846 / 180);
+            const double slope = m.RampAngle >= 90 ? 0 : TanD(m.RampAngle * kPiDouble / 180);
             const double rampRing = m.ToolDiameter;
             double floor = 0; // what the piece is cut down to so far
             bool down = false;  // at the level, in what is cut

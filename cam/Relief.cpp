@@ -156,7 +156,7 @@ void ReliefSweep::Stamp(const Point& p, double a0, double a1, bool wedge)
     }
     // Only the sector between the two directions (radians, a0 to a1 the
     // short way), where neither move's own sweep reaches.
-    double span = std::remainder(a1 - a0, 2 * 3.14159265358979323846);
+    double span = std::remainder(a1 - a0, 2 * kPiDouble);
     const int steps = std::max(1, int(std::ceil(std::fabs(span) / 0.5)));
     double poly[16][2];
     int n = 0;

@@ -16,7 +16,7 @@ double DeepestCut(const HeightMap& map)
 
 ReliefLight LightFrom(double azimuth, double elevation)
 {
-    const double a = azimuth * double(kPi) / 180, e = elevation * double(kPi) / 180;
+    const double a = azimuth * kPiDouble / 180, e = elevation * kPiDouble / 180;
     return {float(std::cos(a) * std::cos(e)), float(std::sin(a) * std::cos(e)), float(std::sin(e))};
 }
 

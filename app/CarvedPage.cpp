@@ -306,8 +306,8 @@ void CarvedPage::Ask()
         const Pattern hung = MachinePageOf(drawn, {turned, double(drawn.PageHeight())});
         if (!design.PanelLayout.Empty() && near(hung.PanelWidth, front.Width) && near(hung.PanelHeight, front.Height)) {
             // Outlined in the picture; named by the view in the window's font.
-            MarkLayout(shaded, design.PanelLayout, turned ? map.PageHeight : double(hung.PageHeight()),
-                       double(hung.BorderX), double(hung.BorderY), ppu, map.Left, map.Top, false);
+            MarkLayout(shaded, design.PanelLayout, map.PageHeight, double(hung.BorderX), double(hung.BorderY), ppu,
+                       map.Left, map.Top, false);
             const std::vector<PanelBox> boxes =
                 PanelBoxes(design.PanelLayout, double(hung.PageHeight()), double(hung.BorderX), double(hung.BorderY),
                            drawn.PreviewPixelsPerUnit);

@@ -120,7 +120,6 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
         auto* box = new FramedGroupBox(title, this);
         box->setFont(WindowFont(true));
         groups[int(id)] = box;
-        if (id == Group::Shape) box->setObjectName("shape-group");
         if (id != Group::Files) grids[int(id)] = GroupGrid(box);
     }
     auto* alongX = new QLabel("YELLOW fields are along X", this);
@@ -273,7 +272,7 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
     page->addLayout(groupRow);
     page->addWidget(groups[int(Group::Files)]);
     page->addWidget(FNotes, 1);
-    FFilesGroup = files;
+    FShapeGroup = groups[int(Group::Shape)];
     connect(savePath, &QPushButton::clicked, this, &ControlsPage::SelectSavePath);
     connect(saveAll, &QPushButton::clicked, this, &ControlsPage::SaveAll);
 }
@@ -285,8 +284,7 @@ void ControlsPage::resizeEvent(QResizeEvent* e)
     // (Measured against the room the page is given, not its own width, which
     // the illustration itself widens.)
     const int given = parentWidget() != nullptr ? parentWidget()->width() : width();
-    const QWidget* shape = FFilesGroup->parentWidget()->findChild<QWidget*>("shape-group");
-    const int groups = shape->geometry().right() + 8 + layout()->contentsMargins().right();
+    const int groups = FShapeGroup->geometry().right() + 8 + layout()->contentsMargins().right();
     const bool room = given >= groups + FIllustration->sizeHint().width();
     if (FIllustration->isVisibleTo(this) != room) FIllustration->setVisible(room);
 }

@@ -55,7 +55,7 @@ private:
     QLabel *FSpacing = nullptr, *FEstimates = nullptr;
     ElidedLabel* FSavePath;
     QWidget* FIllustration;
-    QWidget* FFilesGroup;
+    QWidget* FShapeGroup; // the right edge of the groups: the illustration goes beyond it
     std::vector<std::pair<const OutputFormat*, QCheckBox*>> FFormatBoxes;
     std::vector<std::pair<const Field*, QLabel*>> FUnits;
     struct MachiningRow {

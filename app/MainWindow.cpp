@@ -459,9 +459,11 @@ bool MainWindow::ShownIsFields() const
     return FShown && FShown->Params == grovanta::ReadParameters(CurrentEntries());
 }
 
-void MainWindow::MarkStale()
+void MainWindow::MarkStale() { MarkStale(ShownIsFields()); }
+
+void MainWindow::MarkStale(bool current)
 {
-    if (!FShown || ShownIsFields()) {
+    if (!FShown || current) {
         FMarkerDelay->stop();
         FMarker->hide();
         return;
@@ -507,16 +509,16 @@ void MainWindow::FieldChanged(const Field* f)
     }
     // (Which machining fields apply follows the strategy, the tool shape and the layers.)
     if (f->Machining || key == "three-layers") FControls->ShowApplying(CurrentEntries());
-    // A number beyond its field's range is taken at the limit: said.
+    // A number beyond its field's range is taken at the limit: said (taken
+    // as the model takes a typed number, on a copy).
     if (f->Kind == FieldKind::Number) {
         const FloatEntry typed = FFields->Number(key)->Model();
-        if (const auto v = FloatEntry::ConvertAnySize(typed.Text, typed.DecimalSeparator);
-            v && typed.MinValue != typed.MaxValue && (*v < typed.MinValue || *v > typed.MaxValue)) {
-            const bool high = *v > typed.MaxValue;
+        FloatEntry taken = typed;
+        if (EnterNumber(taken, typed.Text).Clamped) {
+            const bool high = taken.Value() == taken.MaxValue;
             Say(QString("%1: %2 is %3 its %4, %5; %5 is taken.")
                     .arg(QString::fromLatin1(f->Label), QString::fromStdString(typed.Text), high ? "above" : "below",
-                         high ? "maximum" : "minimum",
-                         QString::fromStdString(typed.FormatValue(high ? typed.MaxValue : typed.MinValue))));
+                         high ? "maximum" : "minimum", QString::fromStdString(taken.Text)));
         }
     }
     // A range typed the wrong way round is drawn the other way: said.
@@ -557,7 +559,7 @@ void MainWindow::Redraw()
     ShowReport(report);
     FShownIsCurrent = false;
     FDrawer->Request(FParams, report);
-    MarkStale();
+    MarkStale(FShown && FShown->Params == FParams); // (the parameters just read)
 }
 
 void MainWindow::SetDraw(std::function<void(Drawing&, const DesignParameters&, DrawControl*)> draw)

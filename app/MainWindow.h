@@ -136,6 +136,7 @@ private:
     void DrawSoon();
     bool ShownIsFields() const;
     void MarkStale();
+    void MarkStale(bool current); // whether the shown design is the fields' 
     void ShowMarker();
     // Says `text` in the status line and keeps it in the list of messages.
     void Say(const QString& text);

@@ -99,6 +99,12 @@ SeedGallery::SeedGallery(int minSeed, int maxSeed, QWidget* parent)
     connect(FDetail, &QCheckBox::toggled, this, [this] { Stale(isVisible()); });
 }
 
+int SeedGallery::PageOf(int seed) const
+{
+    const int count = kColumns * kRows;
+    return FMinSeed + std::max(0, seed - FMinSeed) / count * count;
+}
+
 void SeedGallery::Choose(int seed)
 {
     if (seed == FDesign.Seed) return;
@@ -173,7 +179,7 @@ void SeedGallery::SetDesign(const DesignParameters& p, bool onShow)
     // The page that holds the current seed; a seed on the page on show only moves the mark.
     const int count = kColumns * kRows;
     const bool onPage = FFirst != 0 && p.Seed >= FFirst && p.Seed < FFirst + count;
-    if (!onPage) FFirst = FMinSeed + std::max(0, p.Seed - FMinSeed) / count * count;
+    if (!onPage) FFirst = PageOf(p.Seed);
     if (seedOnly && onPage) {
         MarkCurrent();
         return;
@@ -196,7 +202,7 @@ void SeedGallery::Refresh()
 
     const DesignParameters& p = FDesign;
     const int count = kColumns * kRows;
-    if (FFirst == 0) FFirst = FMinSeed + std::max(0, p.Seed - FMinSeed) / count * count;
+    if (FFirst == 0) FFirst = PageOf(p.Seed);
     const int last = std::min(FMaxSeed, FFirst + count - 1);
     FPrevious->setEnabled(FFirst > FMinSeed);
     FNext->setEnabled(last < FMaxSeed);

@@ -59,6 +59,7 @@ private:
     void Refresh();
     void MarkCurrent();
     void Choose(int seed);
+    int PageOf(int seed) const; // the first seed of the page that holds it
     void Stale(bool onShow);
     DesignParameters FDesign;
     MachiningSettings FMachining;

@@ -103,17 +103,9 @@ Status CheckLayout(const Layout& layout)
 
 Pattern PanelPattern(const Pattern& front, const LayoutFront& box, const LayoutPanel& panel)
 {
-    Pattern out;
-    out.BorderX = front.BorderX;
-    out.BorderY = front.BorderY;
+    Pattern out = front.PageOnly();
     out.PanelWidth = panel.Width;
     out.PanelHeight = panel.Height;
-    out.PointsPerUnit = front.PointsPerUnit;
-    out.PreviewPixelsPerUnit = front.PreviewPixelsPerUnit;
-    out.Millimetres = front.Millimetres;
-    out.UnitName = front.UnitName;
-    out.RegistrationRadius = front.RegistrationRadius;
-    out.LayerCount = front.LayerCount;
 
     // The panel's page on the front's page.
     const long double left = static_cast<long double>(panel.X - box.X);

@@ -341,17 +341,11 @@ MachineFrame FrameOf(const Pattern& p, const MachiningSettings& m) { return {m.U
 
 Pattern MachinePageOf(const Pattern& p, const MachineFrame& frame)
 {
-    Pattern page;
-    page.BorderX = frame.Turned ? p.BorderY : p.BorderX;
-    page.BorderY = frame.Turned ? p.BorderX : p.BorderY;
-    page.PanelWidth = frame.Turned ? p.PanelHeight : p.PanelWidth;
-    page.PanelHeight = frame.Turned ? p.PanelWidth : p.PanelHeight;
-    page.PointsPerUnit = p.PointsPerUnit;
-    page.PreviewPixelsPerUnit = p.PreviewPixelsPerUnit;
-    page.Millimetres = p.Millimetres;
-    page.UnitName = p.UnitName;
-    page.RegistrationRadius = p.RegistrationRadius;
-    page.LayerCount = p.LayerCount;
+    Pattern page = p.PageOnly();
+    if (frame.Turned) {
+        std::swap(page.BorderX, page.BorderY);
+        std::swap(page.PanelWidth, page.PanelHeight);
+    }
     return page;
 }
 
@@ -372,14 +366,12 @@ void ToMachine(LayerGeometry& geometry, const MachineFrame& frame)
 
 PagePoint ProgramOriginOnPage(const Pattern& p, const MachiningSettings& m)
 {
-    // (Turned, the panel's X border is the pattern's Y border.)
-    const bool t = m.Upright;
+    const Pattern page = MachinePageOf(p, FrameOf(p, m)); // the panel's own page
     switch (m.Origin) {
     case ProgramOrigin::Page: break;
-    case ProgramOrigin::Panel: return {double(t ? p.BorderY : p.BorderX), double(t ? p.BorderX : p.BorderY)};
+    case ProgramOrigin::Panel: return {double(page.BorderX), double(page.BorderY)};
     case ProgramOrigin::PanelCentre:
-        return t ? PagePoint{double(p.BorderY + p.PanelHeight / 2.0L), double(p.BorderX + p.PanelWidth / 2.0L)}
-                 : PagePoint{double(p.BorderX + p.PanelWidth / 2.0L), double(p.BorderY + p.PanelHeight / 2.0L)};
+        return {double(page.BorderX + page.PanelWidth / 2.0L), double(page.BorderY + page.PanelHeight / 2.0L)};
     }
     return {};
 }

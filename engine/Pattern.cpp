@@ -23,6 +23,22 @@ void PointStore::Append(const PatternPoint* p, size_t count)
     }
 }
 
+Pattern Pattern::PageOnly() const
+{
+    Pattern page;
+    page.BorderX = BorderX;
+    page.BorderY = BorderY;
+    page.PanelWidth = PanelWidth;
+    page.PanelHeight = PanelHeight;
+    page.PointsPerUnit = PointsPerUnit;
+    page.PreviewPixelsPerUnit = PreviewPixelsPerUnit;
+    page.Millimetres = Millimetres;
+    page.UnitName = UnitName;
+    page.RegistrationRadius = RegistrationRadius;
+    page.LayerCount = LayerCount;
+    return page;
+}
+
 void Pattern::Clear()
 {
     for (PatternLayer& l : Layers) {

@@ -80,6 +80,8 @@ public:
     long double MaterialTop() const { return BorderY + static_cast<long double>(PanelHeight); }
 
     size_t GrooveCount() const { return TraceOrder.size(); }
+    // The page, the material and the marks alone, without the grooves.
+    Pattern PageOnly() const;
     void Clear();
     void AddGroove(int layer, const PatternPoint* points, size_t count);
 

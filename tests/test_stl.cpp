@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <regex>
 
 #include "CliOptions.h"
 #include "CliWords.h"
@@ -14,6 +13,7 @@
 #include "Relief.h"
 #include "ReliefWriter.h"
 #include "StlWriter.h"
+#include "Admesh.h"
 #include "TestUtil.h"
 
 using namespace grovanta;
@@ -41,29 +41,6 @@ const StlCase kStlCases[] = {
 void PrintTo(const StlCase& c, std::ostream* os) { *os << c.name; }
 class StlSolid : public testing::TestWithParam<StlCase> {};
 
-struct Admesh {
-    int parts = -1, degenerate = -1, disconnected = -1, backwards = -1;
-    long facets = -1;
-    double volume = -1;
-};
-
-Admesh RunAdmesh(const fs::path& stl)
-{
-    const testutil::ProcessResult r = testutil::RunCommand("admesh '" + stl.string() + "'");
-    EXPECT_EQ(r.code, 0) << r.err;
-    Admesh a;
-    auto number = [&](const char* pattern) {
-        std::smatch m;
-        return std::regex_search(r.out, m, std::regex(pattern)) ? m[1].str() : std::string("-1");
-    };
-    a.parts = std::stoi(number(R"(Number of parts\s*:\s*(\d+))"));
-    a.volume = std::stod(number(R"(Volume\s*:\s*([-0-9.]+))"));
-    a.degenerate = std::stoi(number(R"(Degenerate facets\s*:\s*(\d+))"));
-    a.disconnected = std::stoi(number(R"(Total disconnected facets\s*:\s*(\d+))"));
-    a.backwards = std::stoi(number(R"(Backwards edges\s*:\s*(\d+))"));
-    a.facets = std::stol(number(R"(Number of facets\s*:\s*(\d+))"));
-    return a;
-}
 
 struct Facet {
     float n[3], v[3][3];
@@ -101,7 +78,7 @@ TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
     const bool mm = std::string(c.args).find("--mm") != std::string::npos;
     EXPECT_NE(header.find(mm ? "millimetres" : "inches"), std::string::npos) << header;
 
-    const Admesh a = RunAdmesh(stl);
+    const testutil::Admesh a = testutil::RunAdmesh(stl);
     EXPECT_EQ(a.parts, 1);
     EXPECT_EQ(a.degenerate, 0);
     EXPECT_EQ(a.disconnected, 0);
@@ -192,7 +169,7 @@ TEST(Stl, EachPanelOfALayoutIsASolidAndACutThroughTheStockIsRefused)
     ASSERT_EQ(run.code, 0) << run.err;
     for (const char* panel : {"K_Left.stl", "K_Right.stl"}) {
         ASSERT_TRUE(fs::exists(dir.path / panel)) << panel;
-        const Admesh a = RunAdmesh(dir.path / panel);
+        const testutil::Admesh a = testutil::RunAdmesh(dir.path / panel);
         EXPECT_EQ(a.parts, 1) << panel;
         EXPECT_EQ(a.disconnected + a.degenerate + a.backwards, 0) << panel;
         EXPECT_NEAR(a.volume, 100 * 140 * 19, 100 * 140 * 19 * 0.25) << panel << ": the panel's size, less its grooves";

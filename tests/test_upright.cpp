@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
+#include "Admesh.h"
 #include "Rs274.h"
 #include "TestUtil.h"
 
@@ -89,12 +89,10 @@ TEST(Upright, EveryFileForAMachineIsTheAlongXFileTurnedAQuarter)
     const std::string svg = testutil::ReadFile(dir.path / "y" / "Y_All.svg");
     EXPECT_NE(svg.find("width=\"5.50000in\" height=\"8.00000in\""), std::string::npos);
     auto volume = [](const fs::path& stl) {
-        const testutil::ProcessResult r = testutil::RunCommand("admesh '" + stl.string() + "'");
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(r.out, m, std::regex(R"(Number of parts\s*:\s*1\s+Volume\s*:\s*([0-9.]+))")))
-            << r.out;
-        EXPECT_NE(r.out.find("Backwards edges       :     0"), std::string::npos) << r.out;
-        return m.size() > 1 ? std::stod(m[1].str()) : -1.0;
+        const testutil::Admesh a = testutil::RunAdmesh(stl);
+        EXPECT_EQ(a.parts, 1);
+        EXPECT_EQ(a.backwards, 0);
+        return a.volume;
     };
     EXPECT_NEAR(volume(dir.path / "y" / "Y.stl"), volume(dir.path / "x" / "X.stl"), 1e-3);
 

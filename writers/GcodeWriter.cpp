@@ -159,11 +159,8 @@ bool GcodePrinter::Print(const Move* moves, size_t count)
 {
     for (size_t i = 0; i < count && !FFailed; ++i) {
         Move m = moves[i];
-        if (FStyle.Frame.Turned) {
-            const PagePoint q = FStyle.Frame.ToMachine({m.X, m.Y});
-            m.X = q.X, m.Y = q.Y;
-        }
-        m.X -= FStyle.Origin.X, m.Y -= FStyle.Origin.Y;
+        const PagePoint q = FStyle.Frame.ToMachine({m.X, m.Y});
+        m.X = q.X - FStyle.Origin.X, m.Y = q.Y - FStyle.Origin.Y;
         if (m.Kind == MoveKind::Feed) {
             if (!FRun.empty() && (m.Feed != FRunFeed || FRun.size() >= kLongestRun)) PrintRun();
             if (FRun.empty()) FRun.push_back({FX, FY, FZ});

@@ -68,13 +68,11 @@ RgbImage Overview(const Pattern& front, const FileSetOptions& options, const Lay
     const bool carved = carve && CheckMachining(options.Machining);
     if (carved) CarvedPicture(map, front, options.Machining, options.Geometry, ppu, options.Cancel.get());
     // The front as it hangs, its panels where the layout has them.
-    const bool turned = options.Machining.Upright;
-    if (turned) map = TurnQuarter(map);
+    if (options.Machining.Upright) map = TurnQuarter(map);
     picture = ShadedRelief(map, ReliefMaterial::Wood, carved ? DeepestCut(map) : 0); // uncut: no tool to cut it with
     std::vector<float>().swap(map.Z);
     const Pattern page = MachinePageOf(front, FrameOf(front, options.Machining));
-    MarkLayout(picture, layout, turned ? map.PageHeight : double(page.PageHeight()), double(page.BorderX),
-               double(page.BorderY), ppu);
+    MarkLayout(picture, layout, map.PageHeight, double(page.BorderX), double(page.BorderY), ppu);
     return picture;
 }
 

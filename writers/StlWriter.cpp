@@ -48,16 +48,16 @@ size_t WriteStlFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* con
     PutU32(buffer, uint32_t(solid.FacetCount()));
     bool ok = true;
     // Made in the pattern's frame (its rows along the grooves), written in
-    // the panel's: turned a quarter for an upright texture.
-    const bool turned = m.Upright;
-    const float across = float(p.PanelHeight);
+    // the panel's: turned a quarter for an upright texture, about the
+    // material's corner; the normals with it.
+    const MachineFrame frame{m.Upright, double(float(p.PanelHeight))};
+    auto turn = [&frame](const SolidPoint& v) {
+        const PagePoint q = frame.ToMachine({v.X, v.Y});
+        return SolidPoint{float(q.X), float(q.Y), v.Z};
+    };
     solid.Facets([&](const SolidFacet& drawn) {
-        SolidFacet f = drawn;
-        if (turned) {
-            f.Normal = {-drawn.Normal.Y, drawn.Normal.X, drawn.Normal.Z};
-            for (auto [to, from] : {std::pair{&f.A, &drawn.A}, {&f.B, &drawn.B}, {&f.C, &drawn.C}})
-                *to = {across - from->Y, from->X, from->Z};
-        }
+        const SolidPoint& n = drawn.Normal;
+        const SolidFacet f{m.Upright ? SolidPoint{-n.Y, n.X, n.Z} : n, turn(drawn.A), turn(drawn.B), turn(drawn.C)};
         for (const SolidPoint& v : {f.Normal, f.A, f.B, f.C}) {
             PutFloat(buffer, v.X);
             PutFloat(buffer, v.Y);

@@ -1,4 +1,4 @@
-#include "NumberField.h"
+#include "NumberField/NumberField.h"
 
 #include <QApplication>
 #include <QClipboard>

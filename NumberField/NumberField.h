@@ -1,7 +1,7 @@
 #pragma once
 #include <QLineEdit>
 
-#include "FloatEntry.h"
+#include "model/FloatEntry.h"
 
 class QMenu;
 class QToolButton;

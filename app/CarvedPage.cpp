@@ -1,4 +1,4 @@
-#include "CarvedPage.h"
+#include "app/CarvedPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,12 +12,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "LatestJob.h"
-#include "ReliefView3D.h"
-#include "LayerView.h"
-#include "LayoutPicture.h"
-#include "NumberFormat.h"
-#include "Relief.h"
+#include "app/LatestJob.h"
+#include "app/ReliefView3D.h"
+#include "app/LayerView.h"
+#include "cam/LayoutPicture.h"
+#include "base/NumberFormat.h"
+#include "cam/Relief.h"
 
 namespace grovanta {
 

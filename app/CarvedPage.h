@@ -3,10 +3,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "DrawRunner.h"
-#include "Layout.h"
-#include "ReliefPicture.h"
-#include "Toolpath.h"
+#include "app/DrawRunner.h"
+#include "cam/Layout.h"
+#include "cam/ReliefPicture.h"
+#include "cam/Toolpath.h"
 
 class QCheckBox;
 class QComboBox;

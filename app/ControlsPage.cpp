@@ -1,4 +1,4 @@
-#include "ControlsPage.h"
+#include "app/ControlsPage.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "Draw.h"
-#include "FieldControls.h"
-#include "NumberField.h"
-#include "Raster.h"
-#include "RasterImages.h"
-#include "WindowStyle.h"
+#include "engine/Draw.h"
+#include "app/FieldControls.h"
+#include "NumberField/NumberField.h"
+#include "engine/Raster.h"
+#include "app/RasterImages.h"
+#include "app/WindowStyle.h"
 
 namespace grovanta {
 

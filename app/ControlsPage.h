@@ -2,8 +2,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "Entries.h"
-#include "OutputFormats.h"
+#include "model/Entries.h"
+#include "writers/OutputFormats.h"
 
 class QCheckBox;
 class QLabel;

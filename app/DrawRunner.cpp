@@ -1,4 +1,4 @@
-#include "DrawRunner.h"
+#include "app/DrawRunner.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <new>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DesignParameters.h"
-#include "Draw.h"
-#include "RasterImages.h"
+#include "engine/DesignParameters.h"
+#include "engine/Draw.h"
+#include "app/RasterImages.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "FieldControls.h"
+#include "app/FieldControls.h"
 
 #include <QCheckBox>
 #include <QAbstractScrollArea>
@@ -11,8 +11,8 @@
 #include <QSignalBlocker>
 #include <QStyleOptionFrame>
 
-#include "NumberField.h"
-#include "WindowStyle.h"
+#include "NumberField/NumberField.h"
+#include "app/WindowStyle.h"
 
 namespace grovanta {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "Entries.h"
-#include "Fields.h"
+#include "model/Entries.h"
+#include "model/Fields.h"
 
 class QCheckBox;
 class QColor;

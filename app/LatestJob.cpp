@@ -1,4 +1,4 @@
-#include "LatestJob.h"
+#include "app/LatestJob.h"
 
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>

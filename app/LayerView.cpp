@@ -1,4 +1,4 @@
-#include "LayerView.h"
+#include "app/LayerView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Raster.h"
-#include "RasterImages.h"
+#include "engine/Raster.h"
+#include "app/RasterImages.h"
 
 namespace grovanta {
 

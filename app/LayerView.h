@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "RasterImages.h"
+#include "app/RasterImages.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "LayoutPage.h"
+#include "app/LayoutPage.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "CarvedPage.h"
-#include "Entries.h"
-#include "Fields.h"
-#include "FloatEntry.h"
-#include "LayoutFile.h"
-#include "NumberFormat.h"
+#include "app/CarvedPage.h"
+#include "model/Entries.h"
+#include "model/Fields.h"
+#include "model/FloatEntry.h"
+#include "model/LayoutFile.h"
+#include "base/NumberFormat.h"
 
 namespace grovanta {
 

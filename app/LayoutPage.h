@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "Layout.h"
+#include "cam/Layout.h"
 
 class QLabel;
 class QPushButton;

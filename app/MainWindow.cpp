@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,21 +23,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "CommandLineValue.h"
-#include "ControlsPage.h"
-#include "ExtMath.h"
-#include "FieldControls.h"
-#include "LayerView.h"
-#include "NumberField.h"
-#include "Report.h"
-#include "CarvedPage.h"
-#include "LayoutFile.h"
-#include "LayoutPage.h"
-#include "LatestJob.h"
-#include "SaveRunner.h"
-#include "SeedGallery.h"
-#include "Tracer.h"
-#include "WindowStyle.h"
+#include "base/CommandLineValue.h"
+#include "app/ControlsPage.h"
+#include "base/ExtMath.h"
+#include "app/FieldControls.h"
+#include "app/LayerView.h"
+#include "NumberField/NumberField.h"
+#include "engine/Report.h"
+#include "app/CarvedPage.h"
+#include "model/LayoutFile.h"
+#include "app/LayoutPage.h"
+#include "app/LatestJob.h"
+#include "app/SaveRunner.h"
+#include "app/SeedGallery.h"
+#include "engine/Tracer.h"
+#include "app/WindowStyle.h"
 
 namespace grovanta {
 
@@ -161,10 +161,10 @@ void MainWindow::BuildTopRow()
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     auto button = [this, &row](const TopButton& b) {
-        auto* button = new QPushButton(b.Caption, this);
-        button->setObjectName(b.Name);
-        button->setToolTip(b.Tip);
-        row->addWidget(button);
+        auto* made = new QPushButton(b.Caption, this);
+        made->setObjectName(b.Name);
+        made->setToolTip(b.Tip);
+        row->addWidget(made);
     };
     button(kTopRow[0]);
     auto* seedCaption = new QLabel(QString::fromLatin1(FindField("seed")->Label), this);

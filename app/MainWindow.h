@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Design.h"
-#include "DrawRunner.h"
-#include "Entries.h"
-#include "FileSet.h"
-#include "Fields.h"
+#include "model/Design.h"
+#include "app/DrawRunner.h"
+#include "model/Entries.h"
+#include "writers/FileSet.h"
+#include "model/Fields.h"
 
 class QBoxLayout;
 class QCheckBox;

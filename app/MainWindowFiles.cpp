@@ -10,12 +10,12 @@
 #include <cctype>
 #include <QSettings>
 
-#include "ControlsPage.h"
-#include "FieldControls.h"
-#include "MainWindow.h"
-#include "LayoutPage.h"
-#include "Report.h"
-#include "SaveRunner.h"
+#include "app/ControlsPage.h"
+#include "app/FieldControls.h"
+#include "app/MainWindow.h"
+#include "app/LayoutPage.h"
+#include "engine/Report.h"
+#include "app/SaveRunner.h"
 
 namespace grovanta {
 

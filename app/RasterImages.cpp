@@ -1,9 +1,9 @@
-#include "RasterImages.h"
+#include "app/RasterImages.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Raster.h"
+#include "engine/Raster.h"
 
 namespace grovanta {
 

@@ -1,6 +1,6 @@
-#include "ReliefView3D.h"
+#include "app/ReliefView3D.h"
 
-#include "ExtMath.h"
+#include "base/ExtMath.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

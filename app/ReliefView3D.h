@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Relief.h"
+#include "cam/Relief.h"
 
 namespace grovanta {
 

@@ -1,10 +1,10 @@
-#include "SaveRunner.h"
+#include "app/SaveRunner.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <new>
 
-#include "LayoutSet.h"
+#include "writers/LayoutSet.h"
 
 namespace grovanta {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "DrawRunner.h"
-#include "Entries.h"
-#include "FileSet.h"
+#include "app/DrawRunner.h"
+#include "model/Entries.h"
+#include "writers/FileSet.h"
 
 namespace grovanta {
 

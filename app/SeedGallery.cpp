@@ -1,4 +1,4 @@
-#include "SeedGallery.h"
+#include "app/SeedGallery.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -14,10 +14,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <new>
 
-#include "CarvedPage.h"
-#include "RasterImages.h"
-#include "Relief.h"
-#include "WindowStyle.h"
+#include "app/CarvedPage.h"
+#include "app/RasterImages.h"
+#include "cam/Relief.h"
+#include "app/WindowStyle.h"
 
 namespace grovanta {
 

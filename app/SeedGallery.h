@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "DesignParameters.h"
-#include "Draw.h"
-#include "Toolpath.h"
+#include "engine/DesignParameters.h"
+#include "engine/Draw.h"
+#include "cam/Toolpath.h"
 
 class QCheckBox;
 class QLabel;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SafeFile.h"
+#include "base/SafeFile.h"
 #include "Version.h"
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
 using namespace grovanta;
 

@@ -20,12 +20,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "Raster.h"
-#include "MainWindow.h"
-#include "NumberField.h"
-#include "LayerView.h"
-#include "CarvedPage.h"
-#include "ReliefView3D.h"
+#include "engine/Raster.h"
+#include "app/MainWindow.h"
+#include "NumberField/NumberField.h"
+#include "app/LayerView.h"
+#include "app/CarvedPage.h"
+#include "app/ReliefView3D.h"
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 

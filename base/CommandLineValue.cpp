@@ -1,4 +1,4 @@
-#include "CommandLineValue.h"
+#include "base/CommandLineValue.h"
 
 namespace grovanta {
 

@@ -135,11 +135,11 @@ inline double ExtHypot(double x, double y)
 
 // Geometry that reaches a file takes its trigonometry from here, so that
 // every platform writes the same bytes; these are the double forms.
-inline double Atan2D(double y, double x) { return static_cast<double>(ExtAtan2(y, x)); }
-inline double SinD(double x) { return static_cast<double>(ExtSin(x)); }
-inline double CosD(double x) { return static_cast<double>(ExtCos(x)); }
-inline double TanD(double x) { return static_cast<double>(ExtTan(x)); }
-inline double AcosD(double x) { return static_cast<double>(ExtAcos(x)); }
+inline double Atan2Double(double y, double x) { return static_cast<double>(ExtAtan2(y, x)); }
+inline double SinDouble(double x) { return static_cast<double>(ExtSin(x)); }
+inline double CosDouble(double x) { return static_cast<double>(ExtCos(x)); }
+inline double TanDouble(double x) { return static_cast<double>(ExtTan(x)); }
+inline double AcosDouble(double x) { return static_cast<double>(ExtAcos(x)); }
 
 // Value limited to the range between the two bounds, whichever is smaller.
 inline long double ClampOrdered(long double value, long double bound1, long double bound2)

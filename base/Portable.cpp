@@ -1,5 +1,5 @@
 // The portability layer on POSIX systems (Linux).
-#include "Portable.h"
+#include "base/Portable.h"
 
 #include <cerrno>
 #include <clocale>

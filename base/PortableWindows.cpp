@@ -17,7 +17,7 @@
 #include <share.h>
 #include <sys/stat.h>
 
-#include "Portable.h"
+#include "base/Portable.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "SafeFile.h"
+#include "base/SafeFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "Portable.h"
+#include "base/Portable.h"
 
 namespace grovanta {
 

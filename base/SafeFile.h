@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "Portable.h"
+#include "base/Portable.h"
 
 namespace grovanta {
 

@@ -1,9 +1,9 @@
-#include "Text.h"
+#include "base/Text.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "Portable.h"
+#include "base/Portable.h"
 
 namespace grovanta {
 

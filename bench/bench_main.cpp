@@ -7,13 +7,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "CliOptions.h"
-#include "Draw.h"
-#include "Entries.h"
-#include "FileSet.h"
-#include "LayoutSet.h"
-#include "Relief.h"
-#include "ReliefPicture.h"
+#include "cli/CliOptions.h"
+#include "engine/Draw.h"
+#include "model/Entries.h"
+#include "writers/FileSet.h"
+#include "writers/LayoutSet.h"
+#include "cam/Relief.h"
+#include "cam/ReliefPicture.h"
 
 using namespace grovanta;
 

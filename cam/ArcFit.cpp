@@ -1,9 +1,9 @@
-#include "ArcFit.h"
+#include "cam/ArcFit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ExtMath.h"
+#include "base/ExtMath.h"
 
 namespace grovanta {
 
@@ -62,7 +62,7 @@ bool ArcFits(const std::vector<RunPoint>& p, size_t s, size_t e, double tol, dou
         if (std::abs(ExtHypot(px, py) - r) > tol) return false;
         if (i == e) break;
         const double nx = p[i + 1].X - c->CX, ny = p[i + 1].Y - c->CY;
-        const double step = turn * Atan2D(px * ny - py * nx, px * nx + py * ny);
+        const double step = turn * Atan2Double(px * ny - py * nx, px * nx + py * ny);
         if (!(step > 0 && step < kPiDouble / 2)) return false;
         swept += step;
         if (swept > kPiDouble) return false;

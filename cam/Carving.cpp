@@ -1,11 +1,11 @@
-#include "Carving.h"
+#include "cam/Carving.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "Planner.h"
-#include "ExtMath.h"
+#include "cam/Planner.h"
+#include "base/ExtMath.h"
 
 namespace grovanta {
 
@@ -31,24 +31,58 @@ struct PanelReach {
     double Uncut = 0;
 };
 
-// A groove's carving line. At each station the outline's extent across X
-// gives the line's Y (midway) and the groove's half-height; the tool cuts
-// as wide as the largest circle about that point inside the outline (the
-// nearest the outline comes), never wider than the half-height: where the
-// edges are steep a cut as wide as the half-height would reach past them.
-// Stations outside the page (the grooves beyond the panel's top and
-// bottom) end a line; the next one starts where the groove comes back.
-std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, const ToolProfile& tool, double maxStep,
-                                double minStep, double pageHeight, PanelReach& panel,
-                                const CarvingWindow* window = nullptr)
+// The falling function's root between a (f(a) = fa >= 0) and b (f(b) = fb
+// <= 0), to within `within`: false position, each end halved when it
+// stays (Illinois), 40 steps at most.
+template <class Function>
+double FallingRoot(const Function& f, double a, double b, double fa, double fb, double within)
 {
-    std::vector<GrooveLine> lines;
+    int side = 0;
+    for (int k = 0; k < 40 && b - a > within; ++k) {
+        const double m = b - fb * (b - a) / (fb - fa);
+        const double fm = f(m);
+        if (fm == 0) return m;
+        if (fm > 0) {
+            a = m, fa = fm;
+            if (side == 1) fb /= 2;
+            side = 1;
+        } else {
+            b = m, fb = fm;
+            if (side == -1) fa /= 2;
+            side = -1;
+        }
+        if (std::fabs(fm) < within) return m;
+    }
+    return (a + b) / 2;
+}
+
+// The way out runs left to right and the way back right to left: where
+// the outline never turns back along X each half is sorted already and
+// one merge sorts the whole (otherwise a sort does).
+template <class Items, class Less>
+void SortHalves(Items& v, size_t split, Less less)
+{
+    std::reverse(v.begin() + long(split), v.end());
+    if (std::is_sorted(v.begin(), v.begin() + long(split), less) && std::is_sorted(v.begin() + long(split), v.end(), less))
+        std::inplace_merge(v.begin(), v.begin() + long(split), v.end(), less);
+    else
+        std::sort(v.begin(), v.end(), less);
+}
+
+// A groove's outline as edges sorted by their left end, and the X of its
+// points sorted, without repeats.
+struct GrooveOutline {
+    std::vector<Edge> Edges;
+    std::vector<double> Xs;
+    double Longest = 0; // the widest edge along X
+};
+
+GrooveOutline OutlineOf(const PatternLayer& l, const GrooveSpan& g)
+{
+    GrooveOutline o;
     const size_t n = g.End - g.Begin;
-    if (n < 3) return lines;
-    std::vector<Edge> edges;
-    edges.reserve(n);
-    std::vector<double> xs;
-    xs.reserve(n);
+    o.Edges.reserve(n);
+    o.Xs.reserve(n);
     // The outline goes out left to right and comes back: its way out ends
     // at its rightmost point.
     size_t turn = 0;
@@ -58,24 +92,24 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
         const PatternPoint& a = l.Points[g.Begin + i];
         const PatternPoint& b = l.Points[g.Begin + (i + 1) % n];
         const double ax = double(a.x), ay = double(a.y), bx = double(b.x), by = double(b.y);
-        edges.push_back(ax <= bx ? Edge{ax, ay, bx, by, i < turn} : Edge{bx, by, ax, ay, i < turn});
-        xs.push_back(ax);
+        o.Edges.push_back(ax <= bx ? Edge{ax, ay, bx, by, i < turn} : Edge{bx, by, ax, ay, i < turn});
+        o.Xs.push_back(ax);
     }
-    // The way out runs left to right and the way back right to left: where
-    // the outline never turns back along X each half is sorted already and
-    // one merge sorts the whole (otherwise a sort does).
-    auto sortHalves = [](auto& v, size_t split, auto less) {
-        std::reverse(v.begin() + long(split), v.end());
-        if (std::is_sorted(v.begin(), v.begin() + long(split), less) && std::is_sorted(v.begin() + long(split), v.end(), less))
-            std::inplace_merge(v.begin(), v.begin() + long(split), v.end(), less);
-        else
-            std::sort(v.begin(), v.end(), less);
-    };
-    sortHalves(xs, turn + 1, std::less<double>());
-    xs.erase(std::unique(xs.begin(), xs.end(), [](double a, double b) { return b - a < 1e-9; }), xs.end());
+    SortHalves(o.Xs, turn + 1, std::less<double>());
+    o.Xs.erase(std::unique(o.Xs.begin(), o.Xs.end(), [](double a, double b) { return b - a < 1e-9; }), o.Xs.end());
+    SortHalves(o.Edges, turn, [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
+    for (const Edge& e : o.Edges) o.Longest = std::max(o.Longest, e.x1 - e.x0);
+    return o;
+}
+
+// The stations along X: every point's X (those closer than minStep to the
+// last left out, but for the end), none further apart than maxStep; within
+// the window (and one each side) when there is one.
+std::vector<double> StationsOf(const std::vector<double>& xs, double maxStep, double minStep,
+                               const CarvingWindow* window)
+{
     std::vector<double> stations;
     for (size_t i = 0; i < xs.size(); ++i) {
-        // (Closer than minStep to the last: left out, but for the end.)
         if (minStep <= 0 || stations.empty() || xs[i] - stations.back() >= minStep || i + 1 == xs.size())
             stations.push_back(xs[i]);
         if (i + 1 == xs.size()) break;
@@ -89,9 +123,57 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
         stations = std::vector<double>(first == stations.begin() ? first : first - 1,
                                        last == stations.end() ? last : last + 1);
     }
-    sortHalves(edges, turn, [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
-    double longest = 0;
-    for (const Edge& e : edges) longest = std::max(longest, e.x1 - e.x0);
+    return stations;
+}
+
+// The outline's extent across Y at x, from the edges that span it (lo >
+// hi: none does).
+void SliceAt(const std::vector<const Edge*>& active, double x, double& lo, double& hi)
+{
+    lo = 1e300, hi = -1e300;
+    for (const Edge* e : active) {
+        if (e->x1 - e->x0 < 1e-12) {
+            lo = std::min({lo, e->y0, e->y1});
+            hi = std::max({hi, e->y0, e->y1});
+            continue;
+        }
+        const double t = (x - e->x0) / (e->x1 - e->x0);
+        const double y = e->y0 + (e->y1 - e->y0) * t;
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+    }
+}
+
+// The squared distances from (x, y) to the nearest edge of the way out
+// (up) and of the way back (down), among the edges near the station.
+void NearestDistances(const std::vector<const Edge*>& near, double x, double y, double half, double& up,
+                      double& down)
+{
+    up = down = half * half * 4 + 1;
+    for (const Edge* e : near) {
+        double& best = e->upper ? up : down;
+        // An edge whose span along X alone is farther than the best so far cannot be nearer.
+        const double dx = std::max({0.0, e->x0 - x, x - e->x1});
+        if (dx * dx < best) best = std::min(best, Distance2(*e, x, y));
+    }
+}
+
+// A groove's carving line. At each station the outline's extent across X
+// gives the line's Y (midway) and the groove's half-height; the tool cuts
+// as wide as the largest circle about that point inside the outline (the
+// nearest the outline comes), never wider than the half-height: where the
+// edges are steep a cut as wide as the half-height would reach past them.
+// Stations outside the page (the grooves beyond the panel's top and
+// bottom) end a line; the next one starts where the groove comes back.
+std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, const ToolProfile& tool, double maxStep,
+                                double minStep, double pageHeight, PanelReach& panel,
+                                const CarvingWindow* window = nullptr)
+{
+    std::vector<GrooveLine> lines;
+    if (g.End - g.Begin < 3) return lines;
+    const GrooveOutline outline = OutlineOf(l, g);
+    const std::vector<Edge>& edges = outline.Edges;
+    const std::vector<double> stations = StationsOf(outline.Xs, maxStep, minStep, window);
     std::vector<const Edge*> active, near;
     size_t next = 0;
     // A line holds no more room than its stations (a large page keeps
@@ -108,18 +190,8 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
         while (next < edges.size() && edges[next].x0 <= x) active.push_back(&edges[next++]);
         active.erase(std::remove_if(active.begin(), active.end(), [x](const Edge* e) { return e->x1 < x; }),
                      active.end());
-        double lo = 1e300, hi = -1e300;
-        for (const Edge* e : active) {
-            if (e->x1 - e->x0 < 1e-12) {
-                lo = std::min({lo, e->y0, e->y1});
-                hi = std::max({hi, e->y0, e->y1});
-                continue;
-            }
-            const double t = (x - e->x0) / (e->x1 - e->x0);
-            const double y = e->y0 + (e->y1 - e->y0) * t;
-            lo = std::min(lo, y);
-            hi = std::max(hi, y);
-        }
+        double lo, hi;
+        SliceAt(active, x, lo, hi);
         const double yc = (lo + hi) / 2;
         // Beyond the page's top or bottom the groove is not cut: what of it
         // lies in the panel then stays uncut.
@@ -142,62 +214,28 @@ std::vector<GrooveLine> LinesOf(const PatternLayer& l, const GrooveSpan& g, cons
         // other); only edges within the half-height along X can be nearer.
         const double half = (hi - lo) / 2;
         near.clear();
-        const auto from = std::lower_bound(edges.begin(), edges.end(), x - half - longest,
+        const auto from = std::lower_bound(edges.begin(), edges.end(), x - half - outline.Longest,
                                            [](const Edge& e, double v) { return e.x0 < v; });
         for (auto e = from; e != edges.end() && e->x0 <= x + half; ++e)
             if (e->x1 >= x - half) near.push_back(&*e);
-        auto nearest = [&](double y, double& up, double& down) {
-            up = down = half * half * 4 + 1;
-            for (const Edge* e : near) {
-                double& best = e->upper ? up : down;
-                // An edge whose span along X alone is farther than the best so far cannot be nearer.
-                const double dx = std::max({0.0, e->x0 - x, x - e->x1});
-                if (dx * dx < best) best = std::min(best, Distance2(*e, x, y));
-            }
-        };
         // Solved on the difference of the two distances, which falls from
-        // the way back's side to the way out's: false position, each end
-        // halved when it stays (Illinois), a few steps.
+        // the way back's side to the way out's.
         double y = yc, up, down;
         auto gap = [&](double at) {
-            nearest(at, up, down);
+            NearestDistances(near, x, at, half, up, down);
             return std::sqrt(up) - std::sqrt(down);
         };
         // Mirrored edges (symmetric top and bottom) have their centre midway.
         const bool midway = std::fabs(gap(yc)) < 1e-5 * (1 + half);
-        double a = lo, b = hi, ga = midway ? 0 : gap(lo), gb = midway ? 0 : gap(hi);
+        const double ga = midway ? 0 : gap(lo), gb = midway ? 0 : gap(hi);
         // (A picture needs the point only to a twentieth of its pixel.)
         const double within = minStep > 0 ? minStep / 10 : 1e-9 * (1 + half);
-        if (ga >= 0 && gb <= 0 && ga > gb) {
-            int side = 0;
-            for (int k = 0; k < 40 && b - a > within; ++k) {
-                const double m = b - gb * (b - a) / (gb - ga);
-                const double gm = gap(m);
-                if (gm == 0) {
-                    a = b = m;
-                    break;
-                }
-                if (gm > 0) {
-                    a = m, ga = gm;
-                    if (side == 1) gb /= 2;
-                    side = 1;
-                } else {
-                    b = m, gb = gm;
-                    if (side == -1) ga /= 2;
-                    side = -1;
-                }
-                if (std::fabs(gm) < within) {
-                    a = b = m;
-                    break;
-                }
-            }
-            y = (a + b) / 2;
-        }
+        if (ga >= 0 && gb <= 0 && ga > gb) y = FallingRoot(gap, lo, hi, ga, gb, within);
         if (y < 0 || y > pageHeight) {
             offPage(y);
             continue;
         }
-        if (!midway) nearest(y, up, down); // (midway: gap(yc) found them)
+        if (!midway) NearestDistances(near, x, y, half, up, down); // (midway: gap(yc) found them)
         const double nearest2 = std::min({up, down, half * half});
         CarveStation s;
         s.X = x;
@@ -355,7 +393,7 @@ void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const Machini
 {
     const double clear = p.Millimetres ? 0.5 : 0.02; // above the surface, before the feed down
     const double safe = m.SafeHeight;
-    const double slope = m.RampAngle >= 90 ? 0 : TanD(m.RampAngle * double(kPi) / 180);
+    const double slope = m.RampAngle >= 90 ? 0 : TanDouble(m.RampAngle * double(kPi) / 180);
     for (size_t i = 0; i < lines.size() && !g.Failed; ++i) {
         const std::vector<CarveStation>& st = lines[i].Stations;
         ++s.Grooves;

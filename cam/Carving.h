@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "Coverage.h"
-#include "Toolpath.h"
+#include "cam/Coverage.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "Coverage.h"
+#include "cam/Coverage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Pattern.h"
+#include "engine/Pattern.h"
 
 namespace grovanta {
 

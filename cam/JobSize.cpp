@@ -1,10 +1,10 @@
-#include "JobSize.h"
+#include "cam/JobSize.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Coverage.h"
-#include "NumberFormat.h"
+#include "cam/Coverage.h"
+#include "base/NumberFormat.h"
 
 namespace grovanta {
 

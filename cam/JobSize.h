@@ -1,6 +1,6 @@
 #pragma once
-#include "Status.h"
-#include "Toolpath.h"
+#include "base/Status.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "Layout.h"
+#include "cam/Layout.h"
 
 #include <algorithm>
 #include <cctype>

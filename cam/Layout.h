@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "Pattern.h"
-#include "Status.h"
+#include "engine/Pattern.h"
+#include "base/Status.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "LayoutPicture.h"
+#include "cam/LayoutPicture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "Layout.h"
-#include "ReliefPicture.h"
+#include "cam/Layout.h"
+#include "cam/ReliefPicture.h"
 
 namespace grovanta {
 

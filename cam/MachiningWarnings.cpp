@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Carving.h"
-#include "Coverage.h"
-#include "NumberFormat.h"
-#include "Relief.h"
-#include "Toolpath.h"
+#include "cam/Carving.h"
+#include "cam/Coverage.h"
+#include "base/NumberFormat.h"
+#include "cam/Relief.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 

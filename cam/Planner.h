@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Toolpath.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 

@@ -1,20 +1,20 @@
-#include "Pocketing.h"
+#include "cam/Pocketing.h"
 
 #include <algorithm>
-#include <clipper.hpp>
 #include <cmath>
 #include <memory>
 
-#include "IntegerBox.h"
-#include "Planner.h"
-#include "ExtMath.h"
+#include "cam/IntegerBox.h"
+#include "cam/Polygons.h"
+#include "cam/Planner.h"
+#include "base/ExtMath.h"
 
 namespace grovanta {
 
-using ClipperLib::cInt;
-using ClipperLib::IntPoint;
-using ClipperLib::Path;
-using ClipperLib::Paths;
+using polygons::Coord;
+using polygons::IntPoint;
+using polygons::Path;
+using polygons::Paths;
 
 // A tile is at least this many tools wide, so that the overlap (a little
 // more than the tool's radius all round) stays a small part of it.
@@ -28,25 +28,14 @@ constexpr double kMostPassPoints = 4e6;
 
 namespace {
 
-Path ToPath(const Outline& o, double scale)
-{
-    Path path;
-    for (const Point2& q : o) path.emplace_back(cInt(std::llround(q.x * scale)), cInt(std::llround(q.y * scale)));
-    return path;
-}
-
 // Offsets closed outlines inwards by delta with round corners; the arcs
 // are chords no farther than `tolerance` from the true arc (so a tool
 // centre on them comes that much closer to the outline at most). Points
 // closer than a micrometre to a line through their neighbours are dropped.
 Paths Inset(const Paths& in, double delta, double tolerance)
 {
-    ClipperLib::ClipperOffset o(2.0, tolerance);
-    o.AddPaths(in, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    Paths out;
-    o.Execute(out, -delta);
-    ClipperLib::CleanPolygons(out, 10);
-    out.erase(std::remove_if(out.begin(), out.end(), [](const Path& p) { return p.size() < 3; }), out.end());
+    Paths out = polygons::Offset(in, -delta, tolerance);
+    polygons::Clean(out, 10);
     return out;
 }
 
@@ -76,10 +65,10 @@ Path ClipToBox(const Path& in, const IntegerBox& b)
         };
         auto cross = [&](IntPoint a, IntPoint c) {
             const bool vertical = side < 2;
-            const cInt at = side == 0 ? b.x0 : side == 1 ? b.x1 : side == 2 ? b.y0 : b.y1;
+            const Coord at = side == 0 ? b.x0 : side == 1 ? b.x1 : side == 2 ? b.y0 : b.y1;
             const long double u = vertical ? (long double)(at - a.X) / (c.X - a.X) : (long double)(at - a.Y) / (c.Y - a.Y);
-            return vertical ? IntPoint(at, cInt(std::llround(a.Y + u * (c.Y - a.Y))))
-                            : IntPoint(cInt(std::llround(a.X + u * (c.X - a.X))), at);
+            return vertical ? IntPoint(at, Coord(std::llround(a.Y + u * (c.Y - a.Y))))
+                            : IntPoint(Coord(std::llround(a.X + u * (c.X - a.X))), at);
         };
         Path out;
         for (size_t i = 0; i < cur.size(); ++i) {
@@ -107,7 +96,7 @@ struct CentreArea {
     {
         for (const Path& q : p) {
             Boxes.push_back(BoxOf(q));
-            Outer.push_back(ClipperLib::Orientation(q));
+            Outer.push_back(polygons::Anticlockwise(q));
         }
     }
     // Whether the centre may go straight from a to b: a inside, and no
@@ -119,7 +108,7 @@ struct CentreArea {
         for (size_t k = 0; k < Outlines.size(); ++k) {
             const IntegerBox& o = Boxes[k];
             if (!o.Meets(s)) continue;
-            if (o.Holds(a) && ClipperLib::PointInPolygon(a, Outlines[k]) != 0)
+            if (o.Holds(a) && polygons::Locate(a, Outlines[k]) != 0)
                 inside += Outer[k] ? 1 : -1;
             const Path& p = Outlines[k];
             for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
@@ -131,8 +120,8 @@ struct CentreArea {
 
 long double BoxDistance2(const IntegerBox& b, IntPoint at)
 {
-    const long double dx = (long double)std::max<cInt>({0, b.x0 - at.X, at.X - b.x1});
-    const long double dy = (long double)std::max<cInt>({0, b.y0 - at.Y, at.Y - b.y1});
+    const long double dx = (long double)std::max<Coord>({0, b.x0 - at.X, at.X - b.x1});
+    const long double dy = (long double)std::max<Coord>({0, b.y0 - at.Y, at.Y - b.y1});
     return dx * dx + dy * dy;
 }
 
@@ -159,18 +148,18 @@ struct PassTree {
             // with the smallest outer ring around it.
             std::vector<size_t> areas;
             for (Path& ring : passes[i])
-                if (ClipperLib::Orientation(ring)) {
+                if (polygons::Anticlockwise(ring)) {
                     areas.push_back(Nodes.size());
                     const IntegerBox box = BoxOf(ring);
                     Nodes.push_back({{std::move(ring)}, box, {}});
                 }
             for (Path& ring : passes[i]) {
-                if (ring.empty() || ClipperLib::Orientation(ring)) continue;
+                if (ring.empty() || polygons::Anticlockwise(ring)) continue;
                 size_t holder = areas.empty() ? 0 : areas.front();
                 double smallest = -1;
                 for (size_t a : areas) {
-                    const double size = std::fabs(ClipperLib::Area(Nodes[a].Rings.front()));
-                    if (ClipperLib::PointInPolygon(ring.front(), Nodes[a].Rings.front()) != 0 &&
+                    const double size = std::fabs(polygons::SignedArea(Nodes[a].Rings.front()));
+                    if (polygons::Locate(ring.front(), Nodes[a].Rings.front()) != 0 &&
                         (smallest < 0 || size < smallest))
                         smallest = size, holder = a;
                 }
@@ -190,8 +179,8 @@ struct PassTree {
                 size_t holder = 0;
                 for (size_t a : areas) {
                     const Paths& r = Nodes[a].Rings;
-                    bool in = ClipperLib::PointInPolygon(q, r.front()) != 0;
-                    for (size_t h = 1; h < r.size() && in; ++h) in = ClipperLib::PointInPolygon(q, r[h]) != 1;
+                    bool in = polygons::Locate(q, r.front()) != 0;
+                    for (size_t h = 1; h < r.size() && in; ++h) in = polygons::Locate(q, r[h]) != 1;
                     if (in) {
                         holder = a;
                         break;
@@ -216,308 +205,373 @@ size_t Nearest(const Path& p, IntPoint from)
     return best;
 }
 
-} // namespace
+// The sizes a layer's pocketing works with: the tool's in design units,
+// the tolerances in the polygon library's integer units.
+struct PocketSizes {
+    double Scale = 1;     // integer units per design unit
+    double Radius = 0;    // the tool's
+    double Step = 0;      // the stepover
+    double Allowance = 0; // left on the walls for the finishing pass
+    double Fine = 0;      // arc tolerance of the passes along the outline
+    double Coarse = 0;    // and of those inside, which touch no outline
+    double Least = 0;     // the side of the smallest corner left worth a pass
+    double Clear = 0;     // above a floor already cut, before a plunge
+    PocketSizes(const Pattern& p, const MachiningSettings& m)
+        : Scale(GeometryScale(p)),
+          Radius(m.ToolDiameter / 2),
+          Step(m.ToolDiameter * m.StepoverPercent / 100),
+          Allowance(std::max(0.0, m.FinishAllowance)),
+          Fine((p.Millimetres ? 0.01 : 0.0004) * Scale),
+          Coarse(std::max(Fine, Step * Scale / 20)),
+          Least((p.Millimetres ? 0.05 : 0.002) * Scale),
+          Clear(p.Millimetres ? 0.5 : 0.02)
+    {
+    }
+};
 
-void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, const LayerGeometry& geometry,
-                   const MachiningSettings& m)
+// What is pocketed at a time: a whole region, or a tile of a large one.
+// Only outlines are held; a piece's passes are made when it is cut and
+// let go after, so a program's memory is one piece's passes however fine
+// the stepover (a tiny tool makes thousands of passes).
+struct Piece {
+    Paths Outline;
+    size_t Region;
+};
+
+// About how many pass points an outline makes: its points for each pass
+// across its half-width (area over perimeter, for a strip).
+double PassPointEstimate(const Paths& outline, double step)
 {
-    const double scale = GeometryScale(p);
-    const double radius = m.ToolDiameter / 2, step = m.ToolDiameter * m.StepoverPercent / 100;
-    const double depth = m.Depth[layer];
-    const double clear = p.Millimetres ? 0.5 : 0.02; // above a floor already cut, before a plunge
-    const double safe = m.SafeHeight;
-    const double allowance = std::max(0.0, m.FinishAllowance);
+    double area = 0, perimeter = 0;
+    for (const Path& q : outline) {
+        area += (&q == &outline[0] ? 1 : -1) * std::fabs(polygons::SignedArea(q));
+        for (size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
+            perimeter += ExtHypot(double(q[i].X - q[j].X), double(q[i].Y - q[j].Y));
+    }
+    return double(polygons::PointCount(outline)) * std::max(0.0, area) / std::max(1.0, perimeter) / std::max(1.0, step);
+}
 
-    // The pieces to pocket: whole regions, or tiles of the large ones. Only
-    // their outlines are held; a piece's passes are made when it is cut
-    // and let go after, so a program's memory is one piece's passes however
-    // fine the stepover (a tiny tool makes thousands of passes).
-    struct Piece {
-        Paths Outline;
-        size_t Region;
-    };
+// A large region's outline as square tiles of about kTilePoints points
+// each, at least kTileTools tools wide, and small enough for the passes of
+// one to stay within kMostPassPoints. Each tile's piece is the region
+// within the tile grown by a little more than the tool's radius: a centre
+// the whole region allows in the tile, the piece allows too, so the pieces
+// together clear what the region would; and every cut stays in the region.
+std::vector<Paths> Tiles(const Paths& outline, const PocketSizes& z)
+{
+    std::vector<Paths> tiles;
+    const IntegerBox b = BoxOf(outline[0]);
+    const double w = double(b.x1 - b.x0), h = double(b.y1 - b.y0);
+    const double diameter = 2 * z.Radius;
+    const double side = std::max(kTileTools * diameter * z.Scale,
+                                 std::min(std::sqrt(w * h * kTilePoints / double(polygons::PointCount(outline))),
+                                          2 * z.Step * z.Scale * kMostPassPoints / kTilePoints));
+    const int nx = std::max(1, int(std::ceil(w / side))), ny = std::max(1, int(std::ceil(h / side)));
+    const double grow = 0.55 * diameter * z.Scale;
+    std::vector<IntegerBox> boxes;
+    for (const Path& q : outline) boxes.push_back(BoxOf(q));
+    for (int ty = 0; ty < ny; ++ty)
+        for (int tx = 0; tx < nx; ++tx) {
+            const IntegerBox t{Coord(std::floor(double(b.x0) + w * tx / nx - grow)),
+                               Coord(std::floor(double(b.y0) + h * ty / ny - grow)),
+                               Coord(std::ceil(double(b.x0) + w * (tx + 1) / nx + grow)),
+                               Coord(std::ceil(double(b.y0) + h * (ty + 1) / ny + grow))};
+            Paths piece;
+            for (size_t k = 0; k < outline.size(); ++k) {
+                const IntegerBox& o = boxes[k];
+                if (!o.Meets(t)) continue;
+                if (t.Holds(o)) piece.push_back(outline[k]);
+                else if (Path c = ClipToBox(outline[k], t); c.size() >= 3) piece.push_back(std::move(c));
+            }
+            if (piece.empty()) continue;
+            // Clipping leaves edges doubled along the tile's sides: a union
+            // gives clean outlines with the same area.
+            Paths clean = polygons::Union(std::move(piece));
+            if (!clean.empty()) tiles.push_back(std::move(clean));
+        }
+    return tiles;
+}
+
+std::vector<Piece> PiecesOf(const LayerGeometry& geometry, const MachiningSettings& m, const PocketSizes& z)
+{
     std::vector<Piece> pieces;
-    std::vector<bool> regionCut(geometry.Regions.size(), false);
     for (size_t ri = 0; ri < geometry.Regions.size(); ++ri) {
-        const Region& r = geometry.Regions[ri];
-        ++s.Regions;
-        Paths outline = {ToPath(r.Outer, scale)};
-        size_t points = outline[0].size();
-        for (const Outline& h : r.Holes) {
-            outline.push_back(ToPath(h, scale));
-            points += h.size();
-        }
-        const IntegerBox b = BoxOf(outline[0]);
-        const double w = double(b.x1 - b.x0), h = double(b.y1 - b.y0);
-        // About how many pass points the region makes: its points for each
-        // pass across its half-width (area over perimeter, for a strip).
-        double area = 0, perimeter = 0;
-        for (const Path& q : outline) {
-            area += (&q == &outline[0] ? 1 : -1) * std::fabs(ClipperLib::Area(q));
-            for (size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
-                perimeter += ExtHypot(double(q[i].X - q[j].X), double(q[i].Y - q[j].Y));
-        }
-        const double passPoints =
-            double(points) * std::max(0.0, area) / std::max(1.0, perimeter) / std::max(1.0, step * scale);
-        if (points <= m.TilePoints && passPoints <= kMostPassPoints) {
+        Paths outline = polygons::PathsOf(geometry.Regions[ri], z.Scale);
+        if (polygons::PointCount(outline) <= m.TilePoints && PassPointEstimate(outline, z.Step * z.Scale) <= kMostPassPoints) {
             pieces.push_back({std::move(outline), ri});
             continue;
         }
-        // Square tiles of about kTilePoints points each, at least kTileTools
-        // tools wide, and small enough for the passes of one to stay within
-        // kMostPassPoints. Each tile's piece is the region within the tile
-        // grown by a little more than the tool's radius: a centre the whole
-        // region allows in the tile, the piece allows too, so the pieces
-        // together clear what the region would; and every cut stays in the
-        // region.
-        const double side = std::max(kTileTools * m.ToolDiameter * scale,
-                                     std::min(std::sqrt(w * h * kTilePoints / double(points)),
-                                              2 * step * scale * kMostPassPoints / kTilePoints));
-        const int nx = std::max(1, int(std::ceil(w / side))), ny = std::max(1, int(std::ceil(h / side)));
-        const double grow = 0.55 * m.ToolDiameter * scale;
-        std::vector<IntegerBox> boxes;
-        for (const Path& q : outline) boxes.push_back(BoxOf(q));
-        for (int ty = 0; ty < ny; ++ty)
-            for (int tx = 0; tx < nx; ++tx) {
-                const IntegerBox t{cInt(std::floor(double(b.x0) + w * tx / nx - grow)),
-                                   cInt(std::floor(double(b.y0) + h * ty / ny - grow)),
-                                   cInt(std::ceil(double(b.x0) + w * (tx + 1) / nx + grow)),
-                                   cInt(std::ceil(double(b.y0) + h * (ty + 1) / ny + grow))};
-                Paths piece;
-                for (size_t k = 0; k < outline.size(); ++k) {
-                    const IntegerBox& o = boxes[k];
-                    if (!o.Meets(t)) continue;
-                    if (t.Holds(o)) piece.push_back(outline[k]);
-                    else if (Path c = ClipToBox(outline[k], t); c.size() >= 3) piece.push_back(std::move(c));
-                }
-                if (piece.empty()) continue;
-                // Clipping leaves edges doubled along the tile's sides:
-                // a union gives clean outlines with the same area.
-                ClipperLib::Clipper c;
-                c.AddPaths(piece, ClipperLib::ptSubject, true);
-                Paths clean;
-                c.Execute(ClipperLib::ctUnion, clean, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-                if (!clean.empty()) pieces.push_back({std::move(clean), ri});
-            }
+        for (Paths& tile : Tiles(outline, z)) pieces.push_back({std::move(tile), ri});
+    }
+    return pieces;
+}
+
+// A piece's passes, innermost first, and the area the tool's centre may
+// reach; no passes when the tool fits nowhere.
+struct PiecePasses {
+    std::vector<Paths> Passes;
+    size_t RingPasses = 0; // those before the corners' (with a stepover above the radius)
+    Paths Area;            // where the centre may go
+    Paths Finish;          // the finishing pass, with an allowance
+};
+
+// Where the passes' discs do not reach (at corners, with a stepover above
+// half the tool): the pieces left, to go round once more.
+Paths CornersLeft(const PiecePasses& r, const PocketSizes& z)
+{
+    Paths rings;
+    for (const Paths& pass : r.Passes) rings.insert(rings.end(), pass.begin(), pass.end());
+    Paths left = polygons::Difference(r.Area, polygons::Band(rings, z.Radius * z.Scale * 0.98, z.Coarse));
+    const double minArea = z.Least * z.Least;
+    left.erase(std::remove_if(left.begin(), left.end(),
+                              [&](const Path& q) { return q.size() < 3 || std::fabs(polygons::SignedArea(q)) < minArea; }),
+               left.end());
+    return left;
+}
+
+PiecePasses PassesOf(const Paths& outline, const PocketSizes& z)
+{
+    PiecePasses r;
+    // The tool's centre stays a radius from the outline (within a
+    // hundredth of a millimetre on arcs), and the allowance for the
+    // finishing pass more; the passes inside it can be coarser, as nothing
+    // there touches the outline.
+    r.Area = Inset(outline, (z.Radius + z.Allowance) * z.Scale, z.Fine);
+    if (z.Allowance > 0 && !r.Area.empty()) r.Finish = Inset(outline, z.Radius * z.Scale, z.Fine);
+    // (Too narrow for the allowance, but not for the tool: roughed to the walls.)
+    if (r.Area.empty() && z.Allowance > 0) r.Area = Inset(outline, z.Radius * z.Scale, z.Fine);
+    if (r.Area.empty()) return r;
+    for (Paths pass = r.Area; !pass.empty();) {
+        r.Passes.push_back(pass);
+        Paths next = Inset(pass, z.Step * z.Scale, z.Coarse);
+        // A stepover above the radius can leave a middle the last pass does
+        // not reach: one more pass around what is left.
+        if (next.empty() && z.Step > z.Radius) {
+            next = Inset(pass, z.Radius * z.Scale, z.Coarse);
+            if (!next.empty()) r.Passes.push_back(next);
+            break;
+        }
+        if (next.empty()) break;
+        pass = std::move(next);
+    }
+    std::reverse(r.Passes.begin(), r.Passes.end());
+    r.RingPasses = r.Passes.size();
+    if (z.Step > z.Radius)
+        if (Paths left = CornersLeft(r, z); !left.empty()) r.Passes.push_back(std::move(left));
+    return r;
+}
+
+// A ring from one of its points, in the direction of cutting, as page points.
+struct RingWalk {
+    const Path& Contour;
+    size_t Start;
+    bool Backwards;
+    double Scale;
+    PagePoint operator()(size_t k) const
+    {
+        const size_t n = Contour.size();
+        const IntPoint q = Contour[Backwards ? (Start + n - k % n) % n : (Start + k) % n];
+        return PagePoint{q.X / Scale, q.Y / Scale};
+    }
+};
+
+// Cuts the rings of a layer's pieces, keeping where the tool is between
+// them (which is also how the next piece and ring are chosen).
+class RingCutter {
+public:
+    RingCutter(Planner& g, ToolpathSummary& s, const MachiningSettings& m, const PocketSizes& z)
+        : planner_(g), summary_(s), settings_(m), sizes_(z),
+          slope_(m.RampAngle >= 90 ? 0 : TanDouble(m.RampAngle * kPiDouble / 180)),
+          linkMost_(3 * m.ToolDiameter * z.Scale)
+    {
     }
 
-    // The passes of one piece, innermost first, and the area the tool's
-    // centre may reach; no passes when the tool fits nowhere.
-    const double fine = (p.Millimetres ? 0.01 : 0.0004) * scale, coarse = std::max(fine, step * scale / 20);
-    auto passesOf = [&](const Paths& outline, Paths& area, Paths& finish, size_t& ringPasses) {
-        std::vector<Paths> passes;
-        // The tool's centre stays a radius from the outline (within a
-        // hundredth of a millimetre on arcs), and the allowance for the
-        // finishing pass more; the passes inside it can be coarser, as
-        // nothing there touches the outline.
-        area = Inset(outline, (radius + allowance) * scale, fine);
-        if (allowance > 0 && !area.empty()) finish = Inset(outline, radius * scale, fine);
-        // (Too narrow for the allowance, but not for the tool: roughed to the walls.)
-        if (area.empty() && allowance > 0) area = Inset(outline, radius * scale, fine);
-        if (area.empty()) return passes;
-        for (Paths pass = area; !pass.empty();) {
-            passes.push_back(pass);
-            Paths next = Inset(pass, step * scale, coarse);
-            // A stepover above the radius can leave a middle the last pass
-            // does not reach: one more pass around what is left.
-            if (next.empty() && step > radius) {
-                next = Inset(pass, radius * scale, coarse);
-                if (!next.empty()) passes.push_back(next);
+    IntPoint At() const { return at_; }
+
+    // A new piece: nothing of it cut yet.
+    void StartPiece(const CentreArea& centre)
+    {
+        centre_ = &centre;
+        floor_ = 0;
+        down_ = false;
+    }
+    // A new level: the tool is up, whatever it did before.
+    void StartLevel() { down_ = false; }
+    // What the piece is cut down to so far.
+    void SetFloor(double z) { floor_ = z; }
+
+    // Rings nearest-next (by their boxes), at depth z.
+    void CutRings(const Paths& rings, double z, bool ramp)
+    {
+        std::vector<IntegerBox> boxes;
+        for (const Path& ring : rings) boxes.push_back(BoxOf(ring));
+        std::vector<bool> cut(rings.size(), false);
+        for (size_t left = rings.size(); left > 0; --left) {
+            size_t pick = 0;
+            long double nearest = -1;
+            for (size_t k = 0; k < rings.size(); ++k) {
+                if (cut[k]) continue;
+                const long double d = BoxDistance2(boxes[k], at_);
+                if (nearest < 0 || d < nearest) nearest = d, pick = k;
+            }
+            cut[pick] = true;
+            CutRing(rings[pick], z, ramp);
+        }
+    }
+
+    // The passes' connected areas under `root`, at depth z. An area is cut
+    // after the areas it holds (inside out), each of those nearest-next, so
+    // the tool finishes one lobe of a region before the next and the link
+    // from an area to the ring around it is short. (A loop with its own
+    // stack, not recursion: a tiny tool makes a tree thousands of passes
+    // deep.)
+    void CutArea(const PassTree& tree, size_t root, double z)
+    {
+        struct Frame {
+            size_t Node;
+            std::vector<bool> Done; // of its inner areas
+            size_t Left;
+        };
+        auto frameOf = [&](size_t node) {
+            const size_t inner = tree.Nodes[node].Inner.size();
+            return Frame{node, std::vector<bool>(inner, false), inner};
+        };
+        std::vector<Frame> stack{frameOf(root)};
+        while (!stack.empty() && !planner_.Failed) {
+            Frame& f = stack.back();
+            const std::vector<size_t>& inner = tree.Nodes[f.Node].Inner;
+            if (f.Left == 0) {
+                const size_t node = f.Node;
+                stack.pop_back();
+                CutRings(tree.Nodes[node].Rings, z, true);
+                continue;
+            }
+            size_t pick = 0;
+            long double nearest = -1;
+            for (size_t k = 0; k < inner.size(); ++k) {
+                if (f.Done[k]) continue;
+                const long double d = BoxDistance2(tree.Nodes[inner[k]].Box, at_);
+                if (nearest < 0 || d < nearest) nearest = d, pick = k;
+            }
+            f.Done[pick] = true;
+            --f.Left;
+            stack.push_back(frameOf(inner[pick]));
+        }
+    }
+
+private:
+    // One ring at depth z, from its point nearest the tool: over at depth
+    // only a short way inside the piece (3 tool diameters: a longer link
+    // would slot through stock as long as a pass), else up, over, and down
+    // to just above what is already cut, then down along the ring at the
+    // ramp's angle (around it again where it is short: a helix) and once
+    // round at z from where the ramp ends. Climb milling goes round the
+    // rings as the polygon library gives them (outer rings anticlockwise:
+    // with the spindle turning clockwise, the wall is on the cutter's
+    // right); conventional the other way.
+    void CutRing(const Path& contour, double z, bool ramp)
+    {
+        const size_t n = contour.size();
+        const RingWalk point{contour, Nearest(contour, at_), settings_.Conventional, sizes_.Scale};
+        const IntPoint s0 = contour[point.Start];
+        const PagePoint start = point(0);
+        const double link = ExtHypot(double(s0.X - at_.X), double(s0.Y - at_.Y));
+        if (down_ && link <= linkMost_ && centre_->Allows(at_, s0)) {
+            planner_.Cut(start.X, start.Y, z, settings_.Feed); // over to the next pass, inside the piece
+            Round(point, 0, n, z);
+            at_ = s0;
+            return;
+        }
+        planner_.Rapid(planner_.X, planner_.Y, settings_.SafeHeight);
+        planner_.Rapid(start.X, start.Y, settings_.SafeHeight);
+        planner_.Rapid(start.X, start.Y, floor_ + sizes_.Clear);
+        down_ = true;
+        if (!ramp || slope_ <= 0 || !RoomToRamp(point)) {
+            planner_.Cut(start.X, start.Y, z, settings_.Plunge);
+            if (ramp) ++summary_.Plunges; // no room to ramp
+            Round(point, 0, n, z);
+            at_ = s0;
+            return;
+        }
+        const auto [end, k] = RampDown(point, z);
+        Round(point, k, n, z);
+        planner_.Cut(end.X, end.Y, z, settings_.Feed);
+        at_ = IntPoint(Coord(std::llround(end.X * sizes_.Scale)), Coord(std::llround(end.Y * sizes_.Scale)));
+    }
+
+    // Once round at z, from the point after the k-th.
+    void Round(const RingWalk& point, size_t k, size_t n, double z)
+    {
+        for (size_t j = 1; j <= n; ++j) planner_.Cut(point(k + j).X, point(k + j).Y, z, settings_.Feed);
+    }
+
+    // Whether the ring is long enough for a ramp: a ring shorter than the
+    // tool's diameter gives it no room. (As far round as the ramp needs: a
+    // long ring is not measured whole.)
+    bool RoomToRamp(const RingWalk& point) const
+    {
+        const double rampRing = settings_.ToolDiameter;
+        double perimeter = 0;
+        for (size_t k = 0; k < point.Contour.size() && perimeter < rampRing; ++k) {
+            const PagePoint a = point(k), b = point(k + 1);
+            perimeter += std::sqrt((b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y));
+        }
+        return perimeter >= rampRing;
+    }
+
+    // Down along the ring at the ramp's slope from just above the floor to
+    // z: where the ramp ends, and the ring point it ends after.
+    std::pair<PagePoint, size_t> RampDown(const RingWalk& point, double z)
+    {
+        double zNow = floor_ + sizes_.Clear;
+        PagePoint at = point(0);
+        size_t k = 0;
+        while (zNow > z) {
+            const PagePoint q = point(k + 1);
+            const double d = std::sqrt((q.X - at.X) * (q.X - at.X) + (q.Y - at.Y) * (q.Y - at.Y));
+            if (zNow - d * slope_ <= z) {
+                const double t = (zNow - z) / slope_ / d;
+                at.X += (q.X - at.X) * t, at.Y += (q.Y - at.Y) * t;
+                planner_.Cut(at.X, at.Y, z, settings_.Feed);
                 break;
             }
-            if (next.empty()) break;
-            pass = std::move(next);
+            zNow -= d * slope_;
+            at = q;
+            planner_.Cut(at.X, at.Y, zNow, settings_.Feed);
+            ++k;
         }
-        std::reverse(passes.begin(), passes.end());
-        ringPasses = passes.size();
-        // Where the passes' discs do not reach (at corners, with a stepover
-        // above half the tool): one more pass around each such piece, last.
-        if (step > radius) {
-            ClipperLib::ClipperOffset band(2.0, coarse);
-            for (const Paths& pass : passes) band.AddPaths(pass, ClipperLib::jtRound, ClipperLib::etClosedLine);
-            Paths swept;
-            band.Execute(swept, radius * scale * 0.98);
-            ClipperLib::Clipper c;
-            c.AddPaths(area, ClipperLib::ptSubject, true);
-            c.AddPaths(swept, ClipperLib::ptClip, true);
-            Paths left;
-            c.Execute(ClipperLib::ctDifference, left, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-            const double least = (p.Millimetres ? 0.05 : 0.002) * scale, minArea = least * least;
-            left.erase(std::remove_if(left.begin(), left.end(),
-                                      [&](const Path& q) { return q.size() < 3 || std::fabs(ClipperLib::Area(q)) < minArea; }),
-                       left.end());
-            if (!left.empty()) passes.push_back(left);
-        }
-        return passes;
-    };
-
-    // Pieces in nearest-next order, by the first point of their outline.
-    IntPoint at(0, 0); // the page's corner, wherever the program's origin is: the same order
-    std::vector<bool> done(pieces.size(), false);
-    const int levels = PassCount(depth, m.StepDown);
-    for (size_t n = 0; n < pieces.size() && !g.Failed; ++n) {
-        size_t next = 0;
-        long double best = -1;
-        for (size_t k = 0; k < pieces.size(); ++k) {
-            if (done[k]) continue;
-            const IntPoint e = pieces[k].Outline.front().front();
-            const long double dx = e.X - at.X, dy = e.Y - at.Y, d = dx * dx + dy * dy;
-            if (best < 0 || d < best) best = d, next = k;
-        }
-        done[next] = true;
-        Paths area, finish;
-        size_t ringPasses = 0; // the passes before the corners' (with a stepover above the radius)
-        std::vector<Paths> passes = passesOf(pieces[next].Outline, area, finish, ringPasses);
-        Paths().swap(pieces[next].Outline); // its memory back
-        if (!passes.empty()) {
-            regionCut[pieces[next].Region] = true;
-            const CentreArea centre(area);
-            const double linkMost = 3 * m.ToolDiameter * scale;
-            // The ramp's descent per unit along the ring; a ring shorter than
-            // the tool's diameter gives it no room (a straight plunge).
-            const double slope = m.RampAngle >= 90 ? 0 : TanD(m.RampAngle * kPiDouble / 180);
-            const double rampRing = m.ToolDiameter;
-            double floor = 0; // what the piece is cut down to so far
-            bool down = false;  // at the level, in what is cut
-            // One ring at depth z, from its point nearest the tool: over at
-            // depth only a short way inside the piece (3 tool diameters: a
-            // longer link would slot through stock as long as a pass), else
-            // up, over, and down to just above what is already cut, then
-            // down along the ring at the ramp's angle (around it again where
-            // it is short: a helix) and once round at z from where the ramp
-            // ends. Climb milling goes round the rings as the polygon library
-            // gives them (outer rings anticlockwise: with the spindle turning
-            // clockwise, the wall is on the cutter's right); conventional the
-            // other way.
-            auto cutRing = [&](const Path& contour, double z, bool ramp) {
-                const size_t n = contour.size();
-                const size_t start = Nearest(contour, at);
-                auto point = [&](size_t k) {
-                    const IntPoint q = contour[m.Conventional ? (start + n - k % n) % n : (start + k) % n];
-                    return PagePoint{q.X / scale, q.Y / scale};
-                };
-                const IntPoint s0 = contour[start];
-                const double sx = s0.X / scale, sy = s0.Y / scale;
-                const double link = ExtHypot(double(s0.X - at.X), double(s0.Y - at.Y));
-                if (down && link <= linkMost && centre.Allows(at, s0)) {
-                    g.Cut(sx, sy, z, m.Feed); // over to the next pass, inside the piece
-                    for (size_t k = 1; k <= n; ++k) g.Cut(point(k).X, point(k).Y, z, m.Feed);
-                    at = s0;
-                    return;
-                }
-                g.Rapid(g.X, g.Y, safe);
-                g.Rapid(sx, sy, safe);
-                g.Rapid(sx, sy, floor + clear);
-                down = true;
-                // (As far round the ring as the ramp needs room: a long ring
-                // is not measured whole.)
-                double perimeter = 0;
-                for (size_t k = 0; k < n && perimeter < rampRing; ++k) {
-                    const PagePoint a = point(k), b = point(k + 1);
-                    perimeter += std::sqrt((b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y));
-                }
-                if (!ramp || slope <= 0 || perimeter < rampRing) {
-                    g.Cut(sx, sy, z, m.Plunge);
-                    if (ramp) ++s.Plunges; // no room to ramp
-                    for (size_t k = 1; k <= n; ++k) g.Cut(point(k).X, point(k).Y, z, m.Feed);
-                    at = s0;
-                    return;
-                }
-                double zNow = floor + clear, px = sx, py = sy;
-                size_t k = 0;
-                while (zNow > z) {
-                    const PagePoint q = point(k + 1);
-                    const double d = std::sqrt((q.X - px) * (q.X - px) + (q.Y - py) * (q.Y - py));
-                    if (zNow - d * slope <= z) {
-                        const double t = (zNow - z) / slope / d;
-                        px += (q.X - px) * t, py += (q.Y - py) * t;
-                        g.Cut(px, py, z, m.Feed);
-                        break;
-                    }
-                    zNow -= d * slope;
-                    px = q.X, py = q.Y;
-                    g.Cut(px, py, zNow, m.Feed);
-                    ++k;
-                }
-                for (size_t j = 1; j <= n; ++j) g.Cut(point(k + j).X, point(k + j).Y, z, m.Feed);
-                g.Cut(px, py, z, m.Feed);
-                at = IntPoint(cInt(std::llround(px * scale)), cInt(std::llround(py * scale)));
-            };
-            // Rings nearest-next (by their boxes).
-            auto cutRings = [&](const Paths& rings, double z, bool ramp) {
-                std::vector<IntegerBox> boxes;
-                for (const Path& ring : rings) boxes.push_back(BoxOf(ring));
-                std::vector<bool> cut(rings.size(), false);
-                for (size_t left = rings.size(); left > 0; --left) {
-                    size_t ring = 0;
-                    long double nearest = -1;
-                    for (size_t k = 0; k < rings.size(); ++k) {
-                        if (cut[k]) continue;
-                        const long double d = BoxDistance2(boxes[k], at);
-                        if (nearest < 0 || d < nearest) nearest = d, ring = k;
-                    }
-                    cut[ring] = true;
-                    cutRing(rings[ring], z, ramp);
-                }
-            };
-            // The passes' connected areas as a tree: each inside the area of
-            // the next pass out that holds it. An area is cut after the
-            // areas it holds (inside out), each of those nearest-next, so
-            // the tool finishes one lobe of a region before the next and the
-            // link from an area to the ring around it is short.
-            const PassTree tree(passes, ringPasses); // (the ring passes' rings moved into it)
-            // (A loop with its own stack, not recursion: a tiny tool makes
-            // a tree thousands of passes deep.)
-            auto cutArea = [&](size_t root, double z) {
-                struct Frame {
-                    size_t Node;
-                    std::vector<bool> Done; // of its inner areas
-                    size_t Left;
-                };
-                std::vector<Frame> stack;
-                stack.push_back({root, std::vector<bool>(tree.Nodes[root].Inner.size(), false),
-                                 tree.Nodes[root].Inner.size()});
-                while (!stack.empty() && !g.Failed) {
-                    Frame& f = stack.back();
-                    const std::vector<size_t>& inner = tree.Nodes[f.Node].Inner;
-                    if (f.Left == 0) {
-                        const size_t node = f.Node;
-                        stack.pop_back();
-                        cutRings(tree.Nodes[node].Rings, z, true);
-                        continue;
-                    }
-                    size_t pick = 0;
-                    long double nearest = -1;
-                    for (size_t k = 0; k < inner.size(); ++k) {
-                        if (f.Done[k]) continue;
-                        const long double d = BoxDistance2(tree.Nodes[inner[k]].Box, at);
-                        if (nearest < 0 || d < nearest) nearest = d, pick = k;
-                    }
-                    f.Done[pick] = true;
-                    --f.Left;
-                    const size_t next = inner[pick];
-                    stack.push_back({next, std::vector<bool>(tree.Nodes[next].Inner.size(), false),
-                                     tree.Nodes[next].Inner.size()});
-                }
-            };
-            for (int level = 1; level <= levels && !g.Failed; ++level) {
-                const double z = -depth * level / levels; // even levels: none a sliver
-                down = false;
-                cutArea(tree.Root, z);
-                for (size_t k = ringPasses; k < passes.size(); ++k) cutRings(passes[k], z, true);
-                floor = z;
-                g.Progress((double(n) + double(level) / levels) / double(pieces.size()));
-            }
-            // The walls' allowance in one last pass at the full depth, down
-            // into the pocket the roughing cleared.
-            if (!finish.empty() && !g.Failed) {
-                down = false;
-                cutRings(finish, -depth, false);
-            }
-            g.Rapid(g.X, g.Y, safe);
-        }
-        g.Progress(double(n + 1) / double(pieces.size()));
+        return {at, k};
     }
+
+    Planner& planner_;
+    ToolpathSummary& summary_;
+    const MachiningSettings& settings_;
+    const PocketSizes& sizes_;
+    const double slope_;    // the ramp's descent per unit along the ring
+    const double linkMost_; // the longest link at depth inside a piece
+    const CentreArea* centre_ = nullptr;
+    IntPoint at_{0, 0}; // the page's corner, wherever the program's origin is: the same order
+    double floor_ = 0;
+    bool down_ = false; // at the level, in what is cut
+};
+
+// The piece not cut yet whose outline's first point is nearest.
+size_t NearestPiece(const std::vector<Piece>& pieces, const std::vector<bool>& done, IntPoint at)
+{
+    size_t next = 0;
+    long double best = -1;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (done[k]) continue;
+        const IntPoint e = pieces[k].Outline.front().front();
+        const long double dx = e.X - at.X, dy = e.Y - at.Y, d = dx * dx + dy * dy;
+        if (best < 0 || d < best) best = d, next = k;
+    }
+    return next;
+}
+
+// The regions no piece of which the tool fits, counted with their area.
+void CountUncut(ToolpathSummary& s, const LayerGeometry& geometry, const std::vector<bool>& regionCut)
+{
     for (size_t ri = 0; ri < geometry.Regions.size(); ++ri) {
         if (regionCut[ri]) continue;
         const Region& r = geometry.Regions[ri];
@@ -526,6 +580,52 @@ void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, 
         for (const Outline& h : r.Holes) a -= std::fabs(OutlineArea(h));
         s.UncutArea += a;
     }
+}
+
+} // namespace
+
+void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, const LayerGeometry& geometry,
+                   const MachiningSettings& m)
+{
+    const PocketSizes sizes(p, m);
+    const double depth = m.Depth[layer];
+    s.Regions += int(geometry.Regions.size());
+    std::vector<Piece> pieces = PiecesOf(geometry, m, sizes);
+    std::vector<bool> regionCut(geometry.Regions.size(), false);
+    std::vector<bool> done(pieces.size(), false);
+    const int levels = PassCount(depth, m.StepDown);
+    RingCutter cutter(g, s, m, sizes);
+    // Pieces in nearest-next order, by the first point of their outline.
+    for (size_t n = 0; n < pieces.size() && !g.Failed; ++n) {
+        const size_t next = NearestPiece(pieces, done, cutter.At());
+        done[next] = true;
+        PiecePasses passes = PassesOf(pieces[next].Outline, sizes);
+        Paths().swap(pieces[next].Outline); // its memory back
+        if (!passes.Passes.empty()) {
+            regionCut[pieces[next].Region] = true;
+            const CentreArea centre(passes.Area);
+            cutter.StartPiece(centre);
+            // The ring passes' connected areas as a tree (their rings moved into it).
+            const PassTree tree(passes.Passes, passes.RingPasses);
+            for (int level = 1; level <= levels && !g.Failed; ++level) {
+                const double z = -depth * level / levels; // even levels: none a sliver
+                cutter.StartLevel();
+                cutter.CutArea(tree, tree.Root, z);
+                for (size_t k = passes.RingPasses; k < passes.Passes.size(); ++k) cutter.CutRings(passes.Passes[k], z, true);
+                cutter.SetFloor(z);
+                g.Progress((double(n) + double(level) / levels) / double(pieces.size()));
+            }
+            // The walls' allowance in one last pass at the full depth, down
+            // into the pocket the roughing cleared.
+            if (!passes.Finish.empty() && !g.Failed) {
+                cutter.StartLevel();
+                cutter.CutRings(passes.Finish, -depth, false);
+            }
+            g.Rapid(g.X, g.Y, m.SafeHeight);
+        }
+        g.Progress(double(n + 1) / double(pieces.size()));
+    }
+    CountUncut(s, geometry, regionCut);
 }
 
 } // namespace grovanta

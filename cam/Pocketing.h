@@ -1,5 +1,5 @@
 #pragma once
-#include "Toolpath.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 

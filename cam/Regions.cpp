@@ -1,27 +1,22 @@
-#include "Regions.h"
+#include "cam/Regions.h"
 
 #include <algorithm>
-#include <clipper.hpp>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <numeric>
 
-#include "IntegerBox.h"
-#include "Memory.h"
+#include "cam/IntegerBox.h"
+#include "cam/Polygons.h"
 
 namespace grovanta {
 
 namespace {
 
-// What a union or trim takes per input point, with room to spare: an edge
-// record for each, the output points, the scan lists and the result
-// (measured: 170 bytes a point for a 470,000-point layer of the largest page).
-constexpr size_t kClipperBytesPerPoint = 240;
-
-using ClipperLib::cInt;
-using ClipperLib::IntPoint;
-using ClipperLib::Path;
-using ClipperLib::Paths;
+using polygons::Coord;
+using polygons::IntPoint;
+using polygons::Path;
+using polygons::Paths;
 
 struct Groups {
     std::vector<size_t> parent;
@@ -32,34 +27,6 @@ struct Groups {
     }
     void Join(size_t a, size_t b) { parent[Find(a)] = Find(b); }
 };
-
-Outline ToOutline(const Path& path, double scale)
-{
-    Outline o;
-    o.reserve(path.size());
-    for (const IntPoint& q : path) o.push_back({double(q.X) / scale, double(q.Y) / scale});
-    return o;
-}
-
-// Outer outlines with their holes; islands inside holes are outers again.
-void CollectRegions(const ClipperLib::PolyNode& node, double scale, std::vector<Region>& out)
-{
-    for (const ClipperLib::PolyNode* outer : node.Childs) {
-        Path contour = outer->Contour;
-        ClipperLib::CleanPolygon(contour);
-        if (contour.size() >= 3) {
-            Region r;
-            r.Outer = ToOutline(contour, scale);
-            for (const ClipperLib::PolyNode* hole : outer->Childs) {
-                Path h = hole->Contour;
-                ClipperLib::CleanPolygon(h);
-                if (h.size() >= 3) r.Holes.push_back(ToOutline(h, scale));
-            }
-            out.push_back(std::move(r));
-        }
-        for (const ClipperLib::PolyNode* hole : outer->Childs) CollectRegions(*hole, scale, out);
-    }
-}
 
 } // namespace
 
@@ -132,13 +99,13 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
         Path path;
         path.reserve(g.End - g.Begin);
         for (size_t i = g.Begin; i < g.End; ++i) {
-            const IntPoint q(cInt(std::llround(double(l.Points[i].x) * scale)),
-                             cInt(std::llround(double(l.Points[i].y) * scale)));
+            const IntPoint q(Coord(std::llround(double(l.Points[i].x) * scale)),
+                             Coord(std::llround(double(l.Points[i].y) * scale)));
             if (path.empty() || !(path.back() == q)) path.push_back(q);
         }
         while (path.size() > 1 && path.back() == path.front()) path.pop_back();
         if (path.size() < 3) continue;
-        if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+        if (!polygons::Anticlockwise(path)) std::reverse(path.begin(), path.end());
         boxes.push_back(BoxOf(path));
         paths.push_back(std::move(path));
     }
@@ -164,10 +131,8 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
 
     double rect[4];
     TrimRectangle(p, options, rect);
-    Path clip = {IntPoint(cInt(std::llround(rect[0] * scale)), cInt(std::llround(rect[1] * scale))),
-                 IntPoint(cInt(std::llround(rect[2] * scale)), cInt(std::llround(rect[1] * scale))),
-                 IntPoint(cInt(std::llround(rect[2] * scale)), cInt(std::llround(rect[3] * scale))),
-                 IntPoint(cInt(std::llround(rect[0] * scale)), cInt(std::llround(rect[3] * scale)))};
+    const Path clip = polygons::ToPath({{rect[0], rect[1]}, {rect[2], rect[1]}, {rect[2], rect[3]}, {rect[0], rect[3]}},
+                                       scale);
 
     std::vector<std::vector<size_t>> members(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) members[groups.Find(i)].push_back(i);
@@ -175,28 +140,17 @@ LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOpti
     LayerGeometry result;
     for (const std::vector<size_t>& group : members) {
         if (group.empty()) continue;
-        // Clipper's outlines never cross themselves; touching at a vertex is
-        // left as it is (making them strictly simple costs time quadratic in
-        // the points of an outline).
-        // The polygon library cannot be trusted to fail cleanly when its
-        // memory runs out in the middle (its cleanup then walks half-built
-        // records): it starts only where the address space left holds what
-        // it may need, with room for the save's other threads.
-        size_t points = 0;
-        for (size_t i : group) points += paths[i].size();
-        const size_t need = points * kClipperBytesPerPoint + (size_t{16} << 20);
-        if (AddressSpaceLeft() < need + need / 4 + (size_t{32} << 20)) throw std::bad_alloc();
-        ClipperLib::Clipper c;
-        for (size_t i : group) c.AddPath(paths[i], ClipperLib::ptSubject, true);
-        ClipperLib::PolyTree tree;
-        if (options.Trim == TrimMode::None) {
-            c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        } else {
-            // Union and trim in one pass: inside the grooves and the rectangle.
-            c.AddPath(clip, ClipperLib::ptClip, true);
-            c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        }
-        CollectRegions(tree, scale, result.Regions);
+        // The library's outlines never cross themselves; touching at a
+        // vertex is left as it is (making them strictly simple costs time
+        // quadratic in the points of an outline). Room for the save's other
+        // threads is kept.
+        Paths grooves;
+        grooves.reserve(group.size());
+        for (size_t i : group) grooves.push_back(std::move(paths[i]));
+        polygons::EnsureRoomFor(polygons::PointCount(grooves));
+        std::vector<Region> regions =
+            polygons::UnionRegions(std::move(grooves), options.Trim == TrimMode::None ? nullptr : &clip, scale);
+        std::move(regions.begin(), regions.end(), std::back_inserter(result.Regions));
     }
     return result;
 }
@@ -206,68 +160,27 @@ LayerGeometry LeaveOut(const Pattern& p, const LayerGeometry& layer, const std::
 {
     if (cut.empty() || layer.Regions.empty()) return layer;
     const double scale = GeometryScale(p);
-    auto toPath = [&](const Outline& o) {
-        Path path;
-        path.reserve(o.size());
-        for (const Point2& q : o) path.emplace_back(cInt(std::llround(q.x * scale)), cInt(std::llround(q.y * scale)));
-        return path;
-    };
     // Outers turn counter-clockwise and holes clockwise: with the positive
     // rule a hole of one layer covered by another's region is cut. (Each
-    // step's library state let go before the next: they are large.)
-    // As where the regions are made: the library starts only where the
-    // address space left holds what it may need.
-    auto roomFor = [](size_t points) {
-        const size_t need = points * kClipperBytesPerPoint + (size_t{16} << 20);
-        if (AddressSpaceLeft() < need + need / 4 + (size_t{32} << 20)) throw std::bad_alloc();
-    };
-    auto pointsOf = [](const LayerGeometry& g) {
-        size_t n = 0;
-        for (const Region& r : g.Regions) {
-            n += r.Outer.size();
-            for (const Outline& h : r.Holes) n += h.size();
-        }
-        return n;
-    };
-    size_t cutPoints = 0;
-    for (const LayerGeometry* g : cut) cutPoints += pointsOf(*g);
-    roomFor(cutPoints);
-    Paths inside;
-    {
-        Paths joined;
-        {
-            ClipperLib::Clipper together;
-            for (const LayerGeometry* g : cut)
-                for (const Region& r : g->Regions) {
-                    together.AddPath(toPath(r.Outer), ClipperLib::ptSubject, true);
-                    for (const Outline& h : r.Holes) together.AddPath(toPath(h), ClipperLib::ptSubject, true);
-                }
-            together.Execute(ClipperLib::ctUnion, joined, ClipperLib::pftPositive, ClipperLib::pftPositive);
-        }
-        // (Round corners a twentieth of the inset coarse: what is left out
-        // then comes that much nearer the cut's edge, still well inside what
-        // a tool of that diameter cleared there.)
-        ClipperLib::ClipperOffset inward(2.0, 0.05 * inset * scale);
-        inward.AddPaths(joined, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-        Paths().swap(joined);
-        inward.Execute(inside, -inset * scale);
-    }
+    // step's outlines are let go before the next: they are large.)
+    Paths joined;
+    for (const LayerGeometry* g : cut)
+        for (const Region& r : g->Regions)
+            for (Path& q : polygons::PathsOf(r, scale)) joined.push_back(std::move(q));
+    polygons::EnsureRoomFor(polygons::PointCount(joined));
+    joined = polygons::Union(std::move(joined), polygons::Fill::Positive);
+    // (Round corners a twentieth of the inset coarse: what is left out
+    // then comes that much nearer the cut's edge, still well inside what
+    // a tool of that diameter cleared there.)
+    Paths inside = polygons::Offset(std::move(joined), -inset * scale, 0.05 * inset * scale);
     if (inside.empty()) return layer;
 
-    size_t insidePoints = 0;
-    for (const Path& q : inside) insidePoints += q.size();
-    roomFor(pointsOf(layer) + insidePoints);
-    ClipperLib::Clipper rest;
-    for (const Region& r : layer.Regions) {
-        rest.AddPath(toPath(r.Outer), ClipperLib::ptSubject, true);
-        for (const Outline& h : r.Holes) rest.AddPath(toPath(h), ClipperLib::ptSubject, true);
-    }
-    rest.AddPaths(inside, ClipperLib::ptClip, true);
-    Paths().swap(inside);
-    ClipperLib::PolyTree tree;
-    rest.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    Paths rest;
+    for (const Region& r : layer.Regions)
+        for (Path& q : polygons::PathsOf(r, scale)) rest.push_back(std::move(q));
+    polygons::EnsureRoomFor(polygons::PointCount(rest) + polygons::PointCount(inside));
     LayerGeometry result;
-    CollectRegions(tree, scale, result.Regions);
+    result.Regions = polygons::DifferenceRegions(std::move(rest), std::move(inside), scale);
     return result;
 }
 

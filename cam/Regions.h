@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Pattern.h"
+#include "engine/Pattern.h"
 
 namespace grovanta {
 

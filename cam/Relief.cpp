@@ -1,10 +1,10 @@
-#include "Relief.h"
+#include "cam/Relief.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Carving.h"
-#include "ExtMath.h"
+#include "cam/Carving.h"
+#include "base/ExtMath.h"
 
 namespace grovanta {
 
@@ -164,8 +164,8 @@ void ReliefSweep::Stamp(const Point& p, double a0, double a1, bool wedge)
     for (int k = 0; k <= steps && n < 16; ++k) {
         const double a = a0 + span * k / steps;
         // Outside the arc's chords by the sagitta, so the polygon holds the sector.
-        const double rr = reach / CosD(std::fabs(span) / steps / 2) + 1;
-        poly[n][0] = p.x + rr * CosD(a), poly[n][1] = p.y + rr * SinD(a), ++n;
+        const double rr = reach / CosDouble(std::fabs(span) / steps / 2) + 1;
+        poly[n][0] = p.x + rr * CosDouble(a), poly[n][1] = p.y + rr * SinDouble(a), ++n;
     }
     ForEachPixelIn(poly, n, W, H, cut);
 }
@@ -281,11 +281,11 @@ void ReliefSweep::Add(const Move* moves, size_t count)
             if (FHaveDir) {
                 // A turn: the corner's outer side, between the two moves' normals.
                 const double cross = FDirX * dy - FDirY * dx, dot = FDirX * dx + FDirY * dy;
-                const double turn = Atan2D(cross, dot);
+                const double turn = Atan2Double(cross, dot);
                 const double reach = FTool.HalfWidthAt(-FAt.z);
                 if (std::fabs(turn) * reach > 0.25) {
                     const double side = turn > 0 ? -1 : 1; // outer side
-                    const double a0 = Atan2D(side * FDirX, -side * FDirY), a1 = Atan2D(side * dx, -side * dy);
+                    const double a0 = Atan2Double(side * FDirX, -side * FDirY), a1 = Atan2Double(side * dx, -side * dy);
                     Stamp(FAt, a0, a1, true);
                 }
             }

@@ -2,10 +2,10 @@
 #include <atomic>
 #include <vector>
 
-#include "Pattern.h"
-#include "Regions.h"
-#include "ToolProfile.h"
-#include "Toolpath.h"
+#include "engine/Pattern.h"
+#include "cam/Regions.h"
+#include "cam/ToolProfile.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 

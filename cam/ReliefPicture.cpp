@@ -1,9 +1,9 @@
-#include "ReliefPicture.h"
+#include "cam/ReliefPicture.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ExtMath.h"
+#include "base/ExtMath.h"
 
 namespace grovanta {
 
@@ -65,8 +65,8 @@ RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deep
             const float gx = (row[right] - row[left]) * perPixel, gy = (up[c] - down[c]) * perPixel;
             const float lit = std::max(0.0f, -gx * lx - gy * ly + lz) / std::sqrt(gx * gx + gy * gy + 1);
             const float depth = std::min(1.0f, -row[c] * perDepth) / 3;
-            const float light = (ambient + diffuse * lit) * (1 - depth);
-            for (int k = 0; k < 3; ++k) px[k] = uint8_t(std::clamp(colour[k] * light + 0.5f, 0.0f, 255.0f));
+            const float shade = (ambient + diffuse * lit) * (1 - depth);
+            for (int k = 0; k < 3; ++k) px[k] = uint8_t(std::clamp(colour[k] * shade + 0.5f, 0.0f, 255.0f));
         }
     }
     return out;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Relief.h"
+#include "cam/Relief.h"
 
 namespace grovanta {
 

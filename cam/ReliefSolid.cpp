@@ -1,4 +1,4 @@
-#include "ReliefSolid.h"
+#include "cam/ReliefSolid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "Relief.h"
+#include "cam/Relief.h"
 
 namespace grovanta {
 

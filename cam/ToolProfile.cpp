@@ -1,4 +1,4 @@
-#include "ToolProfile.h"
+#include "cam/ToolProfile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
-#include "Toolpath.h"
+#include "cam/Toolpath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "Carving.h"
-#include "Planner.h"
-#include "NumberFormat.h"
-#include "Pocketing.h"
-#include "ExtMath.h"
+#include "cam/Carving.h"
+#include "cam/Planner.h"
+#include "base/NumberFormat.h"
+#include "cam/Pocketing.h"
+#include "base/ExtMath.h"
 
 namespace grovanta {
 
@@ -82,7 +82,7 @@ ToolProfile MachiningSettings::Profile() const
     t.Shape = Shape;
     t.Radius = ToolDiameter / 2;
     t.TipRadius = std::min(VbitTip / 2, t.Radius);
-    t.Rise = 1 / TanD(VbitAngle / 2 * double(kPi) / 180);
+    t.Rise = 1 / TanDouble(VbitAngle / 2 * double(kPi) / 180);
     t.DepthLimit = Strategy == CutStrategy::Carve ? MaxDepth : 0;
     return t;
 }

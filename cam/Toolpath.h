@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Pattern.h"
-#include "Regions.h"
-#include "Status.h"
-#include "ToolProfile.h"
+#include "engine/Pattern.h"
+#include "cam/Regions.h"
+#include "base/Status.h"
+#include "cam/ToolProfile.h"
 
 namespace grovanta {
 

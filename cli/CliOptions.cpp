@@ -1,14 +1,14 @@
-#include "CliOptions.h"
-#include "Text.h"
+#include "cli/CliOptions.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <set>
 
-#include "Fields.h"
-#include "LayoutFile.h"
-#include "NumberFormat.h"
+#include "model/Fields.h"
+#include "model/LayoutFile.h"
+#include "base/NumberFormat.h"
 
 namespace grovanta {
 

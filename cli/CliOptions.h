@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "Design.h"
-#include "Entries.h"
-#include "FileSet.h"
+#include "model/Design.h"
+#include "model/Entries.h"
+#include "writers/FileSet.h"
 
 namespace grovanta {
 

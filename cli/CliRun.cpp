@@ -1,5 +1,5 @@
-#include "CliRun.h"
-#include "Text.h"
+#include "cli/CliRun.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,12 +16,12 @@
 #include <system_error>
 #include <thread>
 
-#include "CliOptions.h"
-#include "Design.h"
-#include "Draw.h"
-#include "FileSet.h"
-#include "LayoutSet.h"
-#include "Portable.h"
+#include "cli/CliOptions.h"
+#include "model/Design.h"
+#include "engine/Draw.h"
+#include "writers/FileSet.h"
+#include "writers/LayoutSet.h"
+#include "base/Portable.h"
 #include "Version.h"
 
 namespace grovanta {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "CliRun.h"
-#include "Portable.h"
-#include "SafeFile.h"
+#include "cli/CliRun.h"
+#include "base/Portable.h"
+#include "base/SafeFile.h"
 
 using namespace grovanta;
 

@@ -1,4 +1,4 @@
-#include "Cycles.h"
+#include "engine/Cycles.h"
 
 #include <cmath>
 

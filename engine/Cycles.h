@@ -1,6 +1,6 @@
 #pragma once
-#include "DesignParameters.h"
-#include "Random.h"
+#include "engine/DesignParameters.h"
+#include "engine/Random.h"
 
 namespace grovanta {
 

@@ -1,6 +1,6 @@
-#include "DesignParameters.h"
+#include "engine/DesignParameters.h"
 
-#include "NumberFormat.h"
+#include "base/NumberFormat.h"
 
 namespace grovanta {
 

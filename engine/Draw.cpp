@@ -1,10 +1,10 @@
-#include "Draw.h"
+#include "engine/Draw.h"
 
 #include <algorithm>
 #include <new>
 
-#include "ExtMath.h"
-#include "Random.h"
+#include "base/ExtMath.h"
+#include "engine/Random.h"
 
 namespace grovanta {
 

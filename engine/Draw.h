@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Cycles.h"
-#include "DesignParameters.h"
-#include "Pattern.h"
-#include "Raster.h"
-#include "Tracer.h"
+#include "engine/Cycles.h"
+#include "engine/DesignParameters.h"
+#include "engine/Pattern.h"
+#include "engine/Raster.h"
+#include "engine/Tracer.h"
 
 namespace grovanta {
 

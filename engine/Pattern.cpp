@@ -1,4 +1,4 @@
-#include "Pattern.h"
+#include "engine/Pattern.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Random.h"
+#include "engine/Random.h"
 
-#include "ExtMath.h"
+#include "base/ExtMath.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "Raster.h"
+#include "engine/Raster.h"
 
 #include <algorithm>
 #include <array>

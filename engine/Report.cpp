@@ -1,6 +1,6 @@
-#include "Report.h"
+#include "engine/Report.h"
 
-#include "NumberFormat.h"
+#include "base/NumberFormat.h"
 
 namespace grovanta {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "DesignParameters.h"
+#include "engine/DesignParameters.h"
 
 namespace grovanta {
 

@@ -1,9 +1,9 @@
-#include "Tracer.h"
+#include "engine/Tracer.h"
 
 #include <climits>
 #include <cmath>
 
-#include "ExtMath.h"
+#include "base/ExtMath.h"
 
 namespace grovanta {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "Cycles.h"
-#include "DesignParameters.h"
-#include "Pattern.h"
-#include "Raster.h"
+#include "engine/Cycles.h"
+#include "engine/DesignParameters.h"
+#include "engine/Pattern.h"
+#include "engine/Raster.h"
 
 namespace grovanta {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
-#include "FuzzArgs.h"
+#include "cli/CliOptions.h"
+#include "fuzz/FuzzArgs.h"
 
 using namespace grovanta;
 

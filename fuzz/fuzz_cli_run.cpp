@@ -14,11 +14,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CliOptions.h"
-#include "FuzzArgs.h"
-#include "CliRun.h"
-#include "Draw.h"
-#include "FileSet.h"
+#include "cli/CliOptions.h"
+#include "fuzz/FuzzArgs.h"
+#include "cli/CliRun.h"
+#include "engine/Draw.h"
+#include "writers/FileSet.h"
 
 using namespace grovanta;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLineValue.h"
+#include "base/CommandLineValue.h"
 
 using namespace grovanta;
 

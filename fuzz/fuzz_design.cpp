@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Design.h"
-#include "Report.h"
+#include "model/Design.h"
+#include "engine/Report.h"
 
 using namespace grovanta;
 

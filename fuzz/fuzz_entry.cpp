@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FloatEntry.h"
+#include "model/FloatEntry.h"
 
 using namespace grovanta;
 

@@ -18,9 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Draw.h"
-#include "Entries.h"
-#include "FileSet.h"
+#include "engine/Draw.h"
+#include "model/Entries.h"
+#include "writers/FileSet.h"
 
 using namespace grovanta;
 

@@ -1,14 +1,14 @@
-#include "Design.h"
+#include "model/Design.h"
 
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "Fields.h"
-#include "LayoutFile.h"
-#include "SafeFile.h"
-#include "Text.h"
+#include "model/Fields.h"
+#include "model/LayoutFile.h"
+#include "base/SafeFile.h"
+#include "base/Text.h"
 
 namespace grovanta {
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "Entries.h"
-#include "FileSet.h"
-#include "Status.h"
+#include "model/Entries.h"
+#include "writers/FileSet.h"
+#include "base/Status.h"
 
 namespace grovanta {
 

@@ -1,10 +1,10 @@
-#include "Entries.h"
+#include "model/Entries.h"
 
-#include "ExtMath.h"
-#include "Fields.h"
-#include "LayoutFile.h"
-#include "NumberFormat.h"
-#include "Report.h"
+#include "base/ExtMath.h"
+#include "model/Fields.h"
+#include "model/LayoutFile.h"
+#include "base/NumberFormat.h"
+#include "engine/Report.h"
 
 namespace grovanta {
 

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "DesignParameters.h"
-#include "Draw.h"
-#include "FileSet.h"
-#include "FloatEntry.h"
-#include "Layout.h"
+#include "engine/DesignParameters.h"
+#include "engine/Draw.h"
+#include "writers/FileSet.h"
+#include "model/FloatEntry.h"
+#include "cam/Layout.h"
 
 namespace grovanta {
 

@@ -1,10 +1,10 @@
-#include "Fields.h"
+#include "model/Fields.h"
 
 #include <cctype>
 
-#include "Design.h"
-#include "Entries.h"
-#include "NumberFormat.h"
+#include "model/Design.h"
+#include "model/Entries.h"
+#include "base/NumberFormat.h"
 
 namespace grovanta {
 

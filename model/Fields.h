@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Entries.h"
-#include "Status.h"
+#include "model/Entries.h"
+#include "base/Status.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "FloatEntry.h"
+#include "model/FloatEntry.h"
 
 #include <cfloat>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Portable.h"
+#include "base/Portable.h"
 
 namespace grovanta {
 

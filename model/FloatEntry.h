@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "NumberFormat.h"
+#include "base/NumberFormat.h"
 
 namespace grovanta {
 

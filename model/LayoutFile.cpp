@@ -1,13 +1,13 @@
-#include "LayoutFile.h"
+#include "model/LayoutFile.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "Design.h"
-#include "Fields.h"
-#include "FloatEntry.h"
-#include "NumberFormat.h"
-#include "Text.h"
+#include "model/Design.h"
+#include "model/Fields.h"
+#include "model/FloatEntry.h"
+#include "base/NumberFormat.h"
+#include "base/Text.h"
 
 namespace grovanta {
 

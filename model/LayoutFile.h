@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "Entries.h"
-#include "FloatEntry.h"
-#include "Layout.h"
-#include "Status.h"
+#include "model/Entries.h"
+#include "model/FloatEntry.h"
+#include "cam/Layout.h"
+#include "base/Status.h"
 
 namespace grovanta {
 

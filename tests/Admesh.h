@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestUtil.h"
+#include "tests/TestUtil.h"
 
 namespace testutil {
 

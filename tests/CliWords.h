@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 namespace testutil {
 

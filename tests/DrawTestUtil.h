@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Draw.h"
-#include "EpsWriter.h"
+#include "engine/Draw.h"
+#include "writers/EpsWriter.h"
 
 using namespace grovanta;
 

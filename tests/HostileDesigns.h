@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TestUtil.h"
+#include "tests/TestUtil.h"
 
 namespace testutil {
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "Random.h"
+#include "engine/Random.h"
 
 using namespace grovanta;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
-#include "CliRun.h"
-#include "TestUtil.h"
+#include "cli/CliOptions.h"
+#include "cli/CliRun.h"
+#include "tests/TestUtil.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 
 #include <clipper.hpp>
 
-#include "Carving.h"
-#include "Coverage.h"
-#include "CliOptions.h"
-#include "Draw.h"
-#include "FileSet.h"
-#include "JobSize.h"
-#include "Relief.h"
-#include "Rs274.h"
-#include "CliWords.h"
-#include "TestUtil.h"
-#include "Toolpath.h"
+#include "cam/Carving.h"
+#include "cam/Coverage.h"
+#include "cli/CliOptions.h"
+#include "engine/Draw.h"
+#include "writers/FileSet.h"
+#include "cam/JobSize.h"
+#include "cam/Relief.h"
+#include "tests/Rs274.h"
+#include "tests/CliWords.h"
+#include "tests/TestUtil.h"
+#include "cam/Toolpath.h"
 
 using namespace grovanta;
 

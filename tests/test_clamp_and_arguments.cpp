@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CommandLineValue.h"
-#include "ExtMath.h"
+#include "base/CommandLineValue.h"
+#include "base/ExtMath.h"
 
 using namespace grovanta;
 

@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CliOptions.h"
-#include "Fields.h"
-#include "HostileDesigns.h"
-#include "TestUtil.h"
+#include "cli/CliOptions.h"
+#include "model/Fields.h"
+#include "tests/HostileDesigns.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

@@ -6,11 +6,11 @@
 #include <map>
 #include <random>
 
-#include "Design.h"
-#include "Draw.h"
-#include "Fields.h"
-#include "FileSet.h"
-#include "TestUtil.h"
+#include "model/Design.h"
+#include "engine/Draw.h"
+#include "model/Fields.h"
+#include "writers/FileSet.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "CliRun.h"
-#include "ExtMath.h"
-#include "Sha256.h"
-#include "TestUtil.h"
+#include "cli/CliRun.h"
+#include "base/ExtMath.h"
+#include "tests/Sha256.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

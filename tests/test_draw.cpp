@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "DrawTestUtil.h"
-#include "Entries.h"
-#include "ExtMath.h"
-#include "Random.h"
-#include "TestUtil.h"
-#include "Tracer.h"
+#include "tests/DrawTestUtil.h"
+#include "model/Entries.h"
+#include "base/ExtMath.h"
+#include "engine/Random.h"
+#include "tests/TestUtil.h"
+#include "engine/Tracer.h"
 
 using namespace grovanta;
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "EpsDocument.h"
-#include "ExtMath.h"
-#include "Portable.h"
-#include "TestUtil.h"
+#include "writers/EpsDocument.h"
+#include "base/ExtMath.h"
+#include "base/Portable.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Draw.h"
-#include "Entries.h"
-#include "FileSet.h"
-#include "TestUtil.h"
+#include "engine/Draw.h"
+#include "model/Entries.h"
+#include "writers/FileSet.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FloatEntry.h"
+#include "model/FloatEntry.h"
 
 using namespace grovanta;
 

@@ -14,15 +14,15 @@
 #include <sstream>
 #include <sys/wait.h>
 
-#include "CliOptions.h"
-#include "CliWords.h"
-#include "Draw.h"
-#include "FileSet.h"
-#include "Regions.h"
-#include "TestUtil.h"
-#include "GcodeWriter.h"
-#include "Rs274.h"
-#include "Toolpath.h"
+#include "cli/CliOptions.h"
+#include "tests/CliWords.h"
+#include "engine/Draw.h"
+#include "writers/FileSet.h"
+#include "cam/Regions.h"
+#include "tests/TestUtil.h"
+#include "writers/GcodeWriter.h"
+#include "tests/Rs274.h"
+#include "cam/Toolpath.h"
 
 using namespace grovanta;
 

@@ -9,15 +9,15 @@
 #include <regex>
 #include <sstream>
 
-#include "CliOptions.h"
-#include "CliWords.h"
-#include "Design.h"
-#include "Draw.h"
-#include "LayoutFile.h"
-#include "LayoutSet.h"
-#include "Relief.h"
-#include "Rs274.h"
-#include "TestUtil.h"
+#include "cli/CliOptions.h"
+#include "tests/CliWords.h"
+#include "model/Design.h"
+#include "engine/Draw.h"
+#include "model/LayoutFile.h"
+#include "writers/LayoutSet.h"
+#include "cam/Relief.h"
+#include "tests/Rs274.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 namespace fs = std::filesystem;

@@ -4,11 +4,11 @@
 
 #include <clocale>
 
-#include "Draw.h"
-#include "DrawTestUtil.h"
-#include "Entries.h"
-#include "NumberFormat.h"
-#include "TestUtil.h"
+#include "engine/Draw.h"
+#include "tests/DrawTestUtil.h"
+#include "model/Entries.h"
+#include "base/NumberFormat.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

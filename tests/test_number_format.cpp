@@ -3,7 +3,7 @@
 #include <clocale>
 #include <cmath>
 
-#include "NumberFormat.h"
+#include "base/NumberFormat.h"
 
 using namespace grovanta;
 

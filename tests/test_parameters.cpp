@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "Entries.h"
-#include "Fields.h"
-#include "ExtMath.h"
+#include "model/Entries.h"
+#include "model/Fields.h"
+#include "base/ExtMath.h"
 
 using namespace grovanta;
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "Cycles.h"
-#include "Random.h"
-#include "Entries.h"
-#include "TestUtil.h"
+#include "engine/Cycles.h"
+#include "engine/Random.h"
+#include "model/Entries.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

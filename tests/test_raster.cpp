@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "BmpWriter.h"
-#include "Raster.h"
+#include "writers/BmpWriter.h"
+#include "engine/Raster.h"
 
 using namespace grovanta;
 

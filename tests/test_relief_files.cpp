@@ -6,13 +6,13 @@
 #include <cmath>
 #include <sstream>
 
-#include "CliOptions.h"
-#include "Draw.h"
-#include "Relief.h"
-#include "ReliefPicture.h"
-#include "ReliefWriter.h"
-#include "CliWords.h"
-#include "TestUtil.h"
+#include "cli/CliOptions.h"
+#include "engine/Draw.h"
+#include "cam/Relief.h"
+#include "cam/ReliefPicture.h"
+#include "writers/ReliefWriter.h"
+#include "tests/CliWords.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

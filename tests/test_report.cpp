@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Entries.h"
-#include "Report.h"
+#include "model/Entries.h"
+#include "engine/Report.h"
 
 using namespace grovanta;
 

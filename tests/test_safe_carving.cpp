@@ -11,13 +11,13 @@
 #include <regex>
 #include <sstream>
 
-#include "CliOptions.h"
-#include "CliWords.h"
-#include "Draw.h"
-#include "Entries.h"
-#include "Rs274.h"
-#include "TestUtil.h"
-#include "Toolpath.h"
+#include "cli/CliOptions.h"
+#include "tests/CliWords.h"
+#include "engine/Draw.h"
+#include "model/Entries.h"
+#include "tests/Rs274.h"
+#include "tests/TestUtil.h"
+#include "cam/Toolpath.h"
 
 namespace fs = std::filesystem;
 using namespace grovanta;

@@ -24,8 +24,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "SafeFile.h"
-#include "TestUtil.h"
+#include "base/SafeFile.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 

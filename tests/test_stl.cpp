@@ -7,14 +7,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "CliOptions.h"
-#include "CliWords.h"
-#include "Draw.h"
-#include "Relief.h"
-#include "ReliefWriter.h"
-#include "StlWriter.h"
-#include "Admesh.h"
-#include "TestUtil.h"
+#include "cli/CliOptions.h"
+#include "tests/CliWords.h"
+#include "engine/Draw.h"
+#include "cam/Relief.h"
+#include "writers/ReliefWriter.h"
+#include "writers/StlWriter.h"
+#include "tests/Admesh.h"
+#include "tests/TestUtil.h"
 
 using namespace grovanta;
 namespace fs = std::filesystem;

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <random>
 
-#include "Draw.h"
-#include "DrawTestUtil.h"
-#include "Entries.h"
-#include "Tracer.h"
+#include "engine/Draw.h"
+#include "tests/DrawTestUtil.h"
+#include "model/Entries.h"
+#include "engine/Tracer.h"
 
 using namespace grovanta;
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <thread>
 
-#include "Draw.h"
-#include "Entries.h"
-#include "EpsWriter.h"
+#include "engine/Draw.h"
+#include "model/Entries.h"
+#include "writers/EpsWriter.h"
 
 using namespace grovanta;
 

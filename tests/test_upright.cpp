@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "Admesh.h"
-#include "Rs274.h"
-#include "TestUtil.h"
+#include "tests/Admesh.h"
+#include "tests/Rs274.h"
+#include "tests/TestUtil.h"
 
 namespace fs = std::filesystem;
 

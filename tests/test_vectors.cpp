@@ -12,12 +12,12 @@
 #include <sstream>
 #include <sys/wait.h>
 
-#include "CliOptions.h"
-#include "Draw.h"
-#include "FileSet.h"
-#include "Regions.h"
-#include "TestUtil.h"
-#include "VectorWriters.h"
+#include "cli/CliOptions.h"
+#include "engine/Draw.h"
+#include "writers/FileSet.h"
+#include "cam/Regions.h"
+#include "tests/TestUtil.h"
+#include "writers/VectorWriters.h"
 
 using namespace grovanta;
 

@@ -30,15 +30,20 @@ for dir in $folders; do
     for file in "$src/$dir"/*.h "$src/$dir"/*.cpp; do
         [ -e "$file" ] || continue
         for header in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file"); do
-            [ -e "$src/$dir/$header" ] && continue
-            for other in $folders; do
-                [ -e "$src/$other/$header" ] || continue
-                theirs=$(level_of "$other")
-                if [ "$theirs" -ge "$mine" ]; then
-                    echo "upward include: $dir/$(basename "$file") includes $other/$header"
-                    status=1
-                fi
-            done
+            other=${header%%/*}
+            if [ "$other" = "$header" ]; then
+                # Only the generated version header has no folder.
+                [ "$header" = Version.h ] && continue
+                echo "include without its folder: $dir/$(basename "$file") includes \"$header\""
+                status=1
+                continue
+            fi
+            theirs=$(level_of "$other")
+            [ -n "$theirs" ] || continue
+            if [ "$other" != "$dir" ] && [ "$theirs" -ge "$mine" ]; then
+                echo "upward include: $dir/$(basename "$file") includes $header"
+                status=1
+            fi
         done
     done
 done

@@ -1,6 +1,6 @@
-#include "BmpWriter.h"
+#include "writers/BmpWriter.h"
 
-#include "SafeFile.h"
+#include "base/SafeFile.h"
 
 namespace grovanta {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "OutputFormats.h"
-#include "Raster.h"
-#include "SafeFile.h"
-#include "Status.h"
+#include "writers/OutputFormats.h"
+#include "engine/Raster.h"
+#include "base/SafeFile.h"
+#include "base/Status.h"
 
 namespace grovanta {
 

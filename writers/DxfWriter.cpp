@@ -1,10 +1,10 @@
-#include "DxfWriter.h"
+#include "writers/DxfWriter.h"
 
 #include <cmath>
 
-#include "ExtMath.h"
-#include "NumberFormat.h"
-#include "VectorWriters.h"
+#include "base/ExtMath.h"
+#include "base/NumberFormat.h"
+#include "writers/VectorWriters.h"
 
 namespace grovanta {
 
@@ -137,7 +137,7 @@ std::string DxfTail(const Pattern& p)
     const double r = double(p.RegistrationRadius);
     for (int i = 0; i <= 16; ++i) {
         const double a = double(kPi) / 2 * i / 16;
-        mark.push_back({r * CosD(a), r * SinD(a)});
+        mark.push_back({r * CosDouble(a), r * SinDouble(a)});
     }
     mark.back() = {0, r};
     Polyline(out, "REGISTRATION", mark, Decimals(p));

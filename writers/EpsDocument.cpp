@@ -1,9 +1,9 @@
-#include "EpsDocument.h"
+#include "writers/EpsDocument.h"
 
 #include <cstring>
 
-#include "NumberFormat.h"
-#include "SafeFile.h"
+#include "base/NumberFormat.h"
+#include "base/SafeFile.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "EpsWriter.h"
+#include "writers/EpsWriter.h"
 
 namespace grovanta {
 

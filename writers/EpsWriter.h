@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <string>
 
-#include "EpsDocument.h"
-#include "OutputFormats.h"
-#include "Pattern.h"
-#include "SafeFile.h"
+#include "writers/EpsDocument.h"
+#include "writers/OutputFormats.h"
+#include "engine/Pattern.h"
+#include "base/SafeFile.h"
 
 namespace grovanta {
 

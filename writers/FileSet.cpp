@@ -1,4 +1,4 @@
-#include "FileSet.h"
+#include "writers/FileSet.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,12 +13,12 @@
 #include <cstring>
 #include <exception>
 
-#include "ExtMath.h"
-#include "JobSize.h"
-#include "LayoutSet.h"
-#include "Portable.h"
-#include "SafeFile.h"
-#include "Text.h"
+#include "base/ExtMath.h"
+#include "cam/JobSize.h"
+#include "writers/LayoutSet.h"
+#include "base/Portable.h"
+#include "base/SafeFile.h"
+#include "base/Text.h"
 
 namespace grovanta {
 

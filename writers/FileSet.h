@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Draw.h"
-#include "OutputFormats.h"
-#include "SafeFile.h"
-#include "Status.h"
+#include "engine/Draw.h"
+#include "writers/OutputFormats.h"
+#include "base/SafeFile.h"
+#include "base/Status.h"
 
 namespace grovanta {
 

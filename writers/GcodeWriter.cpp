@@ -1,4 +1,4 @@
-#include "GcodeWriter.h"
+#include "writers/GcodeWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <system_error>
 #include <thread>
 
-#include "Carving.h"
-#include "ExtMath.h"
-#include "NumberFormat.h"
-#include "SafeFile.h"
+#include "cam/Carving.h"
+#include "base/ExtMath.h"
+#include "base/NumberFormat.h"
+#include "base/SafeFile.h"
 
 namespace grovanta {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "OutputFormats.h"
-#include "Pattern.h"
-#include "ArcFit.h"
-#include "Toolpath.h"
+#include "writers/OutputFormats.h"
+#include "engine/Pattern.h"
+#include "cam/ArcFit.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "LayoutSet.h"
+#include "writers/LayoutSet.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,15 +8,15 @@
 #include <sstream>
 #include <new>
 
-#include "ExtMath.h"
-#include "JobSize.h"
-#include "LayoutPicture.h"
-#include "NumberFormat.h"
-#include "Portable.h"
-#include "Relief.h"
-#include "ReliefWriter.h"
-#include "SafeFile.h"
-#include "Text.h"
+#include "base/ExtMath.h"
+#include "cam/JobSize.h"
+#include "cam/LayoutPicture.h"
+#include "base/NumberFormat.h"
+#include "base/Portable.h"
+#include "cam/Relief.h"
+#include "writers/ReliefWriter.h"
+#include "base/SafeFile.h"
+#include "base/Text.h"
 
 namespace grovanta {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "FileSet.h"
-#include "Layout.h"
+#include "writers/FileSet.h"
+#include "cam/Layout.h"
 
 namespace grovanta {
 

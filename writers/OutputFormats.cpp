@@ -1,12 +1,12 @@
-#include "OutputFormats.h"
+#include "writers/OutputFormats.h"
 
-#include "BmpWriter.h"
-#include "EpsWriter.h"
-#include "GcodeWriter.h"
-#include "ReliefWriter.h"
-#include "ReportWriter.h"
-#include "StlWriter.h"
-#include "VectorWriters.h"
+#include "writers/BmpWriter.h"
+#include "writers/EpsWriter.h"
+#include "writers/GcodeWriter.h"
+#include "writers/ReliefWriter.h"
+#include "writers/ReportWriter.h"
+#include "writers/StlWriter.h"
+#include "writers/VectorWriters.h"
 
 namespace grovanta {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Draw.h"
-#include "Regions.h"
-#include "Toolpath.h"
+#include "engine/Draw.h"
+#include "cam/Regions.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 

@@ -1,4 +1,4 @@
-#include "ReliefWriter.h"
+#include "writers/ReliefWriter.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "Version.h"
 
 namespace grovanta {

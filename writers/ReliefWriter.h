@@ -1,7 +1,7 @@
 #pragma once
-#include "OutputFormats.h"
-#include "ReliefPicture.h"
-#include "SafeFile.h"
+#include "writers/OutputFormats.h"
+#include "cam/ReliefPicture.h"
+#include "base/SafeFile.h"
 
 namespace grovanta {
 

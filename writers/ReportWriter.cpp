@@ -1,6 +1,6 @@
-#include "ReportWriter.h"
+#include "writers/ReportWriter.h"
 
-#include "SafeFile.h"
+#include "base/SafeFile.h"
 
 namespace grovanta {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "OutputFormats.h"
+#include "writers/OutputFormats.h"
 
 namespace grovanta {
 

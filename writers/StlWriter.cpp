@@ -1,13 +1,13 @@
-#include "StlWriter.h"
+#include "writers/StlWriter.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "ReliefSolid.h"
-#include "ReliefWriter.h"
-#include "SafeFile.h"
+#include "cam/ReliefSolid.h"
+#include "writers/ReliefWriter.h"
+#include "base/SafeFile.h"
 
 namespace grovanta {
 
@@ -56,8 +56,8 @@ size_t WriteStlFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* con
         return SolidPoint{float(q.X), float(q.Y), v.Z};
     };
     solid.Facets([&](const SolidFacet& drawn) {
-        const SolidPoint& n = drawn.Normal;
-        const SolidFacet f{m.Upright ? SolidPoint{-n.Y, n.X, n.Z} : n, turn(drawn.A), turn(drawn.B), turn(drawn.C)};
+        const SolidPoint& normal = drawn.Normal;
+        const SolidFacet f{m.Upright ? SolidPoint{-normal.Y, normal.X, normal.Z} : normal, turn(drawn.A), turn(drawn.B), turn(drawn.C)};
         for (const SolidPoint& v : {f.Normal, f.A, f.B, f.C}) {
             PutFloat(buffer, v.X);
             PutFloat(buffer, v.Y);

@@ -1,5 +1,5 @@
 #pragma once
-#include "OutputFormats.h"
+#include "writers/OutputFormats.h"
 
 namespace grovanta {
 

@@ -1,7 +1,7 @@
-#include "SvgWriter.h"
+#include "writers/SvgWriter.h"
 
-#include "NumberFormat.h"
-#include "VectorWriters.h"
+#include "base/NumberFormat.h"
+#include "writers/VectorWriters.h"
 
 namespace grovanta {
 

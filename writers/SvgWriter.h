@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Regions.h"
-#include "Pattern.h"
+#include "cam/Regions.h"
+#include "engine/Pattern.h"
 
 namespace grovanta {
 

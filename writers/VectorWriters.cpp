@@ -1,11 +1,11 @@
-#include "VectorWriters.h"
+#include "writers/VectorWriters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "DxfWriter.h"
-#include "SvgWriter.h"
+#include "writers/DxfWriter.h"
+#include "writers/SvgWriter.h"
 
 namespace grovanta {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "OutputFormats.h"
-#include "Regions.h"
-#include "Pattern.h"
-#include "SafeFile.h"
+#include "writers/OutputFormats.h"
+#include "cam/Regions.h"
+#include "engine/Pattern.h"
+#include "base/SafeFile.h"
 
 namespace grovanta {
 

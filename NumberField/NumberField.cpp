@@ -28,12 +28,12 @@ StepButtons::StepButtons(QWidget* parent) : QWidget(parent)
         b->setAutoRepeatInterval(100);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(false);
-        connect(b, &QToolButton::pressed, this, &StepButtons::Pressed);
+        connect(b, &QToolButton::pressed, this, &StepButtons::pressed);
     }
     FUp->setArrowType(Qt::UpArrow);
     FDown->setArrowType(Qt::DownArrow);
-    connect(FUp, &QToolButton::clicked, this, &StepButtons::OnUpClick);
-    connect(FDown, &QToolButton::clicked, this, &StepButtons::OnDownClick);
+    connect(FUp, &QToolButton::clicked, this, &StepButtons::upClicked);
+    connect(FDown, &QToolButton::clicked, this, &StepButtons::downClicked);
     resize(15, 17);
 }
 
@@ -52,13 +52,13 @@ NumberField::NumberField(QWidget* parent) : QLineEdit(parent)
     setText("0.0");
     FButton = new StepButtons(this);
     FButton->show();
-    connect(FButton, &StepButtons::Pressed, this, [this] {
+    connect(FButton, &StepButtons::pressed, this, [this] {
         if (!hasFocus()) setFocus(Qt::OtherFocusReason);
     });
-    connect(FButton, &StepButtons::OnUpClick, this, [this] { StepUp(); });
-    connect(FButton, &StepButtons::OnDownClick, this, [this] { StepDown(); });
-    connect(this, &QLineEdit::textChanged, this, [this] { emit OnChange(); });
-    UpdateEditRect();
+    connect(FButton, &StepButtons::upClicked, this, [this] { stepUp(); });
+    connect(FButton, &StepButtons::downClicked, this, [this] { stepDown(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { emit valueChanged(); });
+    updateEditRect();
 }
 
 NumberField::~NumberField()
@@ -67,64 +67,64 @@ NumberField::~NumberField()
     FButton = nullptr;
 }
 
-FloatEntry NumberField::Model() const
+FloatEntry NumberField::model() const
 {
     FloatEntry m = FModel;
     m.Text = text().toStdString();
     return m;
 }
 
-float NumberField::Value() const { return Model().Value(); }
+float NumberField::value() const { return model().Value(); }
 
-void NumberField::SetValue(float v)
+void NumberField::setValue(float v)
 {
     const QString t = QString::fromStdString(FModel.FormatValue(v));
     if (t != text()) setText(t);
 }
 
-int NumberField::IntValue() const { return Model().IntValue(); }
+int NumberField::intValue() const { return model().IntValue(); }
 
-void NumberField::SetIntValue(int v) { SetValue(static_cast<float>(v)); }
+void NumberField::setIntValue(int v) { setValue(static_cast<float>(v)); }
 
-void NumberField::SetEditorEnabled(bool on)
+void NumberField::setEditorEnabled(bool on)
 {
     FEditorEnabled = on;
     setAcceptDrops(on);
 }
 
-void NumberField::Beep() const { QApplication::beep(); }
+void NumberField::beep() const { QApplication::beep(); }
 
-bool NumberField::AcceptChar(QChar c) const
+bool NumberField::acceptChar(QChar c) const
 {
     const char16_t u = c.unicode();
     if (u > 255) return false; // single-byte characters only
     return grovanta::AcceptChar(static_cast<unsigned char>(u), FModel.DecimalSeparator, FEditorEnabled);
 }
 
-void NumberField::StepUp()
+void NumberField::stepUp()
 {
     if (isReadOnly()) {
-        Beep();
+        beep();
         return;
     }
-    SetValue(Value() + FModel.Increment);
+    setValue(value() + FModel.Increment);
 }
 
-void NumberField::StepDown()
+void NumberField::stepDown()
 {
     if (isReadOnly()) {
-        Beep();
+        beep();
         return;
     }
-    SetValue(Value() - FModel.Increment);
+    setValue(value() - FModel.Increment);
 }
 
 void NumberField::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Up) StepUp();
-    if (e->key() == Qt::Key_Down) StepDown();
+    if (e->key() == Qt::Key_Up) stepUp();
+    if (e->key() == Qt::Key_Down) stepDown();
     if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut)) {
-        if (!EditingAllowed()) {
+        if (!editingAllowed()) {
             e->accept(); // ignored without a sound
             return;
         }
@@ -132,7 +132,7 @@ void NumberField::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        Beep(); // Enter is never part of a number
+        beep(); // Enter is never part of a number
         e->accept();
         return;
     }
@@ -140,8 +140,8 @@ void NumberField::keyPressEvent(QKeyEvent* e)
     if (e->key() != Qt::Key_Delete) {
         const QString t = e->key() == Qt::Key_Backspace ? QString(QChar(8)) : e->text();
         for (QChar c : t) {
-            if (!AcceptChar(c)) {
-                Beep();
+            if (!acceptChar(c)) {
+                beep();
                 e->accept();
                 return;
             }
@@ -176,10 +176,10 @@ void NumberField::focusInEvent(QFocusEvent* e)
 void NumberField::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (!SameVisit(e->reason())) SetValue(Value());
+    if (!SameVisit(e->reason())) setValue(value());
 }
 
-int NumberField::MinEditHeight() const
+int NumberField::minEditHeight() const
 {
     const int hSys = QFontMetrics(QApplication::font()).height();
     const int hFont = QFontMetrics(font()).height();
@@ -191,21 +191,21 @@ void NumberField::resizeEvent(QResizeEvent* e)
 {
     QLineEdit::resizeEvent(e);
     if (FButton == nullptr) return;
-    if (height() < MinEditHeight()) {
-        resize(width(), MinEditHeight());
+    if (height() < minEditHeight()) {
+        resize(width(), minEditHeight());
         return;
     }
     const int w = FButton->width();
     FButton->setGeometry(width() - w - 2, 2, w, height() - 4);
-    UpdateEditRect();
+    updateEditRect();
 }
 
-void NumberField::UpdateEditRect()
+void NumberField::updateEditRect()
 {
     if (FButton != nullptr) setTextMargins(0, 0, FButton->width() + 2, 0);
 }
 
-QMenu* NumberField::ContextMenu()
+QMenu* NumberField::contextMenu()
 {
     // Made here rather than taken from the line edit: its actions carry no
     // names to find them by, and its Paste would bypass the refusal.
@@ -217,7 +217,7 @@ QMenu* NumberField::ContextMenu()
         a->setEnabled(enabled);
         connect(a, &QAction::triggered, this, act);
     };
-    const bool selected = hasSelectedText(), writable = !isReadOnly(), editing = EditingAllowed();
+    const bool selected = hasSelectedText(), writable = !isReadOnly(), editing = editingAllowed();
     const bool clip = QApplication::clipboard() != nullptr && !QApplication::clipboard()->text().isEmpty();
     add(tr("&Undo"), QKeySequence(QKeySequence::Undo), "edit-undo", writable && isUndoAvailable(), [this] { undo(); });
     add(tr("&Redo"), QKeySequence(QKeySequence::Redo), "edit-redo", writable && isRedoAvailable(), [this] { redo(); });
@@ -234,7 +234,7 @@ QMenu* NumberField::ContextMenu()
 
 void NumberField::contextMenuEvent(QContextMenuEvent* e)
 {
-    QMenu* menu = ContextMenu();
+    QMenu* menu = contextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }
@@ -242,7 +242,7 @@ void NumberField::contextMenuEvent(QContextMenuEvent* e)
 void NumberField::mouseReleaseEvent(QMouseEvent* e)
 {
     // The middle button pastes the selection on X11.
-    if (e->button() == Qt::MiddleButton && !EditingAllowed()) {
+    if (e->button() == Qt::MiddleButton && !editingAllowed()) {
         e->accept();
         return;
     }
@@ -252,7 +252,7 @@ void NumberField::mouseReleaseEvent(QMouseEvent* e)
 void NumberField::changeEvent(QEvent* e)
 {
     QLineEdit::changeEvent(e);
-    if (e->type() == QEvent::FontChange && height() < MinEditHeight()) resize(width(), MinEditHeight());
+    if (e->type() == QEvent::FontChange && height() < minEditHeight()) resize(width(), minEditHeight());
 }
 
 } // namespace grovanta

@@ -14,12 +14,12 @@ class StepButtons : public QWidget {
     Q_OBJECT
 public:
     explicit StepButtons(QWidget* parent);
-    QToolButton* UpButton() const { return FUp; }
-    QToolButton* DownButton() const { return FDown; }
+    QToolButton* upButton() const { return FUp; }
+    QToolButton* downButton() const { return FDown; }
 signals:
-    void OnUpClick();
-    void OnDownClick();
-    void Pressed(); // either button went down: the field takes the focus first
+    void upClicked();
+    void downClicked();
+    void pressed(); // either button went down: the field takes the focus first
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -31,50 +31,58 @@ private:
 
 // Entry field for a real number: the text is the only storage of the value.
 // Keys that cannot belong to a number are refused with a beep; the value is
-// clamped and shown in FormatStr when the focus leaves.
+// clamped and shown in its format when the focus leaves. Named as Qt's own
+// spin boxes name theirs.
 class NumberField : public QLineEdit {
     Q_OBJECT
+    Q_PROPERTY(float value READ value WRITE setValue NOTIFY valueChanged USER true)
+    Q_PROPERTY(float minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(float maximum READ maximum WRITE setMaximum)
+    Q_PROPERTY(float singleStep READ singleStep WRITE setSingleStep)
+    Q_PROPERTY(QString format READ format WRITE setFormat)
+    Q_PROPERTY(bool editorEnabled READ isEditorEnabled WRITE setEditorEnabled)
+    Q_PROPERTY(bool autoSelect READ autoSelect WRITE setAutoSelect)
 public:
     explicit NumberField(QWidget* parent = nullptr);
     ~NumberField() override;
 
-    float Value() const;
+    float value() const;
     // Clamps, formats, and replaces the text only when it differs (which
-    // raises OnChange before returning).
-    void SetValue(float v);
-    int IntValue() const;
-    void SetIntValue(int v);
+    // emits valueChanged before returning).
+    void setValue(float v);
+    int intValue() const;
+    void setIntValue(int v);
 
-    float MinValue() const { return FModel.MinValue; }
-    void SetMinValue(float v) { FModel.MinValue = v; }
-    float MaxValue() const { return FModel.MaxValue; }
-    void SetMaxValue(float v) { FModel.MaxValue = v; }
-    float Increment() const { return FModel.Increment; }
-    void SetIncrement(float v) { FModel.Increment = v; }
-    QString FormatStr() const { return QString::fromStdString(FModel.FormatStr()); }
-    void SetFormatStr(const QString& f) { FModel.SetFormatStr(f.toStdString()); }
-    bool EditorEnabled() const { return FEditorEnabled; }
-    void SetEditorEnabled(bool on);
-    bool AutoSelect() const { return FAutoSelect; }
-    void SetAutoSelect(bool on) { FAutoSelect = on; }
+    float minimum() const { return FModel.MinValue; }
+    void setMinimum(float v) { FModel.MinValue = v; }
+    float maximum() const { return FModel.MaxValue; }
+    void setMaximum(float v) { FModel.MaxValue = v; }
+    float singleStep() const { return FModel.Increment; }
+    void setSingleStep(float v) { FModel.Increment = v; }
+    QString format() const { return QString::fromStdString(FModel.FormatStr()); }
+    void setFormat(const QString& f) { FModel.SetFormatStr(f.toStdString()); }
+    bool isEditorEnabled() const { return FEditorEnabled; }
+    void setEditorEnabled(bool on);
+    bool autoSelect() const { return FAutoSelect; }
+    void setAutoSelect(bool on) { FAutoSelect = on; }
 
     // The value model with the current text, for reading the parameters.
-    FloatEntry Model() const;
-    char DecimalSeparator() const { return FModel.DecimalSeparator; }
+    FloatEntry model() const;
+    char decimalSeparator() const { return FModel.DecimalSeparator; }
 
-    virtual bool AcceptChar(QChar c) const;
-    virtual void StepUp();
-    virtual void StepDown();
+    virtual bool acceptChar(QChar c) const;
+    virtual void stepUp();
+    virtual void stepDown();
 
-    int MinEditHeight() const;
-    StepButtons* SpinButton() const { return FButton; }
+    int minEditHeight() const;
+    StepButtons* stepButtons() const { return FButton; }
     // The field's context menu, as a right click shows it (the caller owns
     // it): with the editor disabled, paste and cut are refused.
-    QMenu* ContextMenu();
+    QMenu* contextMenu();
 
 signals:
     // Once per real change of the text: typing, paste, cut, a step, a write.
-    void OnChange();
+    void valueChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -86,9 +94,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    bool EditingAllowed() const { return FEditorEnabled && !isReadOnly(); }
-    void UpdateEditRect();
-    void Beep() const;
+    bool editingAllowed() const { return FEditorEnabled && !isReadOnly(); }
+    void updateEditRect();
+    void beep() const;
 
     FloatEntry FModel; // limits, format and separator; the text lives in the widget
     StepButtons* FButton = nullptr;

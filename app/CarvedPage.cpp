@@ -37,11 +37,11 @@ QImage ToImage(const RgbImage& rgb)
 
 namespace {
 
-QString ToolCaption(const MachiningSettings& m, bool mm)
+QString ToolCaption(const MachiningSettings& m, Unit units)
 {
     std::string d;
-    AppendDecimal(d, m.ToolDiameter, mm ? 2 : 3);
-    const std::string unit = mm ? " mm" : " in";
+    AppendDecimal(d, m.ToolDiameter, FactsOf(units).MessageDecimals);
+    const std::string unit = std::string(" ") + FactsOf(units).Symbol;
     switch (m.Strategy == CutStrategy::Pocket ? ToolShape::Flat : m.Shape) {
     case ToolShape::Ball: return QString::fromStdString("Carved with a " + d + unit + " ball-nose");
     case ToolShape::VBit:
@@ -233,7 +233,7 @@ void CarvedPage::Ask3D()
     }
     FJob->Cancel();
     FStale = true; // (a picture from above cut short is made again when it is shown)
-    const QString caption = ToolCaption(design.Machining, design.Drawn->Drawn->Grooves.Millimetres);
+    const QString caption = ToolCaption(design.Machining, design.Drawn->Drawn->Grooves.Units);
     FCaption->setText(caption + ", computing ...");
     // The material alone, its longer side in a sample for about every
     // two and a half pixels of the view's width (never finer than the
@@ -282,7 +282,7 @@ void CarvedPage::Ask()
     const PixelSize pixels = PagePixels(p, p.PreviewPixelsPerUnit);
     const bool turned = design.Drawn->Params.Upright; // shown as the panel hangs
     const QSize page = turned ? QSize(pixels.Height, pixels.Width) : QSize(pixels.Width, pixels.Height);
-    const QString caption = ToolCaption(design.Machining, p.Millimetres);
+    const QString caption = ToolCaption(design.Machining, p.Units);
     if (const Status usable = CheckMachining(design.Machining); !usable) {
         FJob->Cancel();
         FView->SetPicture(QImage(), page);

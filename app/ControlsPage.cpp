@@ -18,6 +18,7 @@
 #include "engine/Raster.h"
 #include "app/RasterImages.h"
 #include "app/WindowStyle.h"
+#include "model/Translate.h"
 
 namespace grovanta {
 
@@ -189,6 +190,8 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
     nameCaption->setBuddy(basename);
     nameRow->addWidget(nameCaption);
     nameRow->addWidget(basename, 1);
+    // Whether the vector documents and the pockets merge overlapping grooves.
+    nameRow->addWidget(fields.Make("merge", files, 0, nullptr, true));
     filesGrid->addLayout(nameRow, 1, 1, 1, 2);
     auto* alsoRow = new QHBoxLayout;
     alsoRow->setSpacing(8);

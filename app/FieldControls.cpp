@@ -26,10 +26,10 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const 
     case FieldKind::Number: {
         const FloatEntry& start = FStart.*(f.Entry);
         auto* s = new NumberField(parent);
-        s->SetFormatStr(QString::fromStdString(start.FormatStr()));
-        s->SetMinValue(start.MinValue);
-        s->SetMaxValue(start.MaxValue);
-        s->SetIncrement(start.Increment);
+        s->setFormat(QString::fromStdString(start.FormatStr()));
+        s->setMinimum(start.MinValue);
+        s->setMaximum(start.MaxValue);
+        s->setSingleStep(start.Increment);
         s->setText(QString::fromStdString(start.Text));
         if (regular) s->setFont(WindowFont(false));
         s->resize(width, 22);
@@ -37,11 +37,11 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const 
         // Wide enough for every value of its range ("100.000" in a 57-pixel
         // field showed as "00.000"): grown to the right.
         int need = 0;
-        for (float v : {s->MinValue(), s->MaxValue()})
+        for (float v : {s->minimum(), s->maximum()})
             need = std::max(need, s->fontMetrics().horizontalAdvance(QString::fromStdString(start.FormatValue(v))));
         if (const int room = TextRoom(s); room < need) s->resize(s->width() + need - room, s->height());
         s->setFixedSize(s->size());
-        connect(s, &NumberField::OnChange, this, [this, &f] { emit Changed(&f); });
+        connect(s, &NumberField::valueChanged, this, [this, &f] { emit Changed(&f); });
         w = s;
         break;
     }
@@ -99,7 +99,7 @@ Entries FieldControls::Read() const
 {
     Entries e = FStart; // fields without a control: as last shown
     for (const auto& [f, w] : FControls) switch (f->Kind) {
-        case FieldKind::Number: e.*(f->Entry) = static_cast<NumberField*>(w)->Model(); break;
+        case FieldKind::Number: e.*(f->Entry) = static_cast<NumberField*>(w)->model(); break;
         case FieldKind::Switch:
         case FieldKind::Units: e.*(f->Flag) = static_cast<QCheckBox*>(w)->isChecked(); break;
         case FieldKind::Choice: e.*(f->Choice) = static_cast<QComboBox*>(w)->currentIndex(); break;
@@ -138,7 +138,7 @@ void FieldControls::ConvertLengths(bool mm)
     for (const Field* f : LengthFields()) {
         NumberField* spin = Number(f->Key);
         if (spin == nullptr) continue;
-        FloatEntry m = spin->Model();
+        FloatEntry m = spin->model();
         ScaleSpinValue(m, factor);
         const QString text = QString::fromStdString(m.Text);
         if (text != spin->text()) spin->setText(text);

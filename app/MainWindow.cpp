@@ -32,6 +32,7 @@
 #include "engine/Report.h"
 #include "app/CarvedPage.h"
 #include "model/LayoutFile.h"
+#include "model/Translate.h"
 #include "app/LayoutPage.h"
 #include "app/LatestJob.h"
 #include "app/SaveRunner.h"
@@ -137,7 +138,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
         FFields->Switch("mm")->setChecked(true); // converts the lengths and re-reads, as a click does
         FParams.PointsPerUnit = kPointsPerMM;
         FParams.PixelsPerUnit = kPixelsPerMM;
-        for (const Field* f : MetricStartupFields()) FFields->Number(f->Key)->SetValue(f->StartMM);
+        for (const Field* f : MetricStartupFields()) FFields->Number(f->Key)->setValue(f->StartMM);
     }
     DesignKept(QString()); // the start: no design open, nothing changed
     connect(FControls, &ControlsPage::FormatsChanged, this, [this] { ShowTitle(); });
@@ -296,7 +297,7 @@ void MainWindow::BuildPages()
     FCarved = new CarvedPage;
     FCarved->setObjectName("carved");
     FPages->addTab(FCarved, "Carved");
-    FGallery = new SeedGallery(int(FFields->Number("seed")->MinValue()), int(FFields->Number("seed")->MaxValue()));
+    FGallery = new SeedGallery(int(FFields->Number("seed")->minimum()), int(FFields->Number("seed")->maximum()));
     FGallery->setObjectName("seeds");
     FPages->addTab(FGallery, "Seeds");
     // The Machining page scrolls when the window is smaller than its fields
@@ -314,8 +315,8 @@ void MainWindow::BuildPages()
     FLayout = new LayoutPage(FFields->Separator());
     FLayout->setObjectName("layout");
     FLayout->PanelSize = [this] {
-        return std::pair<double, double>(FFields->Number("panel-width")->Value(),
-                                         FFields->Number("panel-height")->Value());
+        return std::pair<double, double>(FFields->Number("panel-width")->value(),
+                                         FFields->Number("panel-height")->value());
     };
     FPages->addTab(FLayout, "Layout");
 }
@@ -332,7 +333,7 @@ void MainWindow::WireActions()
     connect(FControls, &ControlsPage::SaveAll, this, [this] { SaveAll(); });
     connect(FFields, &FieldControls::Changed, this, [this](const Field* f) { FieldChanged(f); });
     connect(FGallery, &SeedGallery::SeedChosen, this, [this](int seed) {
-        FFields->Number("seed")->SetValue(float(seed)); // the seed's change then draws, as typing it does
+        FFields->Number("seed")->setValue(float(seed)); // the seed's change then draws, as typing it does
     });
     connect(FPages, &QTabWidget::currentChanged, this, [this] {
         if (FPages->currentWidget() == FGallery) FGallery->RefreshIfStale();
@@ -450,7 +451,7 @@ void MainWindow::LayoutChanged()
 void MainWindow::ReadParameters()
 {
     FParams = grovanta::ReadParameters(CurrentEntries());
-    FControls->ShowUnits(FParams.UnitName == "mm");
+    FControls->ShowUnits(FParams.Units == Unit::Millimetre);
     FControls->ShowSpacing(QString::fromStdString(SpacingCaption(FParams, Separator())));
 }
 
@@ -510,11 +511,12 @@ void MainWindow::FieldChanged(const Field* f)
     // (Which machining fields apply follows the strategy, the tool shape and the layers.)
     if (f->Machining || key == "three-layers") FControls->ShowApplying(CurrentEntries());
     // A number beyond its field's range is taken at the limit: said (taken
-    // as the model takes a typed number, on a copy).
+    // as the model takes a typed number, on a copy; a field on screen
+    // cannot hold a value outside its range, so none is refused here).
     if (f->Kind == FieldKind::Number) {
-        const FloatEntry typed = FFields->Number(key)->Model();
+        const FloatEntry typed = FFields->Number(key)->model();
         FloatEntry taken = typed;
-        if (EnterNumber(taken, typed.Text).Clamped) {
+        if (EnterNumberText(taken, typed.Text, false).Clamped) {
             const bool high = taken.Value() == taken.MaxValue;
             Say(QString("%1: %2 is %3 its %4, %5; %5 is taken.")
                     .arg(QString::fromLatin1(f->Label), QString::fromStdString(typed.Text), high ? "above" : "below",
@@ -673,7 +675,7 @@ void MainWindow::MachiningChanged()
     const Entries e = CurrentEntries();
     // A tool in the other unit than the drawn pattern would carve it at
     // 25.4 times its size: the pictures wait for the pattern in the new unit.
-    if (e.Millimetres != FShown->Drawn->Grooves.Millimetres) return;
+    if (UnitOf(e.Millimetres) != FShown->Drawn->Grooves.Units) return;
     FCarved->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout}, FPages->currentWidget() == FCarved);
     FLayout->Carved()->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout},
                                  FPages->currentWidget() == FLayout);
@@ -689,10 +691,10 @@ void MainWindow::AskEstimates()
     if (!FShown) return;
     FEstimatesStale = false;
     const Entries e = CurrentEntries();
-    if (e.Millimetres != FShown->Drawn->Grooves.Millimetres) {
+    if (UnitOf(e.Millimetres) != FShown->Drawn->Grooves.Units) {
         FEstimator->Cancel();
         FControls->ShowEstimates(QString("The estimates follow once the pattern is drawn in %1 (Draw, F5).")
-                                     .arg(e.Millimetres ? "millimetres" : "inches"));
+                                     .arg(FactsOf(UnitOf(e.Millimetres)).Plural));
         return;
     }
     const MachiningSettings m = MachiningOf(e);
@@ -702,7 +704,7 @@ void MainWindow::AskEstimates()
         if (!FStatus->text().isEmpty() && !FStatus->text().startsWith("Warning: ")) return;
         Say(text);
     };
-    if (const Status usable = CheckPrograms(m, e.Millimetres); !usable) {
+    if (const Status usable = CheckPrograms(m, UnitOf(e.Millimetres)); !usable) {
         FEstimator->Cancel();
         FControls->ShowEstimates(QString::fromStdString("No tool paths with these settings: " + usable.Error() + "."));
         warn(QString());
@@ -722,11 +724,11 @@ void MainWindow::AskEstimates()
                 warn("Warning: " + why);
             };
         std::vector<std::string> warnings =
-            UnitSlipWarnings(p.Millimetres, p.PanelWidth, p.PanelHeight, m,
-                             p.Millimetres ? "for inches untick \"Use millimeter scales\" first"
+            UnitSlipWarnings(p.Units, p.PanelWidth, p.PanelHeight, m,
+                             p.Units == Unit::Millimetre ? "for inches untick \"Use millimeter scales\" first"
                                            : "for millimetres tick \"Use millimeter scales\" first");
         for (std::string& w : MachiningWarnings(p, m)) warnings.push_back(std::move(w));
-        const bool mm = p.Millimetres;
+        const Unit mm = p.Units;
         const int seed = drawn->Params.Seed;
         return [this, layers, warnings, mm, seed, warn, m] {
             QStringList lines;

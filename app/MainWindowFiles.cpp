@@ -16,6 +16,7 @@
 #include "app/LayoutPage.h"
 #include "engine/Report.h"
 #include "app/SaveRunner.h"
+#include "model/Translate.h"
 
 namespace grovanta {
 
@@ -135,7 +136,7 @@ void MainWindow::SaveAll()
         return;
     }
     if (FControls->Formats().Has("gcode"))
-        if (const Status usable = CheckPrograms(MachiningOf(CurrentEntries()), CurrentEntries().Millimetres); !usable) {
+        if (const Status usable = CheckPrograms(MachiningOf(CurrentEntries()), UnitOf(CurrentEntries().Millimetres)); !usable) {
             ReportError("Nothing was saved: " + QString::fromStdString(usable.Error()) + ".");
             return;
         }

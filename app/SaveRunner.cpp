@@ -5,6 +5,7 @@
 #include <new>
 
 #include "writers/LayoutSet.h"
+#include "model/Translate.h"
 
 namespace grovanta {
 

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
             const auto field = TimeSteps(
                 form, 40,
                 [&](int i) {
-                    Named<NumberField>(form, "panel-width")->SetValue(i % 2 == 0 ? 25.0f : 24.0f);
+                    Named<NumberField>(form, "panel-width")->setValue(i % 2 == 0 ? 25.0f : 24.0f);
                     form.Redraw();
                 },
                 [&] { form.WaitForDraw(); }, Named<LayerView>(form, "view-layer-1"));
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             const auto field = TimeSteps(
                 form, 40,
                 [&](int i) {
-                    Named<NumberField>(form, "panel-width")->SetValue(i % 2 == 0 ? 25.0f : 24.0f);
+                    Named<NumberField>(form, "panel-width")->setValue(i % 2 == 0 ? 25.0f : 24.0f);
                     form.Redraw();
                 },
                 [&] {
@@ -173,11 +173,11 @@ int main(int argc, char** argv)
         // During a large draw: how long a tab switch waits for the window.
         Named<QTabWidget>(form, "pages")->setCurrentIndex(0);
         Named<QCheckBox>(form, "mm")->setChecked(true);
-        Named<NumberField>(form, "panel-width")->SetValue(3000);
-        Named<NumberField>(form, "panel-height")->SetValue(3000);
-        Named<NumberField>(form, "border-x")->SetValue(1000);
-        Named<NumberField>(form, "border-y")->SetValue(1000);
-        Named<NumberField>(form, "groove-sets")->SetValue(200);
+        Named<NumberField>(form, "panel-width")->setValue(3000);
+        Named<NumberField>(form, "panel-height")->setValue(3000);
+        Named<NumberField>(form, "border-x")->setValue(1000);
+        Named<NumberField>(form, "border-y")->setValue(1000);
+        Named<NumberField>(form, "groove-sets")->setValue(200);
         QElapsedTimer whole;
         whole.start();
         form.Redraw();
@@ -291,8 +291,8 @@ int main(int argc, char** argv)
     // The Layout page: three doors side by side, the front carved below.
     form.resize(900, 900);
     Named<QCheckBox>(form, "mm")->setChecked(true);
-    Named<NumberField>(form, "panel-width")->SetValue(450);
-    Named<NumberField>(form, "panel-height")->SetValue(700);
+    Named<NumberField>(form, "panel-width")->setValue(450);
+    Named<NumberField>(form, "panel-height")->setValue(700);
     for (int k = 0; k < 3; ++k) Named<QPushButton>(form, "layout-add")->click();
     form.Redraw();
     form.WaitForDraw();

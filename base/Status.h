@@ -30,4 +30,18 @@ private:
     bool FFailed = false;
 };
 
+// A Status that carries its product on success:
+//   Result<int> r = Parse(text); if (!r) return r; use(r.Value());
+template <class T>
+class [[nodiscard]] Result : public Status {
+public:
+    Result(T value) : FValue(std::move(value)) {}
+    Result(Status failure) : Status(std::move(failure)) {}
+    const T& Value() const { return FValue; }
+    T& Value() { return FValue; }
+
+private:
+    T FValue{};
+};
+
 } // namespace grovanta

@@ -37,16 +37,15 @@ std::string Shortened(const std::string& text)
     return text.substr(0, head) + "...(" + Bytes(text.size()) + " in all)..." + text.substr(tail);
 }
 
-bool ReadSmallFile(const std::string& path, size_t most, std::string& text, std::string& error)
+Result<std::string> ReadSmallFile(const std::string& path, size_t most)
 {
-    text.clear();
+    std::string text, error;
     const std::string name = "\"" + Shortened(path) + "\"";
     // Not blocking on a pipe that nobody writes to: what it is is known
     // only once it is open.
     const int fd = OpenForReading(path);
     if (fd < 0) {
-        error = "cannot open " + name + ": " + std::strerror(errno);
-        return false;
+        return Status::Failure("cannot open " + name + ": " + std::strerror(errno));
     }
     unsigned long long size = 0;
     const char* what = NotARegularFile(fd, size);
@@ -59,7 +58,7 @@ bool ReadSmallFile(const std::string& path, size_t most, std::string& text, std:
     }
     if (!error.empty()) {
         CloseFile(fd);
-        return false;
+        return Status::Failure(error);
     }
     // Read to the end, but never past the limit (the file may grow meanwhile).
     text.resize(most + 1);
@@ -67,20 +66,17 @@ bool ReadSmallFile(const std::string& path, size_t most, std::string& text, std:
     while (got < text.size()) {
         const long n = ReadSome(fd, &text[got], text.size() - got);
         if (n < 0) {
-            error = "cannot read " + name + ": " + std::strerror(errno);
+            const std::string why = "cannot read " + name + ": " + std::strerror(errno);
             CloseFile(fd);
-            return false;
+            return Status::Failure(why);
         }
         if (n == 0) break;
         got += size_t(n);
     }
     CloseFile(fd);
-    if (got > most) {
-        error = name + " is too large (more than " + Bytes(most) + ")";
-        return false;
-    }
+    if (got > most) return Status::Failure(name + " is too large (more than " + Bytes(most) + ")");
     text.resize(got);
-    return true;
+    return text;
 }
 
 } // namespace grovanta

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Status.h"
 #include <string>
 
 namespace grovanta {
@@ -11,6 +12,6 @@ std::string Shortened(const std::string& text);
 // Reads a small file whole: only a regular file (a folder, device or pipe
 // is refused for what it is, never waited on) of at most `most` bytes.
 // Errors give the path and the reason.
-bool ReadSmallFile(const std::string& path, size_t most, std::string& text, std::string& error);
+Result<std::string> ReadSmallFile(const std::string& path, size_t most);
 
 } // namespace grovanta

@@ -10,6 +10,7 @@
 #include "cli/CliOptions.h"
 #include "engine/Draw.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "writers/FileSet.h"
 #include "writers/LayoutSet.h"
 #include "cam/Relief.h"

@@ -326,7 +326,7 @@ std::vector<GrooveLine> CarvingLinesWithin(const Pattern& p, int layer, const To
     return lines;
 }
 
-double CarvingStep(const Pattern& p) { return p.Millimetres ? 2.5 : 0.1; }
+double CarvingStep(const Pattern& p) { return p.Facts().CarvingStep; }
 
 std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProfile& tool, double maxStep,
                                      double minStep, double* uncutReach)
@@ -391,10 +391,10 @@ void EnterPass(Planner& g, ToolpathSummary& s, const MachiningSettings& m, const
 void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const MachiningSettings& m,
                  const std::vector<GrooveLine>& lines)
 {
-    const double clear = p.Millimetres ? 0.5 : 0.02; // above the surface, before the feed down
+    const double clear = p.Facts().Clearance; // above the surface, before the feed down
     const double safe = m.SafeHeight;
-    const double slope = m.RampAngle >= 90 ? 0 : TanDouble(m.RampAngle * double(kPi) / 180);
-    for (size_t i = 0; i < lines.size() && !g.Failed; ++i) {
+    const double slope = m.RampAngle >= 90 ? 0 : TanDouble(m.RampAngle * kPiDouble / 180);
+    for (size_t i = 0; i < lines.size() && !g.Failed(); ++i) {
         const std::vector<CarveStation>& st = lines[i].Stations;
         ++s.Grooves;
         if (lines[i].Shortfall > 1e-9) {

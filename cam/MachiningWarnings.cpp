@@ -18,11 +18,11 @@ std::string Percent(double v)
     return t + " %";
 }
 
-std::string Length(double v, bool mm)
+std::string Length(double v, const UnitFacts& u)
 {
     std::string t;
-    AppendDecimal(t, v, mm ? 2 : 3);
-    return t + (mm ? " mm" : " in");
+    AppendDecimal(t, v, u.MessageDecimals);
+    return t + " " + u.Symbol;
 }
 
 std::string Number(double v, int decimals)
@@ -89,7 +89,7 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
                                            const std::vector<std::vector<GrooveLine>>& lines, double uncutReach)
 {
     std::vector<std::string> w;
-    const bool mm = p.Millimetres;
+    const UnitFacts& unit = p.Facts();
     if (p.PanelWidth <= 0 || p.PanelHeight <= 0) return w;
     const bool carve = m.Strategy == CutStrategy::Carve;
 
@@ -108,7 +108,7 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
                         " of the panel at its surface: it is milled flat, the texture is lost");
     } else if (const FlatFloor flat = FlatFloorOf(p, m); flat.Share > kFlatShare) {
         w.push_back(Percent(100 * flat.Share) + " of the carved panel lies within " + Percent(100 * kFlatBand) +
-                    " of the deepest cut (" + Length(flat.Deepest, mm) +
+                    " of the deepest cut (" + Length(flat.Deepest, unit) +
                     "): a flat floor, the texture is lost; a larger maximum depth or a tool whose profile follows "
                     "the grooves keeps it");
     }
@@ -129,7 +129,7 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
         if (m.Shape == ToolShape::Ball && highest > 0) {
             const double share = 100 * highest / m.ToolDiameter;
             if (share < 50 || share > 90)
-                w.push_back("the highest groove (" + Length(highest, mm) + ") is " + Percent(share) +
+                w.push_back("the highest groove (" + Length(highest, unit) + ") is " + Percent(share) +
                             " of the ball's diameter; 50-90 % carve as the pattern is drawn");
         }
         if (wide > 0)
@@ -137,46 +137,46 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
                         (m.Shape == ToolShape::VBit
                              ? std::string("V-bit's cutting diameter: it would have to go deeper than its cutting length")
                              : std::string("ball: it would have to go deeper than its radius")) +
-                        "; carved as wide as it reaches, up to " + Length(shortfall, mm) +
+                        "; carved as wide as it reaches, up to " + Length(shortfall, unit) +
                         " short on each side: a wider tool carves them as drawn");
         if (limited > 0)
             w.push_back(std::to_string(limited) + (limited == 1 ? " groove is" : " grooves are") +
-                        " held at the maximum depth of " + Length(m.MaxDepth, mm) + " and cut up to " +
-                        Length(held, mm) + " narrower on each side than drawn");
+                        " held at the maximum depth of " + Length(m.MaxDepth, unit) + " and cut up to " +
+                        Length(held, unit) + " narrower on each side than drawn");
         if (uncutReach > 1e-9) {
             // (An upright texture is drawn turned: its page's top and bottom
             // are the panel's sides, its Y borders the panel's X borders.)
             const double needed = double(p.BorderY) + uncutReach;
             w.push_back(std::string("grooves whose middle lies beyond the page's ") +
                         (m.Upright ? "left or right side" : "top or bottom") + " reach up to " +
-                        Length(uncutReach, mm) + " into the panel, where they are not cut: no room to run off; " +
-                        (m.Upright ? "X" : "Y") + " borders of " + Length(needed, mm) + " or more (" +
+                        Length(uncutReach, unit) + " into the panel, where they are not cut: no room to run off; " +
+                        (m.Upright ? "X" : "Y") + " borders of " + Length(needed, unit) + " or more (" +
                         (m.Upright ? "--border-x" : "--border-y") + ") give it");
         }
     }
 
-    const ChipLoad chip = ChipLoadOf(m, mm);
+    const ChipLoad chip = ChipLoadOf(m, p.Units);
     if (chip.PerTooth > 0 && (chip.PerTooth < chip.Low || chip.PerTooth > chip.High)) {
-        const int dec = mm ? 3 : 4;
-        w.push_back("the chip load is " + Number(chip.PerTooth, dec) + (mm ? " mm" : " in") + " per tooth (feed / (rpm x " +
+        const int dec = unit.CommentDecimals;
+        w.push_back("the chip load is " + Number(chip.PerTooth, dec) + " " + unit.Symbol + " per tooth (feed / (rpm x " +
                     std::to_string(m.Flutes) + (m.Flutes == 1 ? " flute" : " flutes") + ")), " +
                     (chip.PerTooth < chip.Low ? "below" : "above") + " the " + Number(chip.Low, dec) + "-" +
-                    Number(chip.High, dec) + (mm ? " mm" : " in") + " that suits wood for a " +
-                    Length(m.ToolDiameter, mm) + " cutter: " +
+                    Number(chip.High, dec) + " " + unit.Symbol + " that suits wood for a " +
+                    Length(m.ToolDiameter, unit) + " cutter: " +
                     (chip.PerTooth < chip.Low ? "the edge rubs and burns; feed faster or turn slower"
                                               : "the cutter is overloaded; feed slower or turn faster"));
     }
     return w;
 }
 
-std::vector<std::string> UnitSlipWarnings(bool mm, double panelWidth, double panelHeight, const MachiningSettings& m,
+std::vector<std::string> UnitSlipWarnings(Unit unit, double panelWidth, double panelHeight, const MachiningSettings& m,
                                           const std::string& fix)
 {
     std::vector<std::string> w;
-    auto size = [](double a, double b, double scale, int decimals, const char* unit) {
-        return Number(a * scale, decimals) + " x " + Number(b * scale, decimals) + unit;
+    auto size = [](double a, double b, double scale, int decimals, const char* symbol) {
+        return Number(a * scale, decimals) + " x " + Number(b * scale, decimals) + symbol;
     };
-    if (!mm) {
+    if (unit == Unit::Inch) {
         if (panelWidth > 120 || panelHeight > 120)
             w.push_back(size(panelWidth, panelHeight, 1, 0, " in") + " is " +
                         size(panelWidth, panelHeight, 0.0254, 1, " m") + "; " + fix);

@@ -221,10 +221,10 @@ struct PocketSizes {
           Radius(m.ToolDiameter / 2),
           Step(m.ToolDiameter * m.StepoverPercent / 100),
           Allowance(std::max(0.0, m.FinishAllowance)),
-          Fine((p.Millimetres ? 0.01 : 0.0004) * Scale),
+          Fine(p.Facts().ArcTolerance * Scale),
           Coarse(std::max(Fine, Step * Scale / 20)),
-          Least((p.Millimetres ? 0.05 : 0.002) * Scale),
-          Clear(p.Millimetres ? 0.5 : 0.02)
+          Least(p.Facts().LeastCorner * Scale),
+          Clear(p.Facts().Clearance)
     {
     }
 };
@@ -380,25 +380,25 @@ struct RingWalk {
 class RingCutter {
 public:
     RingCutter(Planner& g, ToolpathSummary& s, const MachiningSettings& m, const PocketSizes& z)
-        : planner_(g), summary_(s), settings_(m), sizes_(z),
-          slope_(m.RampAngle >= 90 ? 0 : TanDouble(m.RampAngle * kPiDouble / 180)),
-          linkMost_(3 * m.ToolDiameter * z.Scale)
+        : FPlanner(g), FSummary(s), FSettings(m), FSizes(z),
+          FSlope(m.RampAngle >= 90 ? 0 : TanDouble(m.RampAngle * kPiDouble / 180)),
+          FLinkMost(3 * m.ToolDiameter * z.Scale)
     {
     }
 
-    IntPoint At() const { return at_; }
+    IntPoint At() const { return FAt; }
 
     // A new piece: nothing of it cut yet.
     void StartPiece(const CentreArea& centre)
     {
-        centre_ = &centre;
-        floor_ = 0;
-        down_ = false;
+        FCentre = &centre;
+        FFloor = 0;
+        FDown = false;
     }
     // A new level: the tool is up, whatever it did before.
-    void StartLevel() { down_ = false; }
+    void StartLevel() { FDown = false; }
     // What the piece is cut down to so far.
-    void SetFloor(double z) { floor_ = z; }
+    void SetFloor(double z) { FFloor = z; }
 
     // Rings nearest-next (by their boxes), at depth z.
     void CutRings(const Paths& rings, double z, bool ramp)
@@ -411,7 +411,7 @@ public:
             long double nearest = -1;
             for (size_t k = 0; k < rings.size(); ++k) {
                 if (cut[k]) continue;
-                const long double d = BoxDistance2(boxes[k], at_);
+                const long double d = BoxDistance2(boxes[k], FAt);
                 if (nearest < 0 || d < nearest) nearest = d, pick = k;
             }
             cut[pick] = true;
@@ -437,7 +437,7 @@ public:
             return Frame{node, std::vector<bool>(inner, false), inner};
         };
         std::vector<Frame> stack{frameOf(root)};
-        while (!stack.empty() && !planner_.Failed) {
+        while (!stack.empty() && !FPlanner.Failed()) {
             Frame& f = stack.back();
             const std::vector<size_t>& inner = tree.Nodes[f.Node].Inner;
             if (f.Left == 0) {
@@ -450,7 +450,7 @@ public:
             long double nearest = -1;
             for (size_t k = 0; k < inner.size(); ++k) {
                 if (f.Done[k]) continue;
-                const long double d = BoxDistance2(tree.Nodes[inner[k]].Box, at_);
+                const long double d = BoxDistance2(tree.Nodes[inner[k]].Box, FAt);
                 if (nearest < 0 || d < nearest) nearest = d, pick = k;
             }
             f.Done[pick] = true;
@@ -472,37 +472,37 @@ private:
     void CutRing(const Path& contour, double z, bool ramp)
     {
         const size_t n = contour.size();
-        const RingWalk point{contour, Nearest(contour, at_), settings_.Conventional, sizes_.Scale};
+        const RingWalk point{contour, Nearest(contour, FAt), FSettings.Conventional, FSizes.Scale};
         const IntPoint s0 = contour[point.Start];
         const PagePoint start = point(0);
-        const double link = ExtHypot(double(s0.X - at_.X), double(s0.Y - at_.Y));
-        if (down_ && link <= linkMost_ && centre_->Allows(at_, s0)) {
-            planner_.Cut(start.X, start.Y, z, settings_.Feed); // over to the next pass, inside the piece
+        const double link = ExtHypot(double(s0.X - FAt.X), double(s0.Y - FAt.Y));
+        if (FDown && link <= FLinkMost && FCentre->Allows(FAt, s0)) {
+            FPlanner.Cut(start.X, start.Y, z, FSettings.Feed); // over to the next pass, inside the piece
             Round(point, 0, n, z);
-            at_ = s0;
+            FAt = s0;
             return;
         }
-        planner_.Rapid(planner_.X, planner_.Y, settings_.SafeHeight);
-        planner_.Rapid(start.X, start.Y, settings_.SafeHeight);
-        planner_.Rapid(start.X, start.Y, floor_ + sizes_.Clear);
-        down_ = true;
-        if (!ramp || slope_ <= 0 || !RoomToRamp(point)) {
-            planner_.Cut(start.X, start.Y, z, settings_.Plunge);
-            if (ramp) ++summary_.Plunges; // no room to ramp
+        FPlanner.Rapid(FPlanner.X, FPlanner.Y, FSettings.SafeHeight);
+        FPlanner.Rapid(start.X, start.Y, FSettings.SafeHeight);
+        FPlanner.Rapid(start.X, start.Y, FFloor + FSizes.Clear);
+        FDown = true;
+        if (!ramp || FSlope <= 0 || !RoomToRamp(point)) {
+            FPlanner.Cut(start.X, start.Y, z, FSettings.Plunge);
+            if (ramp) ++FSummary.Plunges; // no room to ramp
             Round(point, 0, n, z);
-            at_ = s0;
+            FAt = s0;
             return;
         }
         const auto [end, k] = RampDown(point, z);
         Round(point, k, n, z);
-        planner_.Cut(end.X, end.Y, z, settings_.Feed);
-        at_ = IntPoint(Coord(std::llround(end.X * sizes_.Scale)), Coord(std::llround(end.Y * sizes_.Scale)));
+        FPlanner.Cut(end.X, end.Y, z, FSettings.Feed);
+        FAt = IntPoint(Coord(std::llround(end.X * FSizes.Scale)), Coord(std::llround(end.Y * FSizes.Scale)));
     }
 
     // Once round at z, from the point after the k-th.
     void Round(const RingWalk& point, size_t k, size_t n, double z)
     {
-        for (size_t j = 1; j <= n; ++j) planner_.Cut(point(k + j).X, point(k + j).Y, z, settings_.Feed);
+        for (size_t j = 1; j <= n; ++j) FPlanner.Cut(point(k + j).X, point(k + j).Y, z, FSettings.Feed);
     }
 
     // Whether the ring is long enough for a ramp: a ring shorter than the
@@ -510,7 +510,7 @@ private:
     // long ring is not measured whole.)
     bool RoomToRamp(const RingWalk& point) const
     {
-        const double rampRing = settings_.ToolDiameter;
+        const double rampRing = FSettings.ToolDiameter;
         double perimeter = 0;
         for (size_t k = 0; k < point.Contour.size() && perimeter < rampRing; ++k) {
             const PagePoint a = point(k), b = point(k + 1);
@@ -523,36 +523,36 @@ private:
     // z: where the ramp ends, and the ring point it ends after.
     std::pair<PagePoint, size_t> RampDown(const RingWalk& point, double z)
     {
-        double zNow = floor_ + sizes_.Clear;
+        double zNow = FFloor + FSizes.Clear;
         PagePoint at = point(0);
         size_t k = 0;
         while (zNow > z) {
             const PagePoint q = point(k + 1);
             const double d = std::sqrt((q.X - at.X) * (q.X - at.X) + (q.Y - at.Y) * (q.Y - at.Y));
-            if (zNow - d * slope_ <= z) {
-                const double t = (zNow - z) / slope_ / d;
+            if (zNow - d * FSlope <= z) {
+                const double t = (zNow - z) / FSlope / d;
                 at.X += (q.X - at.X) * t, at.Y += (q.Y - at.Y) * t;
-                planner_.Cut(at.X, at.Y, z, settings_.Feed);
+                FPlanner.Cut(at.X, at.Y, z, FSettings.Feed);
                 break;
             }
-            zNow -= d * slope_;
+            zNow -= d * FSlope;
             at = q;
-            planner_.Cut(at.X, at.Y, zNow, settings_.Feed);
+            FPlanner.Cut(at.X, at.Y, zNow, FSettings.Feed);
             ++k;
         }
         return {at, k};
     }
 
-    Planner& planner_;
-    ToolpathSummary& summary_;
-    const MachiningSettings& settings_;
-    const PocketSizes& sizes_;
-    const double slope_;    // the ramp's descent per unit along the ring
-    const double linkMost_; // the longest link at depth inside a piece
-    const CentreArea* centre_ = nullptr;
-    IntPoint at_{0, 0}; // the page's corner, wherever the program's origin is: the same order
-    double floor_ = 0;
-    bool down_ = false; // at the level, in what is cut
+    Planner& FPlanner;
+    ToolpathSummary& FSummary;
+    const MachiningSettings& FSettings;
+    const PocketSizes& FSizes;
+    const double FSlope;    // the ramp's descent per unit along the ring
+    const double FLinkMost; // the longest link at depth inside a piece
+    const CentreArea* FCentre = nullptr;
+    IntPoint FAt{0, 0}; // the page's corner, wherever the program's origin is: the same order
+    double FFloor = 0;
+    bool FDown = false; // at the level, in what is cut
 };
 
 // The piece not cut yet whose outline's first point is nearest.
@@ -596,7 +596,7 @@ void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, 
     const int levels = PassCount(depth, m.StepDown);
     RingCutter cutter(g, s, m, sizes);
     // Pieces in nearest-next order, by the first point of their outline.
-    for (size_t n = 0; n < pieces.size() && !g.Failed; ++n) {
+    for (size_t n = 0; n < pieces.size() && !g.Failed(); ++n) {
         const size_t next = NearestPiece(pieces, done, cutter.At());
         done[next] = true;
         PiecePasses passes = PassesOf(pieces[next].Outline, sizes);
@@ -607,7 +607,7 @@ void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, 
             cutter.StartPiece(centre);
             // The ring passes' connected areas as a tree (their rings moved into it).
             const PassTree tree(passes.Passes, passes.RingPasses);
-            for (int level = 1; level <= levels && !g.Failed; ++level) {
+            for (int level = 1; level <= levels && !g.Failed(); ++level) {
                 const double z = -depth * level / levels; // even levels: none a sliver
                 cutter.StartLevel();
                 cutter.CutArea(tree, tree.Root, z);
@@ -617,7 +617,7 @@ void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, 
             }
             // The walls' allowance in one last pass at the full depth, down
             // into the pocket the roughing cleared.
-            if (!passes.Finish.empty() && !g.Failed) {
+            if (!passes.Finish.empty() && !g.Failed()) {
                 cutter.StartLevel();
                 cutter.CutRings(passes.Finish, -depth, false);
             }

@@ -49,7 +49,7 @@ const char* TrimModeName(TrimMode mode)
     return "page";
 }
 
-double GeometryScale(const Pattern& p) { return p.Millimetres ? 1e4 : 254e3; }
+double GeometryScale(const Pattern& p) { return p.Facts().GeometryScale; }
 
 double OutlineArea(const Outline& o)
 {

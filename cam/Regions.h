@@ -21,6 +21,7 @@ struct GeometryOptions {
     bool Merge = true; // union of all grooves of a layer
     TrimMode Trim = TrimMode::Page;
     long double Overcut = 0; // in the design unit, with TrimMode::Material
+    bool operator==(const GeometryOptions&) const = default;
 };
 
 struct Point2 {

@@ -12,8 +12,6 @@
 
 namespace grovanta {
 
-double RapidRate(bool mm) { return mm ? 10000 : 400; }
-
 
 namespace {
 
@@ -36,17 +34,18 @@ std::string DurationText(double minutes)
     return std::to_string(whole / 60) + " h " + std::to_string(whole % 60) + " min";
 }
 
-std::string SummaryLine(const ToolpathSummary& s, bool mm)
+std::string SummaryLine(const ToolpathSummary& s, Unit units)
 {
-    const char* unit = mm ? "mm" : "in";
+    const UnitFacts& facts = FactsOf(units);
+    const char* unit = facts.Symbol;
     std::string cut, rapid, area;
     AppendDecimal(cut, s.CutLength, 1);
     AppendDecimal(rapid, s.RapidLength, 1);
-    AppendDecimal(area, s.UncutArea, mm ? 1 : 3);
+    AppendDecimal(area, s.UncutArea, facts.AreaDecimals);
     auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
     auto length = [&](double v) {
         std::string t;
-        AppendDecimal(t, v, mm ? 2 : 3);
+        AppendDecimal(t, v, facts.MessageDecimals);
         return t + " " + unit;
     };
     std::string line = "L" + std::to_string(s.Layer + 1) + ": ";
@@ -65,14 +64,14 @@ std::string SummaryLine(const ToolpathSummary& s, bool mm)
     return line;
 }
 
-std::string JobSummaryLine(const std::vector<ToolpathSummary>& layers, bool mm)
+std::string JobSummaryLine(const std::vector<ToolpathSummary>& layers, Unit units)
 {
     double cutting = 0, rapid = 0, minutes = 0;
     for (const ToolpathSummary& s : layers) cutting += s.CutLength, rapid += s.RapidLength, minutes += s.Minutes;
     std::string cut, fast;
     AppendDecimal(cut, cutting, 1);
     AppendDecimal(fast, rapid, 1);
-    const char* unit = mm ? "mm" : "in";
+    const char* unit = FactsOf(units).Symbol;
     return "job: cutting " + cut + " " + unit + ", rapid " + fast + " " + unit + ", about " + DurationText(minutes);
 }
 
@@ -82,7 +81,7 @@ ToolProfile MachiningSettings::Profile() const
     t.Shape = Shape;
     t.Radius = ToolDiameter / 2;
     t.TipRadius = std::min(VbitTip / 2, t.Radius);
-    t.Rise = 1 / TanDouble(VbitAngle / 2 * double(kPi) / 180);
+    t.Rise = 1 / TanDouble(VbitAngle / 2 * kPiDouble / 180);
     t.DepthLimit = Strategy == CutStrategy::Carve ? MaxDepth : 0;
     return t;
 }
@@ -103,19 +102,19 @@ Status CheckMachining(const MachiningSettings& m)
     return {};
 }
 
-double LargestArcTolerance(const MachiningSettings& m, bool mm)
+double LargestArcTolerance(const MachiningSettings& m, Unit unit)
 {
-    return std::max(m.ToolDiameter * kArcToleranceShare, mm ? 0.01 : 0.0004);
+    return std::max(m.ToolDiameter * kArcToleranceShare, FactsOf(unit).ArcTolerance);
 }
 
-Status CheckPrograms(const MachiningSettings& m, bool mm)
+Status CheckPrograms(const MachiningSettings& m, Unit unit)
 {
     if (const Status s = CheckMachining(m); !s) return s;
     // A fitted arc may stray this far from the planned path, into what the
     // cut must leave.
-    if (m.ArcTolerance > LargestArcTolerance(m, mm) * (1 + 1e-6))
+    if (m.ArcTolerance > LargestArcTolerance(m, unit) * (1 + 1e-6))
         return Status::Failure("the arc tolerance (" + Decimal(m.ArcTolerance) + ") is more than " +
-                               Decimal(LargestArcTolerance(m, mm)) +
+                               Decimal(LargestArcTolerance(m, unit)) +
                                ", the most a path of this tool may stray from the planned one (a fiftieth of its "
                                "diameter, or the start value) (--arc-tolerance)");
     if (m.Spindle <= 0)
@@ -148,11 +147,10 @@ double CarvingDepthBound(const Pattern& p, int layer, const ToolProfile& tool)
 StockCheck CheckStock(const Pattern& p, const MachiningSettings& m)
 {
     StockCheck c;
-    const bool mm = p.Millimetres;
-    const char* unit = mm ? "mm" : "in";
+    const char* unit = p.Facts().Symbol;
     auto length = [&](double v) {
         std::string t;
-        AppendDecimal(t, v, mm ? 2 : 3);
+        AppendDecimal(t, v, p.Facts().MessageDecimals);
         return t + " " + unit;
     };
     // (Carving: the grooves' lines only where their heights alone could
@@ -188,11 +186,11 @@ StockCheck CheckStock(const Pattern& p, const MachiningSettings& m)
     return c;
 }
 
-std::string ChipLoadLine(const MachiningSettings& m, bool mm)
+std::string ChipLoadLine(const MachiningSettings& m, Unit units)
 {
-    const ChipLoad c = ChipLoadOf(m, mm);
-    const int dec = mm ? 3 : 4;
-    const char* unit = mm ? " mm" : " in";
+    const ChipLoad c = ChipLoadOf(m, units);
+    const int dec = FactsOf(units).CommentDecimals;
+    const std::string unit = std::string(" ") + FactsOf(units).Symbol;
     std::string per, low, high, feed;
     AppendDecimal(per, c.PerTooth, dec);
     AppendDecimal(low, c.Low, dec);
@@ -203,12 +201,12 @@ std::string ChipLoadLine(const MachiningSettings& m, bool mm)
            unit + " suits wood for this cutter)";
 }
 
-ChipLoad ChipLoadOf(const MachiningSettings& m, bool mm)
+ChipLoad ChipLoadOf(const MachiningSettings& m, Unit unit)
 {
     // Tool makers' ranges for wood (hardwood) by cutter diameter: about
     // 0.001-0.003 in per tooth at 1/8 in up to 0.010-0.020 at 1/2 in and
     // more; between the two, in proportion to the diameter.
-    const double inch = mm ? 25.4 : 1;
+    const double inch = FactsOf(unit).Inch;
     const double d = std::clamp(m.ToolDiameter / inch, 0.125, 0.5);
     const double share = (d - 0.125) / 0.375;
     ChipLoad c;
@@ -254,7 +252,7 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
     } else {
         g.Rapid(origin.X, origin.Y, m.SafeHeight); // where the next part starts
     }
-    s.Minutes += s.RapidLength / RapidRate(p.Millimetres);
+    s.Minutes += s.RapidLength / FactsOf(p.Units).RapidRate;
     if (summary != nullptr) *summary = s;
     return g.Flush();
 }
@@ -291,7 +289,7 @@ LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry
 {
     LayerToolpath t;
     t.Comments = std::move(comments);
-    t.Millimetres = p.Millimetres;
+    t.Units = p.Units;
     t.Origin = ProgramOriginOnPage(p, m);
     t.Frame = FrameOf(p, m);
     t.Dialect = m.Dialect;
@@ -415,8 +413,8 @@ ProgramExtents LayerExtents(const Pattern& p, int layer, const MachiningSettings
 std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningSettings& m, int seed, int layer,
                                               const std::vector<std::string>& warnings, const ProgramExtents* extents)
 {
-    const char* unit = p.Millimetres ? "mm" : "in";
-    const int dec = p.Millimetres ? 3 : 4;
+    const char* unit = p.Facts().Symbol;
+    const int dec = p.Facts().CommentDecimals;
     auto num = [](double v, int decimals) {
         std::string t;
         AppendDecimal(t, v, decimals);
@@ -456,7 +454,7 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
     const char* const where[] = {"the page's lower-left corner, a border outside the panel",
                                  "the panel's lower-left corner", "the panel's centre"};
     lines.push_back(std::string("origin: X0 Y0 at ") + where[int(m.Origin)] + ", Z0 at the top of the stock; units " +
-                    (p.Millimetres ? "mm" : "inch"));
+                    p.Facts().Name);
     if (extents != nullptr) {
         lines.push_back("extents: X " + num(extents->X0, dec) + " to " + num(extents->X1, dec) + ", Y " +
                         num(extents->Y0, dec) + " to " + num(extents->Y1, dec) + ", Z " + num(extents->Z0, dec) +

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <set>
 
+#include "cam/JobSize.h"
+#include "model/FieldInput.h"
 #include "model/Fields.h"
 #include "model/LayoutFile.h"
+#include "model/Translate.h"
 #include "base/NumberFormat.h"
 
 namespace grovanta {
@@ -19,42 +22,6 @@ void PadTo(std::string& line, size_t column)
     line.resize(std::max(line.size() + 1, column), ' ');
 }
 
-// Options of the program itself (the fields' options come from the table).
-const char* const kValueOptions[] = {"--out",   "--formats", "--design", "--layout",   "--save-design",
-                                     "--seeds", "--jobs",    "-j",       "--lock-wait"};
-const char* const kFlagOptions[] = {"--mm", "--report", "--help", "-h", "--version", "--force"};
-
-bool TakesValue(const std::string& name)
-{
-    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions)) return true;
-    if (name.rfind("--", 0) != 0) return false;
-    const Field* f = FindField(std::string_view(name).substr(2));
-    return f != nullptr && f->Kind != FieldKind::Units;
-}
-
-bool IsFlag(const std::string& name)
-{
-    return std::find(std::begin(kFlagOptions), std::end(kFlagOptions), name) != std::end(kFlagOptions);
-}
-
-bool ParseFormats(const std::string& v, FormatSet& formats, std::string* error)
-{
-    formats = FormatSet::None();
-    size_t start = 0;
-    while (start <= v.size()) {
-        const size_t comma = std::min(v.find(',', start), v.size());
-        const std::string one = v.substr(start, comma - start);
-        const OutputFormat* f = FindFormat(one);
-        if (f == nullptr || !f->Choosable) {
-            *error = "--formats: \"" + Printable(Shortened(one)) + "\" is not one of " + ChoosableFormatKeys(", ");
-            return false;
-        }
-        formats.Set(one, true);
-        start = comma + 1;
-    }
-    return true;
-}
-
 bool ParseInt(const std::string& s, long& out)
 {
     if (s.empty() || s.size() > 9) return false;
@@ -64,58 +31,207 @@ bool ParseInt(const std::string& s, long& out)
     return true;
 }
 
+Result<FormatSet> ParseFormats(const std::string& v)
+{
+    FormatSet formats = FormatSet::None();
+    size_t start = 0;
+    while (start <= v.size()) {
+        const size_t comma = std::min(v.find(',', start), v.size());
+        const std::string one = v.substr(start, comma - start);
+        const OutputFormat* f = FindFormat(one);
+        if (f == nullptr || !f->Choosable)
+            return Status::Failure("--formats: \"" + Printable(Shortened(one)) + "\" is not one of " +
+                                   ChoosableFormatKeys(", "));
+        formats.Set(one, true);
+        start = comma + 1;
+    }
+    return formats;
+}
+
+// A count from `lo` to `hi` for an option.
+Result<int> CountOption(const std::string& option, const std::string& v, long lo, long hi, const char* what)
+{
+    long n;
+    if (!ParseInt(v, n) || n < lo || n > hi)
+        return Status::Failure(option + ": \"" + Printable(Shortened(v)) + "\" is not " + what + " from " +
+                               std::to_string(lo) + " to " + std::to_string(hi));
+    return int(n);
+}
+
+// The options of the program itself, in the order its help lists them (the
+// fields' options come from the field table). An option without Take is
+// read before the others: --mm, --design and --layout apply first wherever
+// they stand, --help and --version answer alone.
+struct ProgramOption {
+    const char* Name = "";
+    const char* Alias = nullptr; // a short name
+    const char* Value = nullptr; // what its value is called; none: a switch
+    // Its help, lines after the first indented; "{formats}", "{default
+    // formats}" and "{longest job}" stand for what they name.
+    const char* Help = "";
+    Status (*Take)(const std::string& option, const std::string& value, CliRequest& q) = nullptr;
+    // The fields of the saved files are listed after it in the help.
+    bool OutputFieldsAfter = false;
+};
+
+const ProgramOption kProgramOptions[] = {
+    {.Name = "--design",
+     .Value = "FILE",
+     .Help = "start from a design file (.grovanta) or the report (.txt)\n"
+             "of an earlier save; the other options override it"},
+    {.Name = "--layout",
+     .Value = "FILE",
+     .Help = "panels sharing the pattern (a design file's layout, or a CSV file\n"
+             "with the header name,width,height,x,y): drawn over their front,\n"
+             "SVG, DXF, G-code and relief written per panel as NAME_<panel>_...,\n"
+             "with NAME_Layout.png and the cut list NAME_Layout.txt"},
+    {.Name = "--save-design",
+     .Value = "FILE",
+     .Help = "keep the design (fields, unit system, output choices, layout)",
+     .Take = [](const std::string&, const std::string& v, CliRequest& q) {
+         if (v.empty()) return Status::Failure("--save-design needs a file name");
+         q.saveDesign = v;
+         return Status();
+     }},
+    {.Name = "--out",
+     .Value = "DIR",
+     .Help = "folder to write into, made if missing (default: current folder)",
+     .Take = [](const std::string&, const std::string& v, CliRequest& q) {
+         if (v.empty()) return Status::Failure("--out needs a folder");
+         q.outDir = v;
+         return Status();
+     }},
+    {.Name = "--report",
+     .Help = "also print the parameter report",
+     .Take = [](const std::string&, const std::string&, CliRequest& q) {
+         q.printReport = true;
+         return Status();
+     }},
+    {.Name = "--force",
+     .Help = "write G-code even when it would cut for more than {longest job} minutes",
+     .Take = [](const std::string&, const std::string&, CliRequest& q) {
+         q.force = true;
+         return Status();
+     }},
+    {.Name = "--formats",
+     .Value = "LIST",
+     .Help = "files besides the report, from {formats} (default: {default formats})",
+     .Take = [](const std::string&, const std::string& v, CliRequest& q) -> Status {
+         const Result<FormatSet> formats = ParseFormats(v);
+         if (formats) q.formats = formats.Value();
+         return formats;
+     },
+     .OutputFieldsAfter = true},
+    {.Name = "--seeds",
+     .Value = "LIST",
+     .Help = "one set per seed, named NAME_S0042...: 100-199 or 7,42,300",
+     .Take = [](const std::string&, const std::string& v, CliRequest& q) -> Status {
+         const Result<std::vector<int>> seeds = ParseSeeds(v);
+         if (seeds) q.seeds = seeds.Value();
+         return seeds;
+     }},
+    {.Name = "--jobs",
+     .Alias = "-j",
+     .Value = "N",
+     .Help = "sets drawn at once with --seeds (default: one per core)",
+     .Take = [](const std::string& option, const std::string& v, CliRequest& q) -> Status {
+         const Result<int> n = CountOption(option, v, 1, 256, "a count");
+         if (n) q.jobs = n.Value();
+         return n;
+     }},
+    {.Name = "--lock-wait",
+     .Value = "SECONDS",
+     .Help = "wait at most this long for another save of the same set (default: 600)",
+     .Take = [](const std::string& option, const std::string& v, CliRequest& q) -> Status {
+         const Result<int> n = CountOption(option, v, 0, 86400, "a number of seconds");
+         if (n) q.lockWaitSeconds = n.Value();
+         return n;
+     }},
+    {.Name = "--help", .Alias = "-h", .Help = "this help"},
+    {.Name = "--version", .Help = "the program's name and version"},
+};
+
+const ProgramOption* FindProgramOption(const std::string& name)
+{
+    for (const ProgramOption& o : kProgramOptions)
+        if (name == o.Name || (o.Alias != nullptr && name == o.Alias)) return &o;
+    return nullptr;
+}
+
+bool TakesValue(const std::string& name)
+{
+    if (const ProgramOption* o = FindProgramOption(name)) return o->Value != nullptr;
+    if (name.rfind("--", 0) != 0) return false;
+    const Field* f = FindField(std::string_view(name).substr(2));
+    return f != nullptr && f->Kind != FieldKind::Units;
+}
+
+bool IsFlag(const std::string& name)
+{
+    if (name == "--mm") return true;
+    const ProgramOption* o = FindProgramOption(name);
+    return o != nullptr && o->Value == nullptr;
+}
+
+// "50,000".
+std::string Grouped(long n)
+{
+    std::string t = std::to_string(n);
+    for (int i = int(t.size()) - 3; i > 0; i -= 3) t.insert(size_t(i), ",");
+    return t;
+}
+
+// The help of one program option, its lines after the first indented.
+std::string OptionHelp(const ProgramOption& o)
+{
+    std::string line = "  ";
+    line += o.Alias != nullptr && o.Value != nullptr ? std::string(o.Alias) + " " + o.Value + ", " : "";
+    line += o.Name;
+    if (o.Value != nullptr) line += std::string(" ") + o.Value;
+    if (o.Alias != nullptr && o.Value == nullptr) line += std::string(", ") + o.Alias;
+    PadTo(line, 30);
+    std::string help = o.Help;
+    auto put = [&](const std::string& mark, const std::string& text) {
+        if (const size_t at = help.find(mark); at != std::string::npos) help.replace(at, mark.size(), text);
+    };
+    put("{formats}", ChoosableFormatKeys(","));
+    put("{default formats}", FormatKeys(FormatSet()));
+    put("{longest job}", Grouped(long(kLongestJobMinutes)));
+    for (size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 31) help.insert(at + 1, 30, ' ');
+    return line + help + "\n";
+}
+
 // One field's option: as typed into the field (numbers clamped and rounded
 // with a warning, strict ones refused outside their range), switches as
 // yes/no words, choices by their keys, texts as they are.
-bool TakeField(const Field& f, const std::string& option, const std::string& v, CliRequest& q, char sep,
-               std::string* error)
+Status TakeField(const Field& f, const std::string& option, const std::string& v, CliRequest& q, char sep)
 {
-    switch (f.Kind) {
-    case FieldKind::Number: {
-        FloatEntry& e = q.entries.*(f.Entry);
-        if (f.Strict) {
-            FloatEntry probe = e;
-            probe.MinValue = -1e9f;
-            probe.MaxValue = 1e9f;
-            if (!EnterNumber(probe, v).Ok || probe.Value() < f.Min || probe.Value() > f.Max) {
-                *error = option + ": \"" + Printable(Shortened(v)) + "\" is not a " + (f.Length ? "length" : "number") + " from " +
-                         ShortNumber(f.Min, sep) + " to " + ShortNumber(f.Max, sep);
-                return false;
-            }
-        }
-        const EnteredNumber n = EnterNumber(e, v);
-        if (!n.Ok) {
-            *error = option + ": \"" + Printable(Shortened(v)) + "\" is not a number (decimal separator '" + std::string(1, sep) +
-                     "'" + (sep != '.' ? " or '.'" : "") + ")";
-            return false;
-        }
-        if (n.Clamped)
-            q.warnings.push_back(option + ": " + Printable(Shortened(v)) + " is outside " + ShortNumber(e.MinValue, sep) + " to " +
-                                 ShortNumber(e.MaxValue, sep) + "; using " + e.Text + ZeroNote(f, e.Value()));
-        else if (n.Rounded)
-            q.warnings.push_back(option + ": " + Printable(Shortened(v)) + " was rounded by the field; using " + e.Text +
-                                 ZeroNote(f, e.Value()));
-        return true;
-    }
-    case FieldKind::Switch:
-        if (ParseSwitch(v, q.entries.*(f.Flag))) return true;
-        *error = option + ": \"" + Printable(Shortened(v)) + "\" is not true/false, yes/no, on/off or 1/0";
-        return false;
-    case FieldKind::Choice: {
-        const int i = f.ChoiceIndex(v);
-        if (i >= 0) {
-            q.entries.*(f.Choice) = i;
-            return true;
-        }
+    const FieldInput in = EnterField(f, v, q.entries);
+    const std::string quoted = option + ": \"" + Printable(Shortened(v)) + "\"";
+    switch (in.Refused) {
+    case Refusal::None: break;
+    case Refusal::OutsideRange:
+        return Status::Failure(quoted + " is not a " + (f.Length ? "length" : "number") + " from " +
+                               ShortNumber(f.Min, sep) + " to " + ShortNumber(f.Max, sep));
+    case Refusal::NotANumber:
+        return Status::Failure(quoted + " is not a number (decimal separator '" + std::string(1, sep) + "'" +
+                               (sep != '.' ? " or '.'" : "") + ")");
+    case Refusal::NotASwitch: return Status::Failure(quoted + " is not true/false, yes/no, on/off or 1/0");
+    case Refusal::NotAChoice: {
         std::string keys;
         for (int k = 0; k < f.ChoiceCount; ++k) keys += std::string(k ? ", " : "") + f.Choices[k];
-        *error = option + ": \"" + Printable(Shortened(v)) + "\" is not one of " + keys;
-        return false;
+        return Status::Failure(quoted + " is not one of " + keys);
     }
-    case FieldKind::Text: q.entries.*(f.Text) = v; return true;
-    case FieldKind::Units: break;
+    case Refusal::Unacceptable: return Status::Failure(option + ": " + in.Reason.Error());
     }
-    return false;
+    if (in.Adjusted()) {
+        const FloatEntry& e = q.entries.*(f.Entry);
+        q.warnings.push_back(option + ": " + Printable(Shortened(v)) +
+                             (in.Clamped ? " is outside " + ShortNumber(e.MinValue, sep) + " to " + ShortNumber(e.MaxValue, sep)
+                                         : std::string(" was rounded by the field")) +
+                             "; using " + e.Text + ZeroNote(f, e.Value()));
+    }
+    return {};
 }
 
 } // namespace
@@ -167,11 +283,11 @@ std::string SavePathOf(const std::string& dir)
     return dir.back() == '/' ? dir : dir + "/";
 }
 
-bool ParseSeeds(const std::string& text, std::vector<int>& seeds, std::string* error)
+Result<std::vector<int>> ParseSeeds(const std::string& text)
 {
     const FloatEntry seedField = InitialEntries().Seed;
     const long lo = long(seedField.MinValue), hi = long(seedField.MaxValue);
-    seeds.clear();
+    std::vector<int> seeds;
     std::set<int> seen;
     size_t start = 0;
     while (start <= text.size()) {
@@ -182,23 +298,20 @@ bool ParseSeeds(const std::string& text, std::vector<int>& seeds, std::string* e
         const bool ok = dash == std::string::npos ? ParseInt(item, a) && ParseInt(item, b)
                                                   : ParseInt(item.substr(0, dash), a) && ParseInt(item.substr(dash + 1), b);
         if (!ok) {
-            *error = "--seeds: \"" + Printable(Shortened(item)) + "\" is not a seed or a range like 100-199";
-            return false;
+            return Status::Failure("--seeds: \"" + Printable(Shortened(item)) + "\" is not a seed or a range like 100-199");
         }
         if (a > b) {
-            *error = "--seeds: the range " + Printable(Shortened(item)) + " runs backwards";
-            return false;
+            return Status::Failure("--seeds: the range " + Printable(Shortened(item)) + " runs backwards");
         }
         if (a < lo || b > hi) {
-            *error = "--seeds: " + Printable(Shortened(item)) + " is outside the seeds " + std::to_string(lo) + " to " +
-                     std::to_string(hi);
-            return false;
+            return Status::Failure("--seeds: " + Printable(Shortened(item)) + " is outside the seeds " + std::to_string(lo) + " to " +
+                     std::to_string(hi));
         }
         for (long s = a; s <= b; ++s)
             if (seen.insert(int(s)).second) seeds.push_back(int(s));
         start = comma + 1;
     }
-    return true;
+    return seeds;
 }
 
 std::string SeedBaseName(const std::string& baseName, int seed)
@@ -289,42 +402,15 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             continue;
         }
         panelSize = panelSize || a.name == "--panel-width" || a.name == "--panel-height";
-        if (a.name == "--report") {
-            if (a.hasValue) return fail("--report takes no value");
-            q.printReport = true;
-            continue;
-        }
-        if (a.name == "--force") {
-            if (a.hasValue) return fail("--force takes no value");
-            q.force = true;
-            continue;
-        }
-        const std::string& v = a.value;
-        std::string error;
         const Field* field = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
-        if (a.name == "--formats") {
-            if (!ParseFormats(v, q.formats, &error)) return fail(error);
-        } else if (a.name == "--out") {
-            if (v.empty()) return fail("--out needs a folder");
-            q.outDir = v;
-        } else if (a.name == "--save-design") {
-            if (v.empty()) return fail("--save-design needs a file name");
-            q.saveDesign = v;
-        } else if (a.name == "--seeds") {
-            if (!ParseSeeds(v, q.seeds, &error)) return fail(error);
-        } else if (a.name == "--jobs" || a.name == "-j") {
-            long n;
-            if (!ParseInt(v, n) || n < 1 || n > 256) return fail(a.name + ": \"" + Printable(Shortened(v)) + "\" is not a count from 1 to 256");
-            q.jobs = int(n);
-        } else if (a.name == "--lock-wait") {
-            long n;
-            if (!ParseInt(v, n) || n < 0 || n > 86400)
-                return fail("--lock-wait: \"" + Printable(Shortened(v)) + "\" is not a number of seconds from 0 to 86400");
-            q.lockWaitSeconds = int(n);
+        if (const ProgramOption* o = FindProgramOption(a.name)) {
+            if (o->Value == nullptr && a.hasValue) return fail(a.name + " takes no value");
+            if (o->Take != nullptr)
+                if (const Status s = o->Take(a.name, a.value, q); !s) return fail(s.Error());
         } else if (field == nullptr || field->Kind == FieldKind::Units) {
             return fail("unknown option \"" + Printable(Shortened(a.name)) + "\" (see --help)");
-        } else if (!TakeField(*field, a.name, v, q, sep, &error)) {
-            return fail(error);
+        } else if (const Status s = TakeField(*field, a.name, a.value, q, sep); !s) {
+            return fail(s.Error());
         }
     }
     // The layout's front is the panel, whatever else was given.
@@ -340,7 +426,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
                                  q.entries.PanelHeight.Text + "; --panel-width and --panel-height are not used");
     }
     if (q.formats.Has("gcode"))
-        if (const Status usable = CheckPrograms(MachiningOf(q.entries), q.entries.Millimetres); !usable) return fail(usable.Error());
+        if (const Status usable = CheckPrograms(MachiningOf(q.entries), UnitOf(q.entries.Millimetres)); !usable) return fail(usable.Error());
     // The relief is what the programs would carve: refused where they would be.
     if (q.formats.Has("relief"))
         if (const Status usable = CheckMachining(MachiningOf(q.entries)); !usable)
@@ -355,7 +441,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     }
     const Entries& e = q.entries;
     for (const std::string& w :
-         UnitSlipWarnings(e.Millimetres, e.PanelWidth.Value(), e.PanelHeight.Value(), MachiningOf(e),
+         UnitSlipWarnings(UnitOf(e.Millimetres), e.PanelWidth.Value(), e.PanelHeight.Value(), MachiningOf(e),
                           design != nullptr ? std::string("is the design file in the other unit?")
                           : e.Millimetres ? std::string("for inches leave out --mm")
                                           : std::string("for millimetres add --mm")))
@@ -388,48 +474,38 @@ std::string CliHelp(char sep)
         PadTo(line, 30);
         h += line + f.Summary + "\n";
     }
-    h += "  --design FILE               start from a design file (.grovanta) or the report (.txt)\n"
-         "                              of an earlier save; the other options override it\n"
-         "  --layout FILE               panels sharing the pattern (a design file's layout, or a CSV file\n"
-         "                              with the header name,width,height,x,y): drawn over their front,\n"
-         "                              SVG, DXF, G-code and relief written per panel as NAME_<panel>_...,\n"
-         "                              with NAME_Layout.png and the cut list NAME_Layout.txt\n"
-         "  --save-design FILE          keep the design (fields, unit system, output choices, layout)\n"
-         "  --out DIR                   folder to write into, made if missing (default: current folder)\n"
-         "  --report                    also print the parameter report\n"
-         "  --force                     write G-code even when it would cut for more than 50,000 minutes\n"
-         "  --formats LIST              files besides the report, from " + ChoosableFormatKeys(",") +
-         " (default: " + FormatKeys(FormatSet()) + ")\n";
-    for (const Field& f : kFields) {
-        if (!f.Output) continue;
-        std::string line = "  --" + std::string(f.Key);
-        switch (f.Kind) {
-        case FieldKind::Switch: line += " B"; break;
-        case FieldKind::Choice:
-            line += " ";
-            for (int k = 0; k < f.ChoiceCount; ++k) line += std::string(k ? "|" : "") + f.Choices[k];
-            break;
-        case FieldKind::Number: line += f.Length ? " LENGTH" : " V"; break;
-        case FieldKind::Text: line += " NAME"; break;
-        case FieldKind::Units: break;
+    auto outputFields = [&] {
+        for (const Field& f : kFields) {
+            if (!f.Output) continue;
+            std::string line = "  --" + std::string(f.Key);
+            switch (f.Kind) {
+            case FieldKind::Switch: line += " B"; break;
+            case FieldKind::Choice:
+                line += " ";
+                for (int k = 0; k < f.ChoiceCount; ++k) line += std::string(k ? "|" : "") + f.Choices[k];
+                break;
+            case FieldKind::Number: line += f.Length ? " LENGTH" : " V"; break;
+            case FieldKind::Text: line += " NAME"; break;
+            case FieldKind::Units: break;
+            }
+            PadTo(line, 30);
+            line += std::string(f.Summary) + " (default: ";
+            switch (f.Kind) {
+            case FieldKind::Switch: line += inch.*f.Flag ? "true" : "false"; break;
+            case FieldKind::Choice: line += f.Choices[inch.*f.Choice]; break;
+            case FieldKind::Number: line += ShortNumber(f.StartInch, sep); break;
+            case FieldKind::Text: line += inch.*f.Text; break;
+            case FieldKind::Units: break;
+            }
+            h += line + ")\n";
         }
-        PadTo(line, 30);
-        line += std::string(f.Summary) + " (default: ";
-        switch (f.Kind) {
-        case FieldKind::Switch: line += inch.*f.Flag ? "true" : "false"; break;
-        case FieldKind::Choice: line += f.Choices[inch.*f.Choice]; break;
-        case FieldKind::Number: line += ShortNumber(f.StartInch, sep); break;
-        case FieldKind::Text: line += inch.*f.Text; break;
-        case FieldKind::Units: break;
-        }
-        h += line + ")\n";
+        h += "                              (G-code pockets the same merged, trimmed regions)\n";
+    };
+    for (const ProgramOption& o : kProgramOptions) {
+        h += OptionHelp(o);
+        if (o.OutputFieldsAfter) outputFields();
     }
-    h += "                              (G-code pockets the same merged, trimmed regions)\n"
-         "  --seeds LIST                one set per seed, named NAME_S0042...: 100-199 or 7,42,300\n"
-         "  -j N, --jobs N              sets drawn at once with --seeds (default: one per core)\n"
-         "  --lock-wait SECONDS         wait at most this long for another save of the same set (default: 600)\n"
-         "  --help, --version\n"
-         "  --                          ends the options\n"
+    h += "  --                          ends the options\n"
          "\n"
          "Numeric options: range, default (inch; with --mm), unit\n";
     for (const Field& f : kFields) {

@@ -43,8 +43,8 @@ std::string CliHelp(char decimalSeparator);
 std::string SavePathOf(const std::string& dir);
 
 // "100-199" or "7,42,300" (ranges may be mixed into the list); each seed
-// within the seed field's range. Returns false with *error set otherwise.
-bool ParseSeeds(const std::string& text, std::vector<int>& seeds, std::string* error);
+// within the seed field's range; each seed once, in the order given.
+Result<std::vector<int>> ParseSeeds(const std::string& text);
 
 // The base name of one seed's set in a batch: BASENAME_S0042.
 std::string SeedBaseName(const std::string& baseName, int seed);

@@ -18,6 +18,7 @@
 
 #include "cli/CliOptions.h"
 #include "model/Design.h"
+#include "model/Translate.h"
 #include "engine/Draw.h"
 #include "writers/FileSet.h"
 #include "writers/LayoutSet.h"
@@ -74,9 +75,10 @@ private:
 
 // What MakeSet gives back when memory ran out and `quietOnMemory` asked it
 // to leave the saying to a later try.
+// A set that ran short of memory beside others: made again alone (never an exit code).
 constexpr int kOutOfMemory = 3;
 
-// Draws and saves one set; returns its exit code (0 or 1).
+// Draws and saves one set; returns its exit code.
 int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printReport, bool threads,
             bool quietOnMemory = false, bool showProgress = false)
 {
@@ -89,7 +91,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     } catch (const std::bad_alloc&) {
         if (quietOnMemory) return kOutOfMemory;
         Say(Printable(Shortened(baseName)) + ": not enough memory for this pattern; nothing written");
-        return 1;
+        return kExitNotWritten;
     }
     // Among many sets at once, a set short of memory waits for a turn alone.
     if (quietOnMemory && drawing->PreviewsSkipped() && q.formats.Has("bmp")) return kOutOfMemory;
@@ -119,15 +121,15 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     if (!r.Ok() && r.OutOfMemory && quietOnMemory) return kOutOfMemory;
     if (r.JobTooLong || r.Refused) {
         Say(Printable(Shortened(baseName)) + ": " + r.Error());
-        return 2;
+        return kExitRefused;
     }
     for (const std::string& name : r.Skipped) Say("warning: not written (no preview): " + Printable(name));
     if (!r.Ok()) {
         Say(Printable(r.Error()));
-        return 1;
+        return kExitNotWritten;
     }
     for (const std::string& name : r.Removed) Say("removed from an earlier save of this set: " + Printable(name));
-    const bool mm = p.UnitName == "mm";
+    const Unit mm = p.Units;
     auto tell = [&](const std::string& name, const std::vector<std::string>& warnings,
                     const std::vector<ToolpathSummary>& estimates) {
         for (const std::string& w : warnings) Say(Printable(Shortened(name)) + ": warning: " + w);
@@ -146,7 +148,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         std::cout << "Layout " << Printable(Shortened(baseName)) << ": " << r.Panels.size()
                   << (r.Panels.size() == 1 ? " panel" : " panels") << ", the cut list in " << Printable(Shortened(baseName)) << kCutListSuffix << "\n";
     }
-    return 0;
+    return kExitSaved;
 }
 
 } // namespace
@@ -158,16 +160,16 @@ int Run(const std::vector<std::string>& args, char sep)
     CliParse parse = ParseCli(args, sep);
     if (!parse.Ok()) {
         std::cerr << "grovanta-cli: " << parse.Error() << "\n";
-        return 2;
+        return kExitRefused;
     }
     CliRequest& q = parse.request;
     if (q.help) {
         std::cout << CliHelp(sep);
-        return 0;
+        return kExitSaved;
     }
     if (q.version) {
         std::cout << "grovanta-cli " << GROVANTA_VERSION << "\n";
-        return 0;
+        return kExitSaved;
     }
     for (const std::string& w : q.warnings) Say("warning: " + w);
 
@@ -177,7 +179,7 @@ int Run(const std::vector<std::string>& args, char sep)
     std::filesystem::create_directories(q.outDir, ec);
     if (ec && !std::filesystem::is_directory(q.outDir, isFolder)) {
         Say("cannot make the folder \"" + Printable(Shortened(q.outDir)) + "\": " + ec.message());
-        return 1;
+        return kExitNotWritten;
     }
     if (!q.saveDesign.empty()) {
         Design d;
@@ -185,7 +187,7 @@ int Run(const std::vector<std::string>& args, char sep)
         d.Formats = q.formats;
         if (const Status saved = SaveDesign(d, q.saveDesign); !saved) {
             Say(Printable(saved.Error()));
-            return 1;
+            return kExitNotWritten;
         }
     }
 
@@ -195,6 +197,7 @@ int Run(const std::vector<std::string>& args, char sep)
     const size_t jobs = std::min<size_t>(q.seeds.size(), q.jobs > 0 ? size_t(q.jobs)
                                                                     : std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<size_t> next{0}, done{0}, failed{0};
+    std::atomic<int> worst{kExitSaved}; // the batch's exit code: the worst of the sets'
     const bool progress = ErrorIsTerminal();
     // The sets themselves are the parallel work: each saves in turn.
     const bool threads = jobs == 1;
@@ -206,7 +209,7 @@ int Run(const std::vector<std::string>& args, char sep)
     std::mutex againLock;
     // A set is made with all its memory inside this: a worker's exception
     // would end the program.
-    auto attempt = [&](size_t i, bool alone) {
+    auto attempt = [&](size_t i, bool alone) -> int {
         try {
             Entries e = q.entries;
             EnterNumber(e.Seed, std::to_string(q.seeds[i]));
@@ -219,7 +222,7 @@ int Run(const std::vector<std::string>& args, char sep)
                     ": not enough memory for this set; nothing more written");
             } catch (const std::bad_alloc&) {
             }
-            return 1;
+            return kExitNotWritten;
         }
     };
     auto make = [&](size_t i, bool alone) {
@@ -229,7 +232,9 @@ int Run(const std::vector<std::string>& args, char sep)
             again.push_back(i);
             return;
         }
-        if (code != 0) ++failed;
+        if (code != kExitSaved) ++failed;
+        for (int seen = worst; code > seen && !worst.compare_exchange_weak(seen, code);) {
+        }
         const size_t n = ++done;
         if (progress) {
             std::lock_guard<std::mutex> lock(gMessages);
@@ -264,7 +269,7 @@ int Run(const std::vector<std::string>& args, char sep)
     } catch (const std::bad_alloc&) {
         // (The sets are written; only the summary is lost.)
     }
-    return failed ? 1 : 0;
+    return worst;
 }
 
 } // namespace
@@ -277,7 +282,7 @@ int RunCli(const std::vector<std::string>& args, char sep)
         // (Every file of a set goes through a temporary one: what was
         // written is whole.)
         std::fputs("grovanta-cli: not enough memory; the run stopped\n", stderr);
-        return 1;
+        return kExitNotWritten;
     }
 }
 

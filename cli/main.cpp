@@ -41,7 +41,7 @@ int FinishStdout(int code)
     if (failed || err != 0) {
         std::cerr << "grovanta-cli: cannot write to standard output" << (err != 0 ? ": " : "")
                   << (err != 0 ? std::strerror(err) : "") << "\n";
-        return code == 0 ? 1 : code;
+        return code == kExitSaved ? kExitNotWritten : code;
     }
     return code;
 }

@@ -6,7 +6,7 @@ namespace grovanta {
 
 std::string SpacingCaption(const DesignParameters& p, char sep)
 {
-    return "Groove Spacing : " + FormatFixed(p.GrooveSpacing, 3, 4, sep) + " " + p.UnitName;
+    return "Groove Spacing : " + FormatFixed(p.GrooveSpacing, 3, 4, sep) + " " + FactsOf(p.Units).Name;
 }
 
 } // namespace grovanta

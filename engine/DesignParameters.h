@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Units.h"
+
 namespace grovanta {
 
 // Every number and switch one draw is computed from, in the current length
@@ -35,7 +37,7 @@ struct DesignParameters {
     std::string SavePath;
     long double PointsPerUnit = 72;
     long double PixelsPerUnit = 100;
-    std::string UnitName = "inch";
+    Unit Units = Unit::Inch;
     // The three percentages as their fields show them (rounded integers):
     // the report lists these, the pattern uses the factors above.
     int32_t CycleWidthPercent = 0;

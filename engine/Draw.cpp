@@ -16,9 +16,8 @@ void SetPatternFrame(Pattern& pattern, const DesignParameters& p)
     pattern.PanelHeight = p.PanelHeight;
     pattern.PointsPerUnit = p.PointsPerUnit;
     pattern.PreviewPixelsPerUnit = p.PixelsPerUnit;
-    pattern.Millimetres = p.PointsPerUnit == kPointsPerMM;
-    pattern.UnitName = p.UnitName;
-    pattern.RegistrationRadius = pattern.Millimetres ? 2.0L : 0.1L;
+    pattern.Units = p.Units;
+    pattern.RegistrationRadius = FactsOf(p.Units).RegistrationRadius;
     pattern.LayerCount = p.ThreeLayers ? 3 : 2;
 }
 

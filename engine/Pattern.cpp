@@ -32,8 +32,7 @@ Pattern Pattern::PageOnly() const
     page.PanelHeight = PanelHeight;
     page.PointsPerUnit = PointsPerUnit;
     page.PreviewPixelsPerUnit = PreviewPixelsPerUnit;
-    page.Millimetres = Millimetres;
-    page.UnitName = UnitName;
+    page.Units = Units;
     page.RegistrationRadius = RegistrationRadius;
     page.LayerCount = LayerCount;
     return page;

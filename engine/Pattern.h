@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Units.h"
+
 namespace grovanta {
 
 // Which layers a document or file holds: one layer (0, 1, 2) or all.
@@ -63,8 +65,8 @@ public:
     double PanelWidth = 0, PanelHeight = 0;
     long double PointsPerUnit = 1; // document scale
     long double PreviewPixelsPerUnit = 100; // the preview rasters' scale
-    bool Millimetres = false;
-    std::string UnitName = "inch";
+    Unit Units = Unit::Inch;
+    const UnitFacts& Facts() const { return FactsOf(Units); }
     long double RegistrationRadius = 0; // quarter circle at the origin
     int LayerCount = 3;
 

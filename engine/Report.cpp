@@ -12,14 +12,14 @@ std::vector<std::string> ParameterReport(const DesignParameters& p, char sep)
     r.reserve(29);
     r.push_back("Random Seed : " + FormatInt(p.Seed));
     r.push_back(" ");
-    r.push_back("Panel Parameters < all in " + p.UnitName + " >");
+    r.push_back("Panel Parameters < all in " + std::string(FactsOf(p.Units).Name) + " >");
     r.push_back("   Panel Width, Height : " + f3(p.PanelWidth) + "  " + f3(p.PanelHeight) + " ");
     r.push_back("   L/R and T/B Borders : " + f3(p.BorderX) + "  " + f3(p.BorderY) + " ");
     r.push_back("   Groove Sets : " + FormatInt(p.GrooveSets) + " <this gives Groove Space = " +
-                FormatFixed(p.GrooveSpacing, 3, 4, sep) + " " + p.UnitName + ">");
+                FormatFixed(p.GrooveSpacing, 3, 4, sep) + " " + FactsOf(p.Units).Name + ">");
     r.push_back("   Three Layers is " + checked(p.ThreeLayers));
     r.push_back(" ");
-    r.push_back("Groove Parameters < all in " + p.UnitName + " >");
+    r.push_back("Groove Parameters < all in " + std::string(FactsOf(p.Units).Name) + " >");
     r.push_back("   Minimum & Maximum Groove Height : " + f3(p.MinGrooveHeight) + "  " + f3(p.MaxGrooveHeight));
     r.push_back("   Minimum & Maximum Cycle Widths : " + f3(p.MinCycleWidth) + "   " + f3(p.MaxCycleWidth));
     if (p.MinGrooveHeight < p.GrooveSpacing)

@@ -57,23 +57,23 @@ int32_t ToPixelY(const DesignParameters& p, double y)
 
 long double GrooveTracer::WobbleOffset(long double x, long double y) const
 {
-    if (P.WobblesPerLine == 0) return 0;
-    const long double period = static_cast<long double>(P.PanelWidth) / std::fabs(P.WobblesPerLine);
-    long double angle = (((x - P.BorderX) / period) * 2) * kPi;
-    long double phase = (((y - P.BorderY) / static_cast<long double>(P.PanelHeight)) * 2) * kPi;
-    if (P.WobblesPerLine < 0) phase = -phase;
-    if (P.ProgressiveWobbleShift)
+    if (FParams.WobblesPerLine == 0) return 0;
+    const long double period = static_cast<long double>(FParams.PanelWidth) / std::fabs(FParams.WobblesPerLine);
+    long double angle = (((x - FParams.BorderX) / period) * 2) * kPi;
+    long double phase = (((y - FParams.BorderY) / static_cast<long double>(FParams.PanelHeight)) * 2) * kPi;
+    if (FParams.WobblesPerLine < 0) phase = -phase;
+    if (FParams.ProgressiveWobbleShift)
         angle = angle + phase;
     else
         angle = angle + ExtSin(phase);
-    return ExtSin(angle) * P.WobbleAmplitude;
+    return ExtSin(angle) * FParams.WobbleAmplitude;
 }
 
 bool GrooveTracer::InsidePageX(long double x) const { return 0 < x && x < FPageWidth; }
 
 void GrooveTracer::Emit(TracedGroove& out, long double x, long double rasterY, long double docY) const
 {
-    out.Pixels.push_back({ToPixelX(P, static_cast<double>(x)), ToPixelY(P, static_cast<double>(rasterY))});
+    out.Pixels.push_back({ToPixelX(FParams, static_cast<double>(x)), ToPixelY(FParams, static_cast<double>(rasterY))});
     out.Points.push_back({x, docY});
 }
 
@@ -99,12 +99,12 @@ void GrooveTracer::TraceCycle(TracedGroove& out, long double startX, long double
     const long double base = (endY + startY) / 2;
     const long double amp = peakY - base;
 
-    Half(out, startX, peakX, amp, base, T.SinSqTable);
+    Half(out, startX, peakX, amp, base, FTables.SinSqTable);
     if (InsidePageX(peakX)) {
         const long double w = WobbleOffset(peakX, base);
         Emit(out, peakX, peakY + w, ClampOrdered(peakY + w, 0, kMaxY));
     }
-    Half(out, peakX, endX, amp, base, T.CosSqTable);
+    Half(out, peakX, endX, amp, base, FTables.CosSqTable);
     if (InsidePageX(endX)) {
         const long double w = WobbleOffset(endX, base);
         Emit(out, endX, endY + w, ClampOrdered(endY + w, 0, kMaxY));
@@ -113,26 +113,26 @@ void GrooveTracer::TraceCycle(TracedGroove& out, long double startX, long double
 
 PixelPoint GrooveTracer::FillSeed(long double centreY) const
 {
-    const long double xs = static_cast<long double>(P.PanelWidth) / 2 + P.BorderX;
+    const long double xs = static_cast<long double>(FParams.PanelWidth) / 2 + FParams.BorderX;
     const long double ys = WobbleOffset(xs, centreY) + centreY;
-    return {ToPixelX(P, static_cast<double>(xs)), ToPixelY(P, static_cast<double>(ys))};
+    return {ToPixelX(FParams, static_cast<double>(xs)), ToPixelY(FParams, static_cast<double>(ys))};
 }
 
 void GrooveTracer::TraceGroove(TracedGroove& out, long double startX, long double centreY) const
 {
     out.Points.clear();
     out.Pixels.clear();
-    const long double halfMin = static_cast<long double>(P.MinGrooveHeight) / 2;
+    const long double halfMin = static_cast<long double>(FParams.MinGrooveHeight) / 2;
     const long double c = ClampOrdered((centreY + halfMin) + WobbleOffset(0, centreY), 0, kMaxY);
     out.Points.push_back({0, c});
-    const int32_t startRow = ToPixelY(P, static_cast<double>(c));
+    const int32_t startRow = ToPixelY(FParams, static_cast<double>(c));
     out.Pixels.push_back({1, startRow});
 
     long double x = startX;
     int n = 0;
     // Upper edge, left to right, until past the page or out of entries.
-    while (!(x > FPageWidth) && n != 4 * C.CycleCount) {
-        const GrooveCycle& e = C.CycleSequence[n];
+    while (!(x > FPageWidth) && n != 4 * FCycles.CycleCount) {
+        const GrooveCycle& e = FCycles.CycleSequence[n];
         ++n;
         const long double base = centreY + halfMin;
         TraceCycle(out, x, base, x + e.PeakFraction * e.Width, centreY + e.UpperHeight, x + e.Width, base);
@@ -140,7 +140,7 @@ void GrooveTracer::TraceGroove(TracedGroove& out, long double startX, long doubl
     }
     // Lower edge, right to left, back over the same entries.
     while (n >= 1) {
-        const GrooveCycle& e = C.CycleSequence[n - 1];
+        const GrooveCycle& e = FCycles.CycleSequence[n - 1];
         const long double base = centreY - halfMin;
         TraceCycle(out, x, base, x - (1 - e.PeakFraction) * e.Width, centreY + e.LowerHeight, x - e.Width, base);
         x = x - e.Width;

@@ -51,7 +51,7 @@ void PaintGroove(Raster& image, const TracedGroove& g);
 class GrooveTracer {
 public:
     GrooveTracer(const DesignParameters& p, const CycleState& cycles, const EasingTables& t)
-        : P(p), C(cycles), T(t), FPageWidth(p.BorderX * 2 + static_cast<long double>(p.PanelWidth))
+        : FParams(p), FCycles(cycles), FTables(t), FPageWidth(p.BorderX * 2 + static_cast<long double>(p.PanelWidth))
     {
     }
 
@@ -70,9 +70,9 @@ private:
     void Half(TracedGroove& out, long double fromX, long double toX, long double amp, long double base,
               const long double* table) const;
 
-    const DesignParameters& P;
-    const CycleState& C;
-    const EasingTables& T;
+    const DesignParameters& FParams;
+    const CycleState& FCycles;
+    const EasingTables& FTables;
     const long double FPageWidth;
 };
 

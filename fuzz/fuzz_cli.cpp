@@ -9,6 +9,7 @@
 
 #include "cli/CliOptions.h"
 #include "fuzz/FuzzArgs.h"
+#include "model/Translate.h"
 
 using namespace grovanta;
 

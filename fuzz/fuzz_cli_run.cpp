@@ -19,6 +19,7 @@
 #include "cli/CliRun.h"
 #include "engine/Draw.h"
 #include "writers/FileSet.h"
+#include "model/Translate.h"
 
 using namespace grovanta;
 

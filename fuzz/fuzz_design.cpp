@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/Design.h"
+#include "model/Translate.h"
 #include "engine/Report.h"
 
 using namespace grovanta;

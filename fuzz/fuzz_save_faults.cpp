@@ -20,6 +20,7 @@
 
 #include "engine/Draw.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "writers/FileSet.h"
 
 using namespace grovanta;

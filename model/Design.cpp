@@ -44,35 +44,6 @@ Design StartDesign(bool mm, char sep)
     return d;
 }
 
-EnteredNumber EnterNumber(FloatEntry& field, const std::string& text)
-{
-    EnteredNumber r;
-    const char sep = field.DecimalSeparator;
-    std::string t = text;
-    auto converted = FloatEntry::Convert(t, sep);
-    if (!converted && sep != '.' && t.find(sep) == std::string::npos) {
-        for (char& c : t)
-            if (c == '.') c = sep;
-        converted = FloatEntry::Convert(t, sep);
-    }
-    if (!converted) {
-        // A number too large for the field's float is clamped like any
-        // other outside its range.
-        const auto any = FloatEntry::ConvertAnySize(t, sep);
-        if (!any || std::isnan(*any) || field.MinValue == field.MaxValue) return r;
-        field.SetValue(*any > 0 ? field.MaxValue : field.MinValue);
-        r.Ok = r.Clamped = true;
-        return r;
-    }
-    r.Ok = true;
-    const float typed = static_cast<float>(*converted);
-    field.Text = t;
-    field.SetValue(field.Value()); // as when the focus leaves the field
-    r.Clamped = field.MinValue != field.MaxValue && (typed < field.MinValue || typed > field.MaxValue);
-    r.Rounded = !r.Clamped && field.Value() != typed;
-    return r;
-}
-
 std::string DesignFileText(const Design& d)
 {
     const Entries& e = d.Fields;
@@ -167,54 +138,54 @@ private:
 };
 
 // Takes one field's value from a design file; an empty text or the reason
-// it cannot be taken. `where` names the value in messages.
-std::string TakeField(const Field& f, const json& value, const std::string& where, Entries& e,
-                      std::vector<std::string>& warnings)
+// it cannot be taken. `where` names the value in messages. The file keeps
+// switches as JSON's true and false and everything else as text.
+Status TakeField(const Field& f, const json& value, const std::string& where, Entries& e,
+                 std::vector<std::string>& warnings)
 {
+    auto notAChoice = [&]() -> Status {
+        std::string keys;
+        for (int k = 0; k < f.ChoiceCount; ++k)
+            keys += std::string(k == 0 ? "" : k + 1 == f.ChoiceCount ? " or " : ", ") + "\"" + f.Choices[k] + "\"";
+        return Status::Failure(where + " must be " + keys + ", not " + Shown(value));
+    };
+    std::string text;
     switch (f.Kind) {
     case FieldKind::Switch:
-        if (!value.is_boolean()) return where + " must be true or false, not " + Shown(value);
-        e.*f.Flag = value.get<bool>();
-        return "";
-    case FieldKind::Choice: {
-        const int i = value.is_string() ? f.ChoiceIndex(value.get<std::string>()) : -1;
-        if (i < 0) {
-            std::string keys;
-            for (int k = 0; k < f.ChoiceCount; ++k)
-                keys += std::string(k == 0 ? "" : k + 1 == f.ChoiceCount ? " or " : ", ") + "\"" + f.Choices[k] + "\"";
-            return where + " must be " + keys + ", not " + Shown(value);
-        }
-        e.*f.Choice = i;
-        return "";
+        if (!value.is_boolean()) return Status::Failure(where + " must be true or false, not " + Shown(value));
+        text = value.get<bool>() ? "true" : "false";
+        break;
+    case FieldKind::Choice:
+        if (!value.is_string()) return notAChoice();
+        text = value.get<std::string>();
+        break;
+    case FieldKind::Text:
+        if (!value.is_string()) return Status::Failure(where + " must be a text");
+        text = value.get<std::string>();
+        break;
+    case FieldKind::Number:
+        if (!value.is_string()) return Status::Failure(where + " must be a text such as \"1.5\", not " + Shown(value));
+        text = value.get<std::string>();
+        break;
+    case FieldKind::Units: return {};
     }
-    case FieldKind::Text: {
-        if (!value.is_string()) return where + " must be a text";
-        const std::string t = value.get<std::string>();
-        if (f.Check != nullptr)
-            if (const Status s = f.Check(t); !s) return where + ": " + s.Error();
-        e.*f.Text = t;
-        return "";
+    const FieldInput in = EnterField(f, text, e);
+    switch (in.Refused) {
+    case Refusal::None: break;
+    case Refusal::NotAChoice: return notAChoice();
+    case Refusal::Unacceptable: return Status::Failure(where + ": " + in.Reason.Error());
+    case Refusal::NotANumber:
+        if (!f.Strict) return Status::Failure(where + ": \"" + Shortened(text) + "\" is not a number");
+        [[fallthrough]];
+    case Refusal::OutsideRange:
+        return Status::Failure(where + " must be a text with a " + (f.Length ? "length" : "number") + " from " + ShortNumber(f.Min, '.') +
+               " to " + ShortNumber(f.Max, '.') + ", not " + Shown(value));
+    case Refusal::NotASwitch: return Status::Failure(where + " must be true or false, not " + Shown(value));
     }
-    case FieldKind::Number: {
-        if (!value.is_string()) return where + " must be a text such as \"1.5\", not " + Shown(value);
-        const std::string t = value.get<std::string>();
-        FloatEntry& entry = e.*f.Entry;
-        if (f.Strict) {
-            const auto c = FloatEntry::Convert(t, '.');
-            if (!c || *c < f.Min || *c > f.Max)
-                return where + " must be a text with a " + (f.Length ? "length" : "number") + " from " +
-                       ShortNumber(f.Min, '.') + " to " + ShortNumber(f.Max, '.') + ", not " + Shown(value);
-        }
-        const EnteredNumber n = EnterNumber(entry, t);
-        if (!n.Ok) return where + ": \"" + Shortened(t) + "\" is not a number";
-        if (n.Clamped || n.Rounded)
-            warnings.push_back(where + ": " + Shortened(t) + (n.Clamped ? " is outside its range" : " was rounded") + "; using " +
-                               entry.Text + ZeroNote(f, entry.Value()));
-        return "";
-    }
-    case FieldKind::Units: break;
-    }
-    return "";
+    if (in.Adjusted())
+        warnings.push_back(where + ": " + Shortened(text) + (in.Clamped ? " is outside its range" : " was rounded") +
+                           "; using " + (e.*f.Entry).Text + ZeroNote(f, (e.*f.Entry).Value()));
+    return {};
 }
 
 } // namespace
@@ -263,8 +234,7 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
                 unknown.Add("unknown field \"" + Shortened(key) + "\" ignored");
                 continue;
             }
-            const std::string problem = TakeField(*f, value, "field \"" + key + "\"", e, r.Warnings);
-            if (!problem.empty()) return Fail(problem);
+            if (const Status s = TakeField(*f, value, "field \"" + key + "\"", e, r.Warnings); !s) return Fail(s.Error());
         }
     }
     if (doc.contains("output")) {
@@ -287,8 +257,8 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
                 unknown.Add("unknown key \"output\".\"" + Shortened(key) + "\" ignored");
                 continue;
             }
-            const std::string problem = TakeField(*f, value, "\"output\".\"" + key + "\"", e, r.Warnings);
-            if (!problem.empty()) return Fail(problem);
+            if (const Status s = TakeField(*f, value, "\"output\".\"" + key + "\"", e, r.Warnings); !s)
+                return Fail(s.Error());
         }
     }
     // Last: the layout's front becomes the panel whatever the fields said.
@@ -461,8 +431,9 @@ DesignLoad LoadDesign(const std::string& path, char sep)
     // A design is about a kilobyte and a report a few: a megabyte is room
     // enough, and a path to something else is refused before it is read.
     constexpr size_t kLargestDesign = size_t{1} << 20;
-    std::string text, error;
-    if (!ReadSmallFile(path, kLargestDesign, text, error)) return Fail(error);
+    Result<std::string> read = ReadSmallFile(path, kLargestDesign);
+    if (!read) return Fail(read.Error());
+    std::string& text = read.Value();
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3); // a byte order mark some editors put first
     const size_t first = text.find_first_not_of(" \t\r\n");
     DesignLoad r = first != std::string::npos && text[first] == '{' ? ParseDesignFile(text, sep) : ParseReport(text, sep);

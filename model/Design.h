@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/Entries.h"
+#include "model/FieldInput.h"
 #include "writers/FileSet.h"
 #include "base/Status.h"
 
@@ -17,18 +18,6 @@ struct Design {
 
 // The start state in inches, or the metric start-up state.
 Design StartDesign(bool millimetres, char decimalSeparator);
-
-// How a typed number was taken by its field.
-struct EnteredNumber {
-    bool Ok = false;      // false: the text is no number; the field is unchanged
-    bool Clamped = false; // outside the range: the nearer limit was taken
-    bool Rounded = false; // more digits than the field shows: rounded
-};
-// Enters text into the field as if typed and committed (the focus left the
-// field): converted, limited to the range, shown in the field's format. A
-// number is taken with a point whatever the separator, and with the
-// separator.
-EnteredNumber EnterNumber(FloatEntry& field, const std::string& text);
 
 // What opening a design or an earlier report gave: the design, or an error
 // saying what is wrong (and then nothing is to change).

@@ -2,11 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/DesignParameters.h"
-#include "engine/Draw.h"
-#include "writers/FileSet.h"
-#include "model/FloatEntry.h"
 #include "cam/Layout.h"
+#include "model/FloatEntry.h"
 
 namespace grovanta {
 
@@ -54,10 +51,6 @@ struct Entries {
 // The window's initial state (inches), with the given decimal separator.
 Entries InitialEntries(char decimalSeparator = '.');
 
-// Copies the entries into a new parameter record and derives the rest.
-// SavePath is not read here; it is left empty.
-DesignParameters ReadParameters(const Entries& e);
-
 // Sets the entry's value to its value times factor, through single precision.
 // Returns whether the shown text changed.
 bool ScaleSpinValue(FloatEntry& entry, long double factor);
@@ -72,28 +65,5 @@ void ConvertLengthEntries(Entries& e, bool millimetres);
 // The metric start-up state: unit box ticked (converting the lengths), then
 // the nine metric values set in order.
 void ApplyMetricStartup(Entries& e);
-
-// The Draw command: read the entries, rewrite the report, draw. Returns the
-// parameters read.
-DesignParameters DrawDesign(Drawing& d, const Entries& e, char decimalSeparator);
-
-// The command line that makes the same design and files again.
-std::string EquivalentCommandLine(const Entries& e, const FormatSet& formats);
-
-// What the vector documents keep of their design: the report, then the
-// equivalent command line.
-std::vector<std::string> DesignDescription(const Entries& e, const std::vector<std::string>& report,
-                                           const FormatSet& formats);
-
-// The machining settings of the entries: a layer's depth is its own field
-// when that is above 0, else the depth of every layer.
-MachiningSettings MachiningOf(const Entries& e);
-
-// How the regions are made: merge, trim and overcut.
-GeometryOptions GeometryOf(const Entries& e);
-
-// What a save of the entries' pattern writes: the formats, the regions,
-// the tool paths and the seed (the description is the caller's).
-FileSetOptions SaveOptionsOf(const Entries& e, const FormatSet& formats);
 
 } // namespace grovanta

@@ -1,9 +1,10 @@
 #pragma once
-#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cam/MachiningSettings.h"
 #include "model/Entries.h"
 #include "base/Status.h"
 
@@ -20,19 +21,21 @@ enum class FieldKind {
 // One field of the design as every front shows it: the window's caption and
 // tooltip, the command line's option and help, the design file's key.
 struct Field {
-    const char* Key;   // command-line option without "--", design-file key
-    const char* Label; // the window's caption
-    FieldKind Kind;
-    const char* Format; // numbers: the display format
-    float Min, Max;
-    bool Length;           // a length, converted by the unit switch
-    float StartInch;       // start value in the inch start state (switches: 0 or 1)
-    float StartMM;         // start value in the metric start state
-    const char* Unit;      // numbers that are not lengths: "%", "sets", "periods" or ""
-    const char* Summary;   // a few words, for the command line's help
-    const char* Help;      // one sentence, for tooltips
-    FloatEntry Entries::*Entry; // numbers
-    bool Entries::*Flag;        // switches and the unit switch
+    const char* Key = "";   // command-line option without "--", design-file key
+    const char* Label = ""; // the window's caption
+    FieldKind Kind = FieldKind::Number;
+    const char* Format = ""; // numbers: the display format
+    float Min = 0, Max = 0;  // numbers: the range; choices: 0 to the last
+    bool Length = false;     // a length, converted by the unit switch
+    float StartInch = 0;     // start value in the inch start state (switches: 0 or 1)
+    float StartMM = 0;       // start value in the metric start state
+    const char* Unit = "";   // numbers that are not lengths: "%", "sets", "periods" or ""
+    const char* Summary = ""; // a few words, for the command line's help
+    const char* Help = "";    // one sentence, for tooltips
+    FloatEntry Entries::*Entry = nullptr; // numbers
+    // A machining number the tool paths take as it is (MachiningOf).
+    double MachiningSettings::*Setting = nullptr;
+    bool Entries::*Flag = nullptr;        // switches and the unit switch
     bool Machining = false;     // a setting of the tool paths, not of the pattern
     // Settings of the saved files rather than of the pattern: kept under
     // "output" in design files, named after the formats on a command line.
@@ -62,9 +65,9 @@ struct Field {
     int ChoiceIndex(std::string_view key) const;
 };
 
-// The 23 fields of the pattern, then the machining settings, then those of
-// the saved files, in the order the command line lists them.
-extern const std::array<Field, 56> kFields;
+// The fields of the pattern, then the machining settings, then those of the
+// saved files, in the order the command line lists them.
+extern const std::span<const Field> kFields;
 
 const Field* FindField(std::string_view key);
 

@@ -29,20 +29,14 @@ std::string Trimmed(const std::string& s)
 bool TakeLength(const std::string& text, char sep, bool position, double& out, std::string& why)
 {
     const std::string t = Trimmed(text);
-    std::optional<long double> v = FloatEntry::Convert(t, '.');
-    if (!v && sep != '.') v = FloatEntry::Convert(t, sep);
-    if (!v) {
-        why = "\"" + Shortened(t) + "\" is not a number";
-        return false;
-    }
-    FloatEntry e = PanelValueEntry(position, '.');
-    if (*v < e.MinValue || *v > e.MaxValue) {
+    FloatEntry e = PanelValueEntry(position, sep);
+    switch (EnterNumberText(e, t, true).Refused) {
+    case Refusal::None: out = e.Value(); return true;
+    case Refusal::OutsideRange:
         why = t + " is outside its range, " + ShortNumber(e.MinValue, '.') + " to " + ShortNumber(e.MaxValue, '.');
         return false;
+    default: why = "\"" + Shortened(t) + "\" is not a number"; return false;
     }
-    e.SetValue(static_cast<float>(*v));
-    out = e.Value();
-    return true;
 }
 
 std::vector<std::string> SplitCsvLine(const std::string& line)
@@ -153,8 +147,9 @@ Status ParseLayoutCsv(const std::string& text, Layout& out)
 Status LoadLayout(const std::string& path, char sep, bool millimetres, Layout& out)
 {
     constexpr size_t kLargestLayout = size_t{1} << 20;
-    std::string text, error;
-    if (!ReadSmallFile(path, kLargestLayout, text, error)) return Status::Failure(error);
+    const Result<std::string> read = ReadSmallFile(path, kLargestLayout);
+    if (!read) return read;
+    const std::string& text = read.Value();
     const size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     if (first != std::string::npos && text[first] == '{') {
         const DesignLoad d = ParseDesignFile(text, sep);

@@ -22,6 +22,7 @@
 #include "tests/CliWords.h"
 #include "tests/TestUtil.h"
 #include "cam/Toolpath.h"
+#include "model/Translate.h"
 
 using namespace grovanta;
 
@@ -146,7 +147,7 @@ TEST_P(Carving, TheInterpreterReadsItAndTheReliefModelIsWhatTheToolCuts)
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "C", p.ThreeLayers, files);
     ASSERT_TRUE(r.Ok()) << r.Error();
     const Pattern& pat = d.Grooves;
-    const bool mm = pat.Millimetres;
+    const bool mm = pat.Units == Unit::Millimetre;
     const ToolProfile tool = m.Profile();
     // 3 pixels per mm or 60 per inch; depths compared to 0.05 mm or a
     // pixel's depth step, whichever is larger.

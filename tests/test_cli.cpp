@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include "cli/CliOptions.h"
+#include "model/Design.h"
+#include "model/FieldInput.h"
 #include "model/Fields.h"
+#include "model/Translate.h"
 #include "tests/HostileDesigns.h"
 #include "tests/TestUtil.h"
 
@@ -65,7 +68,7 @@ TEST(CliParse, MetricStartupComesFirst)
     CliParse p = Parse({"--panel-width", "250", "--mm"});
     ASSERT_TRUE(p.Ok());
     const DesignParameters d = ReadParameters(p.request.entries);
-    EXPECT_EQ(d.UnitName, "mm");
+    EXPECT_EQ(d.Units, Unit::Millimetre);
     EXPECT_EQ(d.PanelWidth, 250);
     EXPECT_EQ(d.PanelHeight, 500);
     EXPECT_EQ(d.GrooveSets, 22);
@@ -261,14 +264,12 @@ TEST(CliParse, SeedsAndBaseNames)
         {"9999-10001", {}},                {"1,,2", {}},                       {"-5", {}},
     };
     for (const Case& c : cases) {
-        std::vector<int> seeds;
-        std::string error;
-        const bool ok = ParseSeeds(c.text, seeds, &error);
-        EXPECT_EQ(ok, !c.seeds.empty()) << c.text << ": " << error;
-        if (ok) {
-            EXPECT_EQ(seeds, c.seeds) << c.text;
+        const Result<std::vector<int>> seeds = ParseSeeds(c.text);
+        EXPECT_EQ(seeds.Ok(), !c.seeds.empty()) << c.text << ": " << seeds.Error();
+        if (seeds) {
+            EXPECT_EQ(seeds.Value(), c.seeds) << c.text;
         } else {
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(seeds.Error().empty());
         }
     }
     EXPECT_EQ(SeedBaseName("Panel", 42), "Panel_S0042");
@@ -379,6 +380,11 @@ TEST(CliProgram, BatchesOfSeeds)
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("2 of 3 sets written"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("B_S0101_All.EPS"), std::string::npos) << r.err;
+    // Programs refused (cutting through the stock) are worse than a file
+    // not written, as the help says.
+    r = RunCli("--seeds 100-101 --formats gcode --stock-thickness 0.1 --basename C --three-layers no", dir.path);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("through the stock"), std::string::npos) << r.err;
 }
 
 TEST(CliProgram, ReportWarningsAndStandardOutput)
@@ -394,5 +400,52 @@ TEST(CliProgram, ReportWarningsAndStandardOutput)
         const CliRun full = testutil::RunCommand("{ '" GROVANTA_CLI_PATH "' " + std::string(args) + " >/dev/full; }", dir.path);
         EXPECT_EQ(full.code, 1) << args;
         EXPECT_NE(full.err.find("standard output"), std::string::npos) << args;
+    }
+}
+
+// A text reaches a field by one road: the command line and a design file
+// take it or refuse it alike, and take it to the same value.
+TEST(FieldInput, TheCommandLineAndDesignFilesTakeATextAlike)
+{
+    struct Case {
+        const char* key;
+        const char* text;
+        Refusal refused;
+        bool adjusted;   // clamped or rounded, with a warning
+        const char* now; // the field's text once taken
+    };
+    const Case cases[] = {
+        {"panel-width", "20", Refusal::None, false, "20.000"},
+        {"panel-width", "0.5", Refusal::None, true, "1.000"},           // clamped
+        {"min-height", "0.123456", Refusal::None, true, "0.123"},       // rounded
+        {"panel-width", "wide", Refusal::NotANumber, false, ""},
+        {"overcut", "2000", Refusal::OutsideRange, false, ""},          // strict: refused, not clamped
+        {"overcut", "1e30", Refusal::OutsideRange, false, ""},
+        {"trim", "edge", Refusal::NotAChoice, false, ""},
+        {"basename", "a/b", Refusal::Unacceptable, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        const Field& f = *FindField(c.key);
+        Entries e = Parse({}).request.entries;
+        const FieldInput in = EnterField(f, c.text, e);
+        EXPECT_EQ(in.Refused, c.refused);
+        EXPECT_EQ(in.Adjusted(), c.adjusted);
+
+        const CliParse cli = Parse({std::string("--") + c.key, c.text});
+        EXPECT_EQ(cli.Ok(), c.refused == Refusal::None) << cli.Error();
+        const std::string design = std::string(R"({"format": "grovanta-design", "version": 1, "units": "inch", )") +
+                                   (f.Output ? R"("output": {")" : R"("fields": {")") + c.key + R"(": ")" + c.text +
+                                   R"("}})";
+        const DesignLoad file = ParseDesignFile(design, '.');
+        EXPECT_EQ(file.Ok(), c.refused == Refusal::None) << file.Error();
+        if (c.refused != Refusal::None) continue;
+        EXPECT_EQ(cli.request.warnings.size(), c.adjusted ? 1u : 0u);
+        EXPECT_EQ(file.Warnings.size(), c.adjusted ? 1u : 0u);
+        if (f.Kind == FieldKind::Number) {
+            EXPECT_EQ((e.*f.Entry).Text, c.now);
+            EXPECT_EQ((cli.request.entries.*f.Entry).Text, c.now);
+            EXPECT_EQ((file.Result.Fields.*f.Entry).Text, c.now);
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include "model/Design.h"
 #include "engine/Draw.h"
 #include "model/Fields.h"
+#include "model/Translate.h"
 #include "writers/FileSet.h"
 #include "tests/TestUtil.h"
 

@@ -6,6 +6,7 @@
 
 #include "tests/DrawTestUtil.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "base/ExtMath.h"
 #include "engine/Random.h"
 #include "tests/TestUtil.h"

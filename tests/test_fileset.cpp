@@ -8,6 +8,7 @@
 
 #include "engine/Draw.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "writers/FileSet.h"
 #include "tests/TestUtil.h"
 

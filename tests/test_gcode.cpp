@@ -23,6 +23,7 @@
 #include "writers/GcodeWriter.h"
 #include "tests/Rs274.h"
 #include "cam/Toolpath.h"
+#include "model/Translate.h"
 
 using namespace grovanta;
 
@@ -161,7 +162,7 @@ TEST_P(Gcode, PocketsAreReadByTheInterpreterAndTheCutStaysInTheRegion)
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "G", p.ThreeLayers, files);
     ASSERT_TRUE(r.Ok()) << r.Error();
     const Pattern& pat = d.Grooves;
-    const bool mm = pat.Millimetres;
+    const bool mm = pat.Units == Unit::Millimetre;
     const MachiningSettings& m = files.Machining;
     const int layers = p.ThreeLayers ? 3 : 2;
     ASSERT_EQ(r.Estimates.size(), size_t(layers));
@@ -319,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Gcode, testing::ValuesIn(kCases),
 TEST(GcodeProgram, AnEmptyLayerIsAValidProgram)
 {
     Pattern p;
-    p.Millimetres = true;
+    p.Units = Unit::Millimetre;
     const LayerGeometry empty;
     const LayerToolpath program = MakeLayerToolpath(p, 0, empty, MachiningSettings{}, {"empty (layer)"});
     const ToolpathSummary& s = program.Summary;
@@ -375,7 +376,7 @@ TEST(GcodeProgram, DepthLevelsAreEven)
         MachiningSettings carve = m;
         carve.Strategy = CutStrategy::Carve;
         carve.Shape = ToolShape::Ball;
-        carve.ToolDiameter = d.Grooves.Millimetres ? 25 : 1;
+        carve.ToolDiameter = d.Grooves.Units == Unit::Millimetre ? 25 : 1;
         const LayerToolpath carved = MakeLayerToolpath(d.Grooves, 0, {}, carve, {});
         // The deepest point of each pass, by groove (a rapid between grooves;
         // each pass runs along X the other way).
@@ -440,7 +441,7 @@ TEST(GcodeProgram, TheOriginIsWhereTheHeaderSaysAndTheExtentsHoldTheMoves)
             Drawing d;
             const DesignParameters p = DrawDesign(d, parse.request.entries, '.');
             pat = {double(d.Grooves.BorderX), double(d.Grooves.BorderY), d.Grooves.PanelWidth, d.Grooves.PanelHeight,
-                   d.Grooves.Millimetres};
+                   d.Grooves.Units == Unit::Millimetre};
             testutil::TempDir dir("grovanta_origin");
             const FileSetOptions files = SaveOptionsOf(parse.request.entries, parse.request.formats);
             ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "O", p.ThreeLayers, files).Ok());
@@ -669,7 +670,7 @@ TEST(GcodeProgram, FittedArcsStayWithinTheToleranceOfThePlannedPath)
         Drawing d;
         MachiningSettings m;
         const LayerToolpath planned = PlannedLayer(c.words, 0, d, &m);
-        const bool mm = planned.Millimetres;
+        const bool mm = planned.Units == Unit::Millimetre;
         ASSERT_GT(m.ArcTolerance, 0) << c.words;
         SegmentGrid exact(mm ? 1 : 0.04);
         std::vector<InterpretedMove> plannedMoves;

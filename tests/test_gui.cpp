@@ -41,6 +41,7 @@
 #include "app/CarvedPage.h"
 #include "engine/Draw.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "app/LayerView.h"
 #include "app/LayoutPage.h"
 #include "cam/Relief.h"
@@ -121,7 +122,10 @@ TEST(Window, StartupInInches)
     EXPECT_EQ(Named<QTabWidget>(f, "pages")->currentIndex(), 0);
     EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->toPlainText().split('\n').size(), 18);
     EXPECT_EQ(f.DrawCount(), 0); // start-up does not draw
-    EXPECT_EQ(f.Parameters().UnitName, "inch");
+    EXPECT_EQ(f.Parameters().Units, Unit::Inch);
+    // Every row of the field table has its control, named by its key.
+    for (const Field& field : kFields)
+        EXPECT_NE(f.findChild<QWidget*>(QString::fromLatin1(field.Key)), nullptr) << field.Key;
 }
 
 TEST(Window, MetricStartupArgument)
@@ -184,7 +188,7 @@ TEST(Window, EverySeedChangeRedraws)
     f.WaitForDraw();
     EXPECT_EQ(Spin(f, "seed")->text(), "2002");
     EXPECT_EQ(f.DrawCount(), 2);
-    Spin(f, "seed")->SpinButton()->UpButton()->click();
+    Spin(f, "seed")->stepButtons()->upButton()->click();
     f.WaitForDraw();
     EXPECT_EQ(f.DrawCount(), 3);
     EXPECT_GT((*f.ShownDrawing()).Image[0].CountBlack(), 0u);
@@ -207,7 +211,7 @@ TEST(Window, UnitSwitchThroughTheWidgets)
     for (const Field* field : LengthFields())
         EXPECT_EQ(Spin(f, field->Key)->text().toStdString(), (converted.*(field->Entry)).Text) << field->Key;
     EXPECT_EQ(Spin(f, "groove-sets")->text(), "24");
-    EXPECT_EQ(f.Parameters().UnitName, "mm");
+    EXPECT_EQ(f.Parameters().Units, Unit::Millimetre);
     EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 8.467 mm");
     Check(f, "mm")->setChecked(false);
     EXPECT_EQ(Spin(f, "panel-width")->text(), "24.000");
@@ -219,13 +223,13 @@ TEST(SpinEdit, KeysFocusAndChanges)
 {
     NumberField s;
     EXPECT_EQ(s.text(), "0.0");
-    s.SetMinValue(1);
-    s.SetMaxValue(3000);
-    QSignalSpy changes(&s, &NumberField::OnChange);
-    s.SetValue(24);
+    s.setMinimum(1);
+    s.setMaximum(3000);
+    QSignalSpy changes(&s, &NumberField::valueChanged);
+    s.setValue(24);
     EXPECT_EQ(s.text(), "24.000");
     EXPECT_EQ(changes.count(), 1);
-    s.SetValue(24); // same text: nothing
+    s.setValue(24); // same text: nothing
     EXPECT_EQ(changes.count(), 1);
 
     // Refused keys change nothing; Enter inserts nothing.
@@ -238,7 +242,7 @@ TEST(SpinEdit, KeysFocusAndChanges)
 
     // Focus exit commits: clamped and formatted.
     QTest::keyClicks(&s, "5000");
-    EXPECT_EQ(s.Value(), 3000);
+    EXPECT_EQ(s.value(), 3000);
     EXPECT_EQ(s.text(), "5000");
     LeaveField(&s);
     EXPECT_EQ(s.text(), "3000.000");
@@ -255,8 +259,8 @@ TEST(SpinEdit, KeysFocusAndChanges)
 TEST(SpinEdit, EditorDisabledReadOnlyAndSelection)
 {
     NumberField s;
-    s.SetValue(5);
-    s.SetEditorEnabled(false);
+    s.setValue(5);
+    s.setEditorEnabled(false);
     s.setCursorPosition(s.text().size());
     QTest::keyClicks(&s, "7");
     QTest::keyClick(&s, Qt::Key_Backspace);
@@ -268,10 +272,10 @@ TEST(SpinEdit, EditorDisabledReadOnlyAndSelection)
     QTest::keyClick(&s, Qt::Key_Up); // steps still work
     EXPECT_EQ(s.text(), "6.000");
 
-    s.SetEditorEnabled(true);
+    s.setEditorEnabled(true);
     s.setReadOnly(true);
     QTest::keyClick(&s, Qt::Key_Up);
-    s.SpinButton()->DownButton()->click();
+    s.stepButtons()->downButton()->click();
     EXPECT_EQ(s.text(), "6.000");
 
     s.setReadOnly(false);
@@ -284,7 +288,7 @@ TEST(SpinEdit, EditorDisabledReadOnlyAndSelection)
     s.show(); // size changes reach a shown control
     s.resize(80, 5);
     QApplication::processEvents();
-    EXPECT_EQ(s.height(), s.MinEditHeight());
+    EXPECT_EQ(s.height(), s.minEditHeight());
 }
 
 TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
@@ -296,9 +300,9 @@ TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
     f.SelectSavePath();
     EXPECT_EQ(f.SavePath(), gui.Prefix());
     EXPECT_EQ(Named<QLineEdit>(f, "basename")->text(), "Panel");
-    Spin(f, "seed")->SetValue(777);
-    Spin(f, "wobbles-per-line")->SetValue(2);
-    Spin(f, "wobble-amplitude")->SetValue(30);
+    Spin(f, "seed")->setValue(777);
+    Spin(f, "wobbles-per-line")->setValue(2);
+    Spin(f, "wobble-amplitude")->setValue(30);
     Check(f, "variable-heights")->setChecked(true);
     Named<QPlainTextEdit>(f, "notes")->setPlainText("typed by the user"); // replaced by the fresh report
     f.SaveAll();
@@ -349,7 +353,7 @@ TEST(Window, ShowMaterialErasesGroovesInsideTheDrawnPanel)
     const uint64_t before = r.CountBlack();
     // Fields changed after the draw do not move the frame: it belongs to
     // the drawn pattern (a 24 inch panel, not 12).
-    Spin(f, "panel-height")->SetValue(12);
+    Spin(f, "panel-height")->setValue(12);
     QTest::mouseClick(Named<QPushButton>(f, "show-material"), Qt::LeftButton);
     EXPECT_LT(r.CountBlack(), before / 4);
     for (int y = 101; y < 2499; y += 11)
@@ -387,12 +391,12 @@ TEST(Window, OnlyFieldsThatShapeThePatternRenewTheGallery)
     f.WaitForGallery();
     const unsigned generations = f.GalleryGenerations();
     for (const char* key : {"feed", "tool-diameter", "depth", "overcut"}) {
-        Spin(f, key)->SetValue(Spin(f, key)->Value() + 1);
+        Spin(f, key)->setValue(Spin(f, key)->value() + 1);
         QApplication::processEvents();
         f.WaitForGallery();
         EXPECT_EQ(f.GalleryGenerations(), generations) << key;
     }
-    Spin(f, "min-height")->SetValue(0.5f);
+    Spin(f, "min-height")->setValue(0.5f);
     QApplication::processEvents();
     f.WaitForGallery();
     EXPECT_EQ(f.GalleryGenerations(), generations + 1);
@@ -402,13 +406,13 @@ TEST(Window, PreviewsTooLargeAreSkippedWithAMessage)
 {
     Window w;
     MainWindow& f = w.form;
-    Spin(f, "panel-width")->SetValue(3000);
-    Spin(f, "panel-height")->SetValue(3000);
-    Spin(f, "border-x")->SetValue(1000);
-    Spin(f, "border-y")->SetValue(1000);
-    Spin(f, "groove-sets")->SetValue(1);
-    Spin(f, "min-cycle-width")->SetValue(3000);
-    Spin(f, "max-cycle-width")->SetValue(3000);
+    Spin(f, "panel-width")->setValue(3000);
+    Spin(f, "panel-height")->setValue(3000);
+    Spin(f, "border-x")->setValue(1000);
+    Spin(f, "border-y")->setValue(1000);
+    Spin(f, "groove-sets")->setValue(1);
+    Spin(f, "min-cycle-width")->setValue(3000);
+    Spin(f, "max-cycle-width")->setValue(3000);
     f.Redraw();
     f.WaitForDraw();
     ASSERT_EQ(w.notices.size(), 1);
@@ -442,11 +446,11 @@ TEST(Window, CommaLocale)
         EXPECT_EQ(Spin(f, "min-height")->text(), "25");
         Spin(f, "min-height")->selectAll();
         QTest::keyClicks(Spin(f, "min-height"), "2,5");
-        EXPECT_EQ(Spin(f, "min-height")->Value(), 2.5f);
+        EXPECT_EQ(Spin(f, "min-height")->value(), 2.5f);
         LeaveField(Spin(f, "min-height"));
         EXPECT_EQ(Spin(f, "min-height")->text(), "2,500");
         Spin(f, "max-height")->setText("2.5");
-        EXPECT_EQ(Spin(f, "max-height")->Value(), 0.1f);
+        EXPECT_EQ(Spin(f, "max-height")->value(), 0.1f);
         Spin(f, "max-height")->setText("0,8");
         f.Redraw();
         f.WaitForDraw();
@@ -465,11 +469,11 @@ TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
     TempDir gui, cli;
     f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Panel"; };
     f.SelectSavePath();
-    Spin(f, "panel-width")->SetValue(200);
+    Spin(f, "panel-width")->setValue(200);
     Check(f, "svg")->setChecked(true);
     Check(f, "dxf")->setChecked(true);
     Named<QComboBox>(f, "trim")->setCurrentIndex(1); // to the material
-    Spin(f, "overcut")->SetValue(3);
+    Spin(f, "overcut")->setValue(3);
     f.SaveAll();
     f.WaitForDraw();
     ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
@@ -506,7 +510,7 @@ TEST(Window, DesignsOpenAndSave)
     Spin(f, "panel-width")->setText("321.500");
     Check(f, "svg")->setChecked(true);
     Named<QLineEdit>(f, "basename")->setText("Door");
-    Spin(f, "seed")->SetValue(4711);
+    Spin(f, "seed")->setValue(4711);
     const QString file = dir.Prefix() + "door.grovanta";
     f.ChooseDesignToSave = [&](const QString& initial) {
         EXPECT_TRUE(initial.endsWith("/Door.grovanta")) << initial.toStdString();
@@ -563,7 +567,7 @@ TEST(Window, HostileDesignsAreRefusedAtOnceAndAReportKeepsTheMachining)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    Spin(f, "seed")->SetValue(4711);
+    Spin(f, "seed")->setValue(4711);
     Spin(f, "tool-diameter")->setText("0.750");
     Check(f, "gcode")->setChecked(true);
     f.WaitForDraw();
@@ -838,14 +842,14 @@ TEST(Window, EveryPageFollowsAChangeWithinOneDrawWithoutAStaleCaption)
     }
     f.WaitForDraw();
     f.WaitForCarved();
-    EXPECT_TRUE(f.ShownDrawing()->Grooves.Millimetres);
+    EXPECT_EQ(f.ShownDrawing()->Grooves.Units, Unit::Millimetre);
     EXPECT_TRUE(Named<QLabel>(f, "carved-caption")->text().contains(" mm ")) << Named<QLabel>(f, "carved-caption")->text().toStdString();
     EXPECT_TRUE(Named<QLabel>(f, "estimates")->text().isEmpty() ||
                 !Named<QLabel>(f, "estimates")->text().contains(" in/min"));
 
     // Live off: a change waits for Draw, and the marker says so.
     Check(f, "live")->setChecked(false);
-    Spin(f, "groove-sets")->SetValue(10);
+    Spin(f, "groove-sets")->setValue(10);
     QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 120000); // (it stays until Draw)
     EXPECT_TRUE(marker->text().contains("Draw (F5)"));
     EXPECT_FALSE(f.DrawRunning());
@@ -869,8 +873,8 @@ TEST(Window, TheCarvedPictureFollowsTheScaleOfANewPanelSize)
     for (bool away : {false, true}) // drawn with the page on show, or elsewhere and then shown
         for (float side : {3000.0f, 600.0f}) {
             if (away) pages->setCurrentIndex(1);
-            Spin(f, "panel-width")->SetValue(side);
-            Spin(f, "panel-height")->SetValue(side);
+            Spin(f, "panel-width")->setValue(side);
+            Spin(f, "panel-height")->setValue(side);
             f.Redraw();
             f.WaitForDraw();
             pages->setCurrentWidget(Named<QWidget>(f, "carved"));
@@ -887,7 +891,7 @@ TEST(Window, TheTitleNamesTheDesignAndMarksUnsavedChanges)
     MainWindow& f = w.form;
     TempDir dir;
     EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206");
-    Spin(f, "groove-sets")->SetValue(12);
+    Spin(f, "groove-sets")->setValue(12);
     EXPECT_EQ(f.windowTitle(), "Zanthrop Grovanta 20130206 *");
     const QString path = QString::fromStdString((dir.path / "door.grovanta").string());
     f.ChooseDesignToSave = [&](const QString&) { return path; };
@@ -1034,9 +1038,9 @@ TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
     };
     for (const auto& c : cases) {
         NumberField s;
-        s.SetMaxValue(100);
-        s.SetValue(12);
-        s.SetAutoSelect(c.autoSelect);
+        s.setMaximum(100);
+        s.setValue(12);
+        s.setAutoSelect(c.autoSelect);
         s.setCursorPosition(2);
         EnterField(&s, c.reason);
         EXPECT_EQ(s.hasSelectedText(), c.selected) << c.reason << " " << c.autoSelect;
@@ -1048,7 +1052,7 @@ TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
     // Leaving for the context menu or another window is not leaving the
     // field: the typed text stays until the user really leaves.
     NumberField s;
-    s.SetMaxValue(3000);
+    s.setMaximum(3000);
     s.setText("5000");
     for (Qt::FocusReason r : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
         QFocusEvent out(QEvent::FocusOut, r);
@@ -1062,12 +1066,12 @@ TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
 TEST(SpinEdit, ContextMenuWithTheEditorDisabledRefusesOnlyPasteAndCut)
 {
     NumberField s;
-    s.SetValue(5);
+    s.setValue(5);
     s.selectAll(); // cut, copy and delete act on a selection
     QApplication::clipboard()->setText("9");
     for (bool editor : {true, false}) {
-        s.SetEditorEnabled(editor);
-        std::unique_ptr<QMenu> menu(s.ContextMenu());
+        s.setEditorEnabled(editor);
+        std::unique_ptr<QMenu> menu(s.contextMenu());
         std::map<QString, bool> enabled;
         for (QAction* a : menu->actions())
             if (!a->objectName().isEmpty()) enabled[a->objectName()] = a->isEnabled();
@@ -1084,12 +1088,12 @@ TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
     Window w;
     MainWindow& f = w.form;
     // Two draws first: the burst then draws into a drawing used before.
-    Spin(f, "min-height")->SetValue(0.2f);
+    Spin(f, "min-height")->setValue(0.2f);
     for (int i = 0; i < 2; ++i) {
         f.Redraw();
         f.WaitForDraw();
     }
-    Spin(f, "min-height")->SetValue(0.1f);
+    Spin(f, "min-height")->setValue(0.1f);
     // A draw that finishes only once the burst is over (or is cancelled)
     // and tells which seeds it finished. A cancelled one leaves a whole
     // pattern of its seed in the drawing, which the next draw then draws over.
@@ -1182,9 +1186,9 @@ TEST(Window, SaveAllSavesTheClickedDesignAndClosingFinishesIt)
         MainWindow& f = w.form;
         f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Clicked"; };
         f.SelectSavePath();
-        Spin(f, "seed")->SetValue(200);
+        Spin(f, "seed")->setValue(200);
         f.SaveAll();
-        for (int seed : {201, 202, 203}) Spin(f, "seed")->SetValue(seed);
+        for (int seed : {201, 202, 203}) Spin(f, "seed")->setValue(seed);
         f.WaitForDraw();
         EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
         const std::string report = testutil::ReadFile(dir.path / "Clicked.txt");
@@ -1198,7 +1202,7 @@ TEST(Window, SaveAllSavesTheClickedDesignAndClosingFinishesIt)
         f.SelectSavePath();
         int asked = 0;
         f.ConfirmQuitAfterSave = [&] { return ++asked, true; };
-        Spin(f, "seed")->SetValue(4711);
+        Spin(f, "seed")->setValue(4711);
         f.SaveAll();
         f.close();
         EXPECT_EQ(asked, 1);
@@ -1332,7 +1336,7 @@ TEST(Window, SeedGalleryShowsTheCurrentSeedAmongItsNeighboursAndAClickKeepsTheGr
     // A field's change brings new thumbnails of the new design.
     f.WaitForGallery();
     const QImage before = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
-    Spin(f, "groove-sets")->SetValue(5);
+    Spin(f, "groove-sets")->setValue(5);
     f.WaitForGallery();
     EXPECT_NE(Thumbs(f)[0]->icon().pixmap(132, 118).toImage(), before);
 }
@@ -1412,8 +1416,8 @@ TEST(Window, TheEstimatesFollowTheMachiningFieldsAndUnitsTheUnitSwitch)
     const QString atStart = estimates->text();
     EXPECT_TRUE(atStart.contains("L1: ")) << atStart.toStdString();
     EXPECT_TRUE(atStart.contains("job: cutting")) << atStart.toStdString();
-    const double startFeed = Spin(f, "feed")->Value();
-    Spin(f, "feed")->SetValue(float(startFeed / 2));
+    const double startFeed = Spin(f, "feed")->value();
+    Spin(f, "feed")->setValue(float(startFeed / 2));
     EXPECT_FALSE(estimates->text().contains("job: cutting")) << "the old figures stay on show";
     f.WaitForCarved();
     const QString atHalf = estimates->text();
@@ -1491,8 +1495,8 @@ TEST(Window, EveryValueFitsItsFieldAndTheControlsScroll)
         const Field* field = FindField(spin->objectName().toStdString());
         if (field == nullptr) continue;
         ++fields;
-        for (float v : {spin->MinValue(), spin->MaxValue()}) {
-            spin->SetValue(v);
+        for (float v : {spin->minimum(), spin->maximum()}) {
+            spin->setValue(v);
             const int need = spin->fontMetrics().horizontalAdvance(spin->text());
             EXPECT_LE(need, FieldControls::TextRoom(spin)) << field->Key << ": " << spin->text().toStdString();
         }
@@ -1536,8 +1540,8 @@ TEST(LayerView, AnUprightTextureIsShownAsThePanelHangs)
 
     Window w;
     MainWindow& f = w.form;
-    Spin(f, "panel-width")->SetValue(18);
-    Spin(f, "panel-height")->SetValue(30);
+    Spin(f, "panel-width")->setValue(18);
+    Spin(f, "panel-height")->setValue(30);
     Named<QComboBox>(f, "orientation")->setCurrentIndex(1);
     f.Redraw();
     f.WaitForDraw();

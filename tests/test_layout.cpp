@@ -14,6 +14,7 @@
 #include "model/Design.h"
 #include "engine/Draw.h"
 #include "model/LayoutFile.h"
+#include "model/Translate.h"
 #include "writers/LayoutSet.h"
 #include "cam/Relief.h"
 #include "tests/Rs274.h"

@@ -7,6 +7,7 @@
 #include "engine/Draw.h"
 #include "tests/DrawTestUtil.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "base/NumberFormat.h"
 #include "tests/TestUtil.h"
 

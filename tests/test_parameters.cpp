@@ -3,7 +3,10 @@
 #include <set>
 
 #include "model/Entries.h"
+#include "model/Design.h"
+#include "model/FieldInput.h"
 #include "model/Fields.h"
+#include "model/Translate.h"
 #include "base/ExtMath.h"
 
 using namespace grovanta;
@@ -21,7 +24,7 @@ TEST(ReadParameters, Defaults)
     EXPECT_EQ(p.MeanCycleWidth, 6);
     EXPECT_EQ(p.CycleWidthFactor, 20.0L / 100);
     EXPECT_EQ(p.Seed, 200);
-    EXPECT_EQ(p.UnitName, "inch");
+    EXPECT_EQ(p.Units, Unit::Inch);
     EXPECT_EQ(p.PointsPerUnit, 72);
     EXPECT_EQ(p.PixelsPerUnit, 100);
     EXPECT_EQ(SpacingCaption(p, '.'), "Groove Spacing : 0.333 inch");
@@ -69,7 +72,7 @@ TEST(UnitScales, NearestExtendedConstants)
     const DesignParameters p = ReadParameters(e);
     EXPECT_EQ(p.PointsPerUnit, kPointsPerMM);
     EXPECT_EQ(p.PixelsPerUnit, kPixelsPerMM);
-    EXPECT_EQ(p.UnitName, "mm");
+    EXPECT_EQ(p.Units, Unit::Millimetre);
 }
 
 TEST(UnitSwitch, InchToMillimetreAndBack)
@@ -127,7 +130,7 @@ TEST(UnitSwitch, MetricStartup)
     Entries e = InitialEntries();
     ApplyMetricStartup(e);
     const DesignParameters p = ReadParameters(e);
-    EXPECT_EQ(p.UnitName, "mm");
+    EXPECT_EQ(p.Units, Unit::Millimetre);
     EXPECT_EQ(p.PanelWidth, 500);
     EXPECT_EQ(p.BorderY, 20);
     EXPECT_EQ(p.MinCycleWidth, 100);
@@ -141,19 +144,16 @@ TEST(FieldTable, OneEntryPerFieldAndTheOrdersTheFrontsRelyOn)
 {
     // Every entry of the window once, under a unique key, with help text.
     std::set<std::string> keys;
-    int numbers = 0;
     for (const Field& f : kFields) {
         EXPECT_TRUE(keys.insert(f.Key).second) << f.Key;
         EXPECT_GT(std::string(f.Help).size(), 20u) << f.Key;
         EXPECT_FALSE(std::string(f.Label).empty()) << f.Key;
         if (f.Kind == FieldKind::Number) {
-            ++numbers;
             EXPECT_LE(f.Min, f.StartInch) << f.Key;
             EXPECT_LE(f.StartMM, f.Max) << f.Key;
         }
         EXPECT_EQ(FindField(f.Key), &f);
     }
-    EXPECT_EQ(numbers, 15 + 22 + 1); // the pattern's fields, the machining settings, the overcut
     EXPECT_EQ(FindField("no-such-field"), nullptr);
 
     // The unit switch converts these eight first, in this order, then the
@@ -179,4 +179,44 @@ TEST(FieldTable, OneEntryPerFieldAndTheOrdersTheFrontsRelyOn)
               "holds in either unit).");
     EXPECT_EQ(FieldTooltip(*FindField("cycle-width"), false, '.'),
               "Spread of the cycle widths as a percentage of the mean cycle width. Range 0 to 100 %.");
+}
+
+// A setting is one row of the field table: every row, given a value other
+// than its start, reaches each reader of the table. A design file keeps it,
+// the equivalent command line names it (where it applies), and the layer
+// it is for gets it: the draw's parameters, the machining settings, or the
+// regions and the files' name. (The window's controls are made from the
+// same rows: the window's tests find each.)
+TEST(FieldTable, EveryRowReachesWhatReadsTheTable)
+{
+    const Entries start = InitialEntries('.');
+    for (const Field& f : kFields) {
+        if (f.Kind == FieldKind::Units) continue; // (the unit switch converts: its own tests)
+        SCOPED_TRACE(f.Key);
+        std::string other;
+        switch (f.Kind) {
+        case FieldKind::Number: other = ShortNumber(f.StartInch == f.Max ? f.Min : f.Max, '.'); break;
+        case FieldKind::Switch: other = start.*f.Flag ? "no" : "yes"; break;
+        case FieldKind::Choice: other = f.Choices[(start.*f.Choice + 1) % f.ChoiceCount]; break;
+        case FieldKind::Text: other = "Other"; break;
+        case FieldKind::Units: break;
+        }
+        Entries changed = start;
+        ASSERT_TRUE(EnterField(f, other, changed).Ok()) << other;
+
+        Design d;
+        d.Fields = changed;
+        const DesignLoad back = ParseDesignFile(DesignFileText(d), '.');
+        ASSERT_TRUE(back.Ok()) << back.Error();
+        EXPECT_EQ(DesignFileText(back.Result), DesignFileText(d));
+        EXPECT_NE(DesignFileText(d), DesignFileText(Design{start, d.Formats}));
+
+        // (The base name names files, not the design.)
+        if ((f.Applies == nullptr || f.Applies(changed)) && f.Kind != FieldKind::Text)
+            EXPECT_NE(EquivalentCommandLine(changed, FormatSet()), EquivalentCommandLine(start, FormatSet()));
+
+        if (f.ShapesPattern()) EXPECT_FALSE(ReadParameters(changed) == ReadParameters(start));
+        if (f.Machining) EXPECT_FALSE(MachiningOf(changed) == MachiningOf(start));
+        if (f.Output) EXPECT_TRUE(!(GeometryOf(changed) == GeometryOf(start)) || changed.BaseName != start.BaseName);
+    }
 }

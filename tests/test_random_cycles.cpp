@@ -5,6 +5,7 @@
 #include "engine/Cycles.h"
 #include "engine/Random.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "tests/TestUtil.h"
 
 using namespace grovanta;

@@ -13,6 +13,7 @@
 #include "writers/ReliefWriter.h"
 #include "tests/CliWords.h"
 #include "tests/TestUtil.h"
+#include "model/Translate.h"
 
 using namespace grovanta;
 
@@ -67,7 +68,7 @@ TEST_P(ReliefFiles, PillowReadsTheHeightMapTheModelMakesAndAPictureLitFromTheUpp
     DrawDesign(d, parse.request.entries, '.');
     const FileSetOptions options = SaveOptionsOf(parse.request.entries, parse.request.formats);
     const double ppu = ReliefPixelsPerUnit(d.Grooves);
-    EXPECT_EQ(ppu, d.Grooves.Millimetres ? 100 / 25.4 : 100.0); // a small page: the previews' resolution
+    EXPECT_EQ(ppu, d.Grooves.Units == Unit::Millimetre ? 100 / 25.4 : 100.0); // a small page: the previews' resolution
     const HeightMap model = CarvedRelief(d.Grooves, options.Machining, options.Geometry, ppu);
     const double deepest = DeepestCut(model);
     ASSERT_GT(deepest, 0);
@@ -86,8 +87,8 @@ TEST_P(ReliefFiles, PillowReadsTheHeightMapTheModelMakesAndAPictureLitFromTheUpp
     EXPECT_EQ(hh, model.Height);
     EXPECT_EQ(sw, model.Width);
     EXPECT_EQ(sh, model.Height);
-    EXPECT_EQ(unit, d.Grooves.Millimetres ? "mm" : "in");
-    EXPECT_NEAR(depth, deepest, d.Grooves.Millimetres ? 0.0005 : 0.00005);
+    EXPECT_EQ(unit, d.Grooves.Units == Unit::Millimetre ? "mm" : "in");
+    EXPECT_NEAR(depth, deepest, d.Grooves.Units == Unit::Millimetre ? 0.0005 : 0.00005);
     EXPECT_NEAR(pixel * ppu, 1, 1e-4);
     EXPECT_NEAR(dpi, 100, 0.1); // the previews' 100 pixels per inch, in either unit
 

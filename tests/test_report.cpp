@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "engine/Report.h"
 
 using namespace grovanta;

@@ -15,6 +15,7 @@
 #include "tests/CliWords.h"
 #include "engine/Draw.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "tests/Rs274.h"
 #include "tests/TestUtil.h"
 #include "cam/Toolpath.h"
@@ -357,17 +358,17 @@ TEST(SafeCarving, SummariesCountWhatTheyCut)
 {
     ToolpathSummary s;
     s.Carving = true;
-    EXPECT_EQ(SummaryLine(s, false).substr(0, 14), "L1: 0 grooves,");
+    EXPECT_EQ(SummaryLine(s, Unit::Inch).substr(0, 14), "L1: 0 grooves,");
     s.Grooves = 1, s.TooWide = 1, s.Shortfall = 0.25;
-    EXPECT_NE(SummaryLine(s, false).find("L1: 1 groove, "), std::string::npos) << SummaryLine(s, false);
-    EXPECT_NE(SummaryLine(s, false).find("; 1 groove wider than the cutter reaches (by up to 0.250 in each side)"),
+    EXPECT_NE(SummaryLine(s, Unit::Inch).find("L1: 1 groove, "), std::string::npos) << SummaryLine(s, Unit::Inch);
+    EXPECT_NE(SummaryLine(s, Unit::Inch).find("; 1 groove wider than the cutter reaches (by up to 0.250 in each side)"),
               std::string::npos);
     ToolpathSummary pocket;
     pocket.Layer = 1;
-    EXPECT_EQ(SummaryLine(pocket, true).substr(0, 14), "L2: 0 regions,");
+    EXPECT_EQ(SummaryLine(pocket, Unit::Millimetre).substr(0, 14), "L2: 0 regions,");
     pocket.Regions = 1, pocket.Plunges = 1;
-    EXPECT_NE(SummaryLine(pocket, true).find("L2: 1 region, "), std::string::npos);
-    EXPECT_NE(SummaryLine(pocket, true).find("; 1 straight plunge (no room to ramp)"), std::string::npos);
+    EXPECT_NE(SummaryLine(pocket, Unit::Millimetre).find("L2: 1 region, "), std::string::npos);
+    EXPECT_NE(SummaryLine(pocket, Unit::Millimetre).find("; 1 straight plunge (no room to ramp)"), std::string::npos);
 }
 
 // Settings that cannot cut what is asked are refused before anything is

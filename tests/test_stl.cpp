@@ -15,6 +15,7 @@
 #include "writers/StlWriter.h"
 #include "tests/Admesh.h"
 #include "tests/TestUtil.h"
+#include "model/Translate.h"
 
 using namespace grovanta;
 namespace fs = std::filesystem;
@@ -111,7 +112,7 @@ TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
     // Every sample of the material (but the outermost, moved to its edges)
     // within the tolerance of the top.
     const std::vector<Facet> facets = ReadFacets(bytes);
-    const double tolerance = StlTolerance(p.Millimetres);
+    const double tolerance = p.Facts().SolidTolerance;
     const double cell = 8 / ppu; // a lookup grid of 8 x 8 samples
     const int gw = int(p.PanelWidth / cell) + 1, gh = int(p.PanelHeight / cell) + 1;
     std::vector<std::vector<const Facet*>> grid(size_t(gw) * size_t(gh));

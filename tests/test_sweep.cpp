@@ -13,6 +13,7 @@
 #include "engine/Draw.h"
 #include "tests/DrawTestUtil.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "engine/Tracer.h"
 
 using namespace grovanta;

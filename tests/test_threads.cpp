@@ -7,18 +7,19 @@
 
 #include "engine/Draw.h"
 #include "model/Entries.h"
+#include "model/Translate.h"
 #include "writers/EpsWriter.h"
 
 using namespace grovanta;
 
 namespace {
 
-struct Result {
+struct SeedFiles {
     std::string documents; // all four documents, one after another
     std::string pixels;    // the three rasters, row by row
 };
 
-Result DrawSeed(int seed)
+SeedFiles DrawSeed(int seed)
 {
     Entries e = InitialEntries();
     e.Seed.SetValue(float(seed));
@@ -27,7 +28,7 @@ Result DrawSeed(int seed)
     e.VariableHeights = true;
     const auto d = std::make_unique<Drawing>();
     DrawLayers(*d, ReadParameters(e));
-    Result r;
+    SeedFiles r;
     for (int which : {kAllLayers, 0, 1, 2}) r.documents += EpsDocumentText(d->Grooves, which);
     for (const Raster& image : d->Image)
         for (int y = 0; y < image.Height(); ++y)
@@ -40,7 +41,7 @@ Result DrawSeed(int seed)
 TEST(Reentrancy, FourSeedsOnFourThreadsEqualTheSameDrawsInTurn)
 {
     const int seeds[4] = {200, 201, 4711, 9999};
-    Result inTurn[4], together[4];
+    SeedFiles inTurn[4], together[4];
     for (int i = 0; i < 4; ++i) inTurn[i] = DrawSeed(seeds[i]);
     {
         std::vector<std::jthread> threads;

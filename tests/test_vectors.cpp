@@ -18,6 +18,7 @@
 #include "cam/Regions.h"
 #include "tests/TestUtil.h"
 #include "writers/VectorWriters.h"
+#include "model/Translate.h"
 
 using namespace grovanta;
 
@@ -32,8 +33,7 @@ Pattern Page(double w, double h, bool mm = true)
     p.BorderX = p.BorderY = 1;
     p.PanelWidth = w - 2;
     p.PanelHeight = h - 2;
-    p.Millimetres = mm;
-    p.UnitName = mm ? "mm" : "inch";
+    p.Units = UnitOf(mm);
     p.RegistrationRadius = mm ? 2 : 0.1L;
     return p;
 }
@@ -259,7 +259,7 @@ TEST_P(VectorReaders, DxfAndSvgAgreeWithTheGeometry)
     ASSERT_TRUE(r.Ok()) << r.Error();
 
     const Pattern& pat = d.Grooves;
-    const bool mm = pat.Millimetres;
+    const bool mm = pat.Units == Unit::Millimetre;
     const int layers = p.ThreeLayers ? 3 : 2;
     const double scale = mm ? 10 : 100; // pixels per unit
     const double pageW = double(pat.PageWidth()), pageH = double(pat.PageHeight());

@@ -15,8 +15,6 @@ namespace {
 // AutoCAD colour indices: red, blue, green; grey for the material.
 const int kLayerColours[Pattern::kLayers] = {1, 5, 3};
 
-int Decimals(const Pattern& p) { return p.Millimetres ? 4 : 5; }
-
 void Pair(std::string& out, int code, const std::string& value)
 {
     out += std::to_string(code);
@@ -56,7 +54,7 @@ void Polyline(std::string& out, const std::string& layer, const Outline& o, int 
 
 std::string DxfHead(const Pattern& p, const std::vector<std::string>& description, unsigned layerMask)
 {
-    const int d = Decimals(p);
+    const int d = p.Facts().VectorDecimals;
     std::string out;
     // The description as comments (group code 999), ahead of the sections.
     for (const std::string& line : description) {
@@ -69,9 +67,9 @@ std::string DxfHead(const Pattern& p, const std::vector<std::string>& descriptio
     Pair(out, 9, "$ACADVER");
     Pair(out, 1, "AC1009");
     Pair(out, 9, "$INSUNITS");
-    Pair(out, 70, p.Millimetres ? "4" : "1");
+    Pair(out, 70, p.Units == Unit::Millimetre ? "4" : "1");
     Pair(out, 9, "$MEASUREMENT");
-    Pair(out, 70, p.Millimetres ? "1" : "0");
+    Pair(out, 70, p.Units == Unit::Millimetre ? "1" : "0");
     Pair(out, 9, "$EXTMIN");
     Number(out, 10, 0, d);
     Number(out, 20, 0, d);
@@ -121,8 +119,8 @@ std::string DxfHead(const Pattern& p, const std::vector<std::string>& descriptio
 void AppendDxfRegion(std::string& out, const Pattern& p, int layer, const Region& r)
 {
     const std::string name = DxfLayerName(layer);
-    Polyline(out, name, r.Outer, Decimals(p));
-    for (const Outline& hole : r.Holes) Polyline(out, name, hole, Decimals(p));
+    Polyline(out, name, r.Outer, p.Facts().VectorDecimals);
+    for (const Outline& hole : r.Holes) Polyline(out, name, hole, p.Facts().VectorDecimals);
 }
 
 std::string DxfTail(const Pattern& p)
@@ -130,17 +128,17 @@ std::string DxfTail(const Pattern& p)
     std::string out;
     const double x0 = double(p.BorderX), y0 = double(p.BorderY);
     const double x1 = double(p.MaterialRight()), y1 = double(p.MaterialTop());
-    Polyline(out, "MATERIAL", {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, Decimals(p));
+    Polyline(out, "MATERIAL", {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, p.Facts().VectorDecimals);
     // The registration mark: a quarter disc at the origin, its arc in
     // straight segments (R12 importers differ on bulges).
     Outline mark = {{0, 0}};
     const double r = double(p.RegistrationRadius);
     for (int i = 0; i <= 16; ++i) {
-        const double a = double(kPi) / 2 * i / 16;
+        const double a = kPiDouble / 2 * i / 16;
         mark.push_back({r * CosDouble(a), r * SinDouble(a)});
     }
     mark.back() = {0, r};
-    Polyline(out, "REGISTRATION", mark, Decimals(p));
+    Polyline(out, "REGISTRATION", mark, p.Facts().VectorDecimals);
     Pair(out, 0, "ENDSEC");
     Pair(out, 0, "EOF");
     return out;

@@ -26,7 +26,7 @@ void WriteMaterialOutline(EpsDocument& doc, const Pattern& p)
 void WriteEpsPreamble(EpsDocument& doc, const Pattern& p, int which)
 {
     WriteRegistrationMark(doc, p.RegistrationRadius);
-    doc.Comment(p.Millimetres ? " Output is in millimeters " : " Output is in inches ");
+    doc.Comment(p.Units == Unit::Millimetre ? " Output is in millimeters " : " Output is in inches ");
     if (which == kAllLayers) doc.Comment(" *** This file contains all vectors required *** ");
     if (which == kAllLayers || which == 0) WriteMaterialOutline(doc, p);
 }

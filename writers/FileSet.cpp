@@ -84,19 +84,15 @@ public:
     }
 
     // Commits the file of set entry i.
-    bool Commit(size_t i, std::string* error)
+    Status Commit(size_t i)
     {
-        if (i >= FailedAt) {
-            *error = FailError;
-            return false;
-        }
+        if (i >= FailedAt) return Status::Failure(FailError);
         for (size_t k = 0; k < Index.size(); ++k) {
             if (Index[k] != i) continue;
-            if (Writers[k]->Commit()) return true;
-            *error = Writers[k]->Error();
-            return false;
+            if (Writers[k]->Commit()) return {};
+            return Status::Failure(Writers[k]->Error());
         }
-        return false;
+        return Status::Failure(std::string("Cannot write file \"") + Set[i].File->Suffix + "\": not in its batch");
     }
 
 private:
@@ -140,16 +136,15 @@ private:
 };
 
 // One file written in its turn on the saving thread.
-bool WriteInTurn(const SaveContext& context, const FileOfSet& file, const std::string& name, const std::string& tag,
-                 bool sync, std::string* error)
+Status WriteInTurn(const SaveContext& context, const FileOfSet& file, const std::string& name, const std::string& tag,
+                   bool sync)
 {
     SafeFileWriter out;
     out.Sync = sync;
     SafeFileWriter* const target = &out;
     const ExtendedPrecision full;
-    const bool ok = out.Open(name, tag) && file.Format->Write(context, &file, &target, 1) == 1 && out.Commit();
-    if (!ok) *error = out.Error();
-    return ok;
+    if (out.Open(name, tag) && file.Format->Write(context, &file, &target, 1) == 1 && out.Commit()) return {};
+    return Status::Failure(out.Error());
 }
 
 } // namespace
@@ -337,7 +332,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     // Programs that cannot be run as they are: refused, whatever is asked;
     // so is a solid cut through.
     if (gcode) {
-        Status usable = CheckPrograms(options.Machining, d.Grooves.Millimetres);
+        Status usable = CheckPrograms(options.Machining, d.Grooves.Units);
         if (usable) usable = CheckStock(d.Grooves, options.Machining).Refusal;
         if (Refuse(r, usable)) return r;
     } else if (stl && Refuse(r, CheckStock(d.Grooves, options.Machining).Refusal)) {
@@ -399,27 +394,23 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     for (size_t i = 0; i < set.size() && r.Ok(); ++i) {
         const FileOfSet& f = set[i];
         const std::string name = stem + f.File->Suffix;
-        std::string error;
-        bool ok = true;
+        Status saved;
         // Previews that could not be had are listed, not written.
         if (!written(f)) {
             r.Skipped.push_back(name);
             continue;
         }
         if (!f.Format->OwnThread) {
-            ok = WriteInTurn(context, f, name, tag, options.Sync, &error);
+            saved = WriteInTurn(context, f, name, tag, options.Sync);
         } else {
             size_t b = 0;
             while (!batches[b]->Holds(i)) ++b;
             if (workers[b].joinable()) workers[b].join();
-            ok = batches[b]->Commit(i, &error);
-            if (!ok && batches[b]->OutOfMemory) r.OutOfMemory = true;
+            saved = batches[b]->Commit(i);
+            if (!saved && batches[b]->OutOfMemory) r.OutOfMemory = true;
         }
-        if (ok) {
-            r.Written.push_back(name);
-        } else {
-            r.Fail(error);
-        }
+        if (saved) r.Written.push_back(name);
+        else r.Fail(saved.Error());
     }
     for (auto& w : workers)
         if (w.joinable()) w.join();

@@ -52,11 +52,11 @@ double Rounded(double v, double unit) { return std::round(v / unit) * unit; }
 
 GcodeStyle StyleOf(const Pattern& p, const MachiningSettings& m)
 {
-    return {p.Millimetres, m.Dialect, m.ArcTolerance, ProgramOriginOnPage(p, m), FrameOf(p, m)};
+    return {p.Units, m.Dialect, m.ArcTolerance, ProgramOriginOnPage(p, m), FrameOf(p, m)};
 }
 
 GcodePrinter::GcodePrinter(const GcodeStyle& style, const std::vector<std::string>& comments, TextSink out)
-    : FStyle(style), FDecimals(style.Millimetres ? 3 : 5), FOut(std::move(out))
+    : FStyle(style), FDecimals(FactsOf(style.Units).ProgramDecimals), FOut(std::move(out))
 {
     // Handed on a megabyte at a time: room for that and one more line, so
     // the text never grows by doubling (a program per layer at once).
@@ -65,12 +65,12 @@ GcodePrinter::GcodePrinter(const GcodeStyle& style, const std::vector<std::strin
     for (const std::string& c : comments) FText += "(" + Ascii(c) + ")\n";
     if (*d.Note) FText += std::string("(") + d.Note + ")\n";
     if (*d.Reset) FText += std::string(d.Reset) + "\n";
-    FText += style.Millimetres ? "G21\n" : "G20\n";
+    FText += style.Units == Unit::Millimetre ? "G21\n" : "G20\n";
     FText += "G90 G94 G17\n";
     FText += "G91.1\n";
     if (d.Blending) {
         FText += "G64 P";
-        AppendDecimal(FText, style.ArcTolerance > 0 ? style.ArcTolerance : style.Millimetres ? 0.01 : 0.0004,
+        AppendDecimal(FText, style.ArcTolerance > 0 ? style.ArcTolerance : FactsOf(style.Units).ArcTolerance,
                       FDecimals);
         FText += '\n';
     }
@@ -163,7 +163,7 @@ bool GcodePrinter::Print(const Move* moves, size_t count)
         m.X = q.X - FStyle.Origin.X, m.Y = q.Y - FStyle.Origin.Y;
         if (m.Kind == MoveKind::Feed) {
             if (!FRun.empty() && (m.Feed != FRunFeed || FRun.size() >= kLongestRun)) PrintRun();
-            if (FRun.empty()) FRun.push_back({FX, FY, FZ});
+            if (FRun.empty()) FRun.push_back({FX, FY, FZ.value_or(m.Z)});
             FRunFeed = m.Feed;
             const RunPoint& last = FRun.back();
             if (m.X != last.X || m.Y != last.Y || m.Z != last.Z) FRun.push_back({m.X, m.Y, m.Z});
@@ -218,7 +218,7 @@ bool GcodePrinter::Finish()
 std::string GcodeText(const LayerToolpath& program)
 {
     std::string text;
-    GcodePrinter out({program.Millimetres, program.Dialect, program.ArcTolerance, program.Origin, program.Frame},
+    GcodePrinter out({program.Units, program.Dialect, program.ArcTolerance, program.Origin, program.Frame},
                      program.Comments,
                      [&](const std::string& t) { return text += t, true; });
     out.Print(program.Moves.data(), program.Moves.size());
@@ -276,7 +276,7 @@ size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWri
     const MachiningSettings& m = c.Options.Machining;
     const std::atomic<bool>* const cancel = c.Options.Cancel.get();
     auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
-    if (const Status usable = CheckPrograms(m, pattern.Millimetres); !usable) {
+    if (const Status usable = CheckPrograms(m, pattern.Units); !usable) {
         for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: " + usable.Error());
         return 0;
     }

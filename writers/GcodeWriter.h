@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace grovanta {
 using TextSink = std::function<bool(const std::string& text)>;
 
 struct GcodeStyle {
-    bool Millimetres = false;
+    Unit Units = Unit::Inch;
     GcodeDialect Dialect = GcodeDialect::Grbl;
     double ArcTolerance = 0; // cutting runs fitted with straight runs and arcs within this; 0: as planned
     PagePoint Origin;        // the program's X0 Y0 on the panel's page: positions are written less this
@@ -51,7 +52,8 @@ private:
     std::string FText;
     std::vector<RunPoint> FRun; // the run's points, the first where it starts
     double FRunFeed = 0;
-    double FX = 0, FY = 0, FZ = -1e300, FF = -1; // as written; Z unknown until the first move
+    double FX = 0, FY = 0, FF = -1; // as written
+    std::optional<double> FZ;       // unknown until the first move
     bool FFailed = false;
 };
 

@@ -43,7 +43,7 @@ std::string Padded(std::string s, size_t width)
 // What a panel's programs and documents say of it.
 std::string PanelNote(const LayoutPanel& panel, const Pattern& p)
 {
-    const char* unit = p.Millimetres ? "mm" : "in";
+    const char* unit = p.Facts().Symbol;
     return "panel " + panel.Name + " of a layout: " + Length(panel.Width) + " x " + Length(panel.Height) + " " +
            unit + ", its lower-left corner at " + Length(panel.X) + ", " + Length(panel.Y) + " in the front";
 }
@@ -161,7 +161,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
                 return r;
             }
     if (gcode) {
-        Status usable = CheckPrograms(options.Machining, front.Millimetres);
+        Status usable = CheckPrograms(options.Machining, front.Units);
         for (size_t k = 0; k < layout.Panels.size() && usable; ++k)
             if (const Status stock = CheckStock(PanelPattern(front, box, cut.Panels[k]), options.Machining).Refusal;
                 !stock)
@@ -227,7 +227,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         out.Sync = options.Sync;
         const bool isPicture = suffix == kLayoutPictureSuffix;
         bool ok = out.Open(name, tag) &&
-                  (isPicture ? WriteShadedPng(picture, ppu, front.Millimetres, out) : WriteText(list, out));
+                  (isPicture ? WriteShadedPng(picture, ppu, front.Units, out) : WriteText(list, out));
         if (!ok && out.Error().empty()) throw std::bad_alloc(); // libpng fails by itself only for memory
         ok = ok && out.Commit();
         if (!ok) {
@@ -247,14 +247,14 @@ std::string PanelBaseName(const std::string& baseName, const std::string& panel)
 std::vector<std::string> CutListLines(const std::string& baseName, const Pattern& front, const Layout& layout,
                                       const std::vector<PanelFiles>& panels, int seed, const std::string& noToolPaths)
 {
-    const char* unit = front.Millimetres ? "mm" : "in";
+    const char* unit = front.Facts().Symbol;
     const int layers = front.LayerCount;
     std::vector<std::string> lines;
     lines.push_back("Cut list of " + baseName + ": " + std::to_string(layout.Panels.size()) +
                     (layout.Panels.size() == 1 ? " panel" : " panels") + " carrying one pattern (seed " + std::to_string(seed) + "), the front " +
                     Length(front.PanelWidth) + " x " + Length(front.PanelHeight) + " " + unit);
     lines.push_back("Sizes and positions (of each panel's lower-left corner in the front) in " + std::string(unit) +
-                    "; machining times at the feeds given, rapids at " + FormatFixed(RapidRate(front.Millimetres), 0) +
+                    "; machining times at the feeds given, rapids at " + FormatFixed(front.Facts().RapidRate, 0) +
                     " " + unit + "/min");
     lines.push_back("");
     size_t nameWidth = 10;
@@ -309,8 +309,9 @@ std::vector<std::string> CutListPanels(const std::string& path)
 {
     std::vector<std::string> names;
     if (!KindOf(path).Regular) return names;
-    std::string text, error;
-    if (!ReadSmallFile(path, size_t{1} << 20, text, error) || text.rfind("Cut list of ", 0) != 0) return names;
+    const Result<std::string> read = ReadSmallFile(path, size_t{1} << 20);
+    if (!read || read.Value().rfind("Cut list of ", 0) != 0) return names;
+    const std::string& text = read.Value();
     std::istringstream in(text);
     bool rows = false;
     for (std::string line; std::getline(in, line);) {

@@ -24,9 +24,9 @@ class SafeFileWriter;
 // (kAllLayers: all of them; files of a layer the pattern lacks are left
 // out), and its turn in the order in which a set's files are written.
 struct OutputFile {
-    const char* Suffix;
-    int Layer;
-    int Turn;
+    const char* Suffix = "";
+    int Layer = 0;
+    int Turn = 0; // the order a save writes its files in
     // The whole job's program: written instead of the layers' programs
     // when the settings ask for one program (ProgramSplit::Job).
     bool Job = false;
@@ -116,25 +116,25 @@ using FormatWriter = size_t (*)(const SaveContext& c, const FileOfSet* files, Sa
 enum class FormatBox { None, FilesGroup, MachiningPage };
 
 struct OutputFormat {
-    const char* Key;   // --formats and design files: "svg"
-    const char* Label; // "SVG"
-    const char* Help;  // one sentence: the window's tooltip
-    OutputFile Files[4];
-    int FileCount;
-    bool Choosable;    // false: written by every save (the report)
-    bool OnByDefault;
-    bool FromPreviews; // made from the preview rasters: left out when the draw has none
+    const char* Key = "";   // --formats and design files: "svg"
+    const char* Label = ""; // "SVG"
+    const char* Help = "";  // one sentence: the window's tooltip
+    OutputFile Files[4] = {};
+    int FileCount = 0;
+    bool Choosable = true; // false: written by every save (the report)
+    bool OnByDefault = false;
+    bool FromPreviews = false; // made from the preview rasters: left out when the draw has none
     // Written on a thread of its own beside the rest; formats with the
     // same writer are written together (the SVG and DXF documents share
     // each layer's regions).
-    bool OwnThread;
-    FormatBox Box;
-    const char* BoxCaption; // the window's check box
-    FormatWriter Write;
-    int Variant; // told to a writer that writes several formats
+    bool OwnThread = true;
+    FormatBox Box = FormatBox::None;
+    const char* BoxCaption = nullptr; // the window's check box
+    FormatWriter Write = nullptr;
+    int Variant = 0; // told to a writer that writes several formats
     // Written for each panel of a layout, from its part of the pattern
     // (the others are written once, of the whole front).
-    bool PerPanel;
+    bool PerPanel = false;
 };
 
 std::span<const OutputFormat> OutputFormats();

@@ -90,7 +90,7 @@ png_text Text(const char* key, const std::string& value)
     return t;
 }
 
-double PerMetre(double pixelsPerUnit, bool millimetres) { return pixelsPerUnit * (millimetres ? 1000 : 1 / 0.0254); }
+double PerMetre(double pixelsPerUnit, Unit unit) { return pixelsPerUnit * FactsOf(unit).PerMetre; }
 
 const std::string kSoftware = "Grovanta " GROVANTA_VERSION;
 
@@ -108,11 +108,11 @@ double ReliefPixelsPerUnit(const Pattern& p)
     return pixels > kMostPixels ? ppu * std::sqrt(kMostPixels / pixels) : ppu;
 }
 
-bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, bool millimetres, SafeFileWriter& out)
+bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, SafeFileWriter& out)
 {
     const std::string title = "The carved panel, shaded"; // (named: see Text)
     const png_text texts[] = {Text("Title", title), Text("Software", kSoftware)};
-    const PngHeader h{picture.Width, picture.Height, 8, PNG_COLOR_TYPE_RGB, PerMetre(pixelsPerUnit, millimetres),
+    const PngHeader h{picture.Width, picture.Height, 8, PNG_COLOR_TYPE_RGB, PerMetre(pixelsPerUnit, unit),
                       texts, 2};
     auto rows = [](const void* source, int r, png_bytep row) {
         const auto* p = static_cast<const RgbImage*>(source);
@@ -123,11 +123,11 @@ bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, bool millimet
     return EncodePng(h, rows, &picture, row.data(), out);
 }
 
-bool WriteHeightPng(const HeightMap& map, bool millimetres, SafeFileWriter& out)
+bool WriteHeightPng(const HeightMap& map, Unit units, SafeFileWriter& out)
 {
     const double deepest = DeepestCut(map);
-    const std::string unit = millimetres ? "mm" : "in", title = "The carved panel's height";
-    const int digits = millimetres ? 3 : 4;
+    const std::string unit = FactsOf(units).Symbol, title = "The carved panel's height";
+    const int digits = FactsOf(units).CommentDecimals;
     const std::string depth = FormatFixed(deepest, digits), pixel = FormatFixed(1 / map.PixelsPerUnit, digits + 2);
     const std::string comment = "Height map of the carved panel: 65535 is the panel's top (0 " + unit +
                                 "), 0 is " + depth + " " + unit + " below it, evenly between; a pixel is " + pixel +
@@ -135,7 +135,7 @@ bool WriteHeightPng(const HeightMap& map, bool millimetres, SafeFileWriter& out)
     const png_text texts[] = {Text("Title", title), Text("Software", kSoftware),
                               Text("Comment", comment), Text("Deepest cut", depth), Text("Height unit", unit),
                               Text("Pixel size", pixel)};
-    const PngHeader h{map.Width, map.Height, 16, PNG_COLOR_TYPE_GRAY, PerMetre(map.PixelsPerUnit, millimetres), texts,
+    const PngHeader h{map.Width, map.Height, 16, PNG_COLOR_TYPE_GRAY, PerMetre(map.PixelsPerUnit, units), texts,
                       6};
     const HeightRows source{&map, deepest > 0 ? float(65535 / deepest) : 0.0f};
     auto rows = [](const void* from, int r, png_bytep row) {
@@ -162,10 +162,10 @@ size_t WriteReliefFiles(const SaveContext& c, const FileOfSet* files, SafeFileWr
         const bool shaded = std::strcmp(files[i].File->Suffix, "_Relief.png") == 0;
         bool ok;
         if (shaded) {
-            ok = WriteShadedPng(ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map)), ppu, p.Millimetres,
+            ok = WriteShadedPng(ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map)), ppu, p.Units,
                                 *targets[i]);
         } else {
-            ok = WriteHeightPng(map, p.Millimetres, *targets[i]);
+            ok = WriteHeightPng(map, p.Units, *targets[i]);
         }
         if (!ok) {
             // libpng fails by itself only when its memory runs out.

@@ -15,7 +15,7 @@ size_t WriteReliefFiles(const SaveContext& c, const FileOfSet* files, SafeFileWr
 double ReliefPixelsPerUnit(const Pattern& p);
 
 // The two files into writers already open (not committed).
-bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, bool millimetres, SafeFileWriter& out);
-bool WriteHeightPng(const HeightMap& map, bool millimetres, SafeFileWriter& out);
+bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, SafeFileWriter& out);
+bool WriteHeightPng(const HeightMap& map, Unit unit, SafeFileWriter& out);
 
 } // namespace grovanta

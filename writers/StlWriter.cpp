@@ -28,8 +28,6 @@ void PutFloat(std::vector<unsigned char>& out, float f)
 
 } // namespace
 
-double StlTolerance(bool millimetres) { return millimetres ? 0.02 : 0.001; }
-
 size_t WriteStlFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* const* targets, size_t n)
 {
     if (n == 0) return 0;
@@ -38,11 +36,11 @@ size_t WriteStlFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* con
     // The relief files' model, of the material alone.
     const HeightMap map = CarvedRelief(p, m, c.Options.Geometry, ReliefPixelsPerUnit(p));
     const ReliefSolid solid(map, double(p.BorderX), double(p.BorderY), p.PanelWidth, p.PanelHeight, m.StockThickness,
-                            StlTolerance(p.Millimetres));
+                            p.Facts().SolidTolerance);
     SafeFileWriter& out = *targets[0];
     // The header is free text that must not begin with "solid".
     std::string header = std::string("Grovanta carved panel, binary STL in ") +
-                         (p.Millimetres ? "millimetres" : "inches") + ", z 0 at the bottom";
+                         p.Facts().Plural + ", z 0 at the bottom";
     header.resize(80, ' ');
     std::vector<unsigned char> buffer(header.begin(), header.end());
     PutU32(buffer, uint32_t(solid.FacetCount()));

@@ -9,6 +9,5 @@ namespace grovanta {
 size_t WriteStlFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 // How far the solid's top may lie from the relief model: 0.001 in, 0.02 mm.
-double StlTolerance(bool millimetres);
 
 } // namespace grovanta

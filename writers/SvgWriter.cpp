@@ -25,10 +25,8 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
-int Decimals(const Pattern& p) { return p.Millimetres ? 4 : 5; }
 
-
-std::string Stroke(const Pattern& p) { return p.Millimetres ? "0.1" : "0.004"; }
+std::string Stroke(const Pattern& p) { return p.Facts().Hairline; }
 
 void AppendOutline(std::string& out, const Outline& o, int decimals)
 {
@@ -45,10 +43,10 @@ void AppendOutline(std::string& out, const Outline& o, int decimals)
 
 std::string SvgHead(const Pattern& p, const std::vector<std::string>& description)
 {
-    const std::string unit = p.Millimetres ? "mm" : "in";
+    const std::string unit = p.Facts().Symbol;
     std::string w, h;
-    AppendDecimal(w, double(p.PageWidth()), Decimals(p));
-    AppendDecimal(h, double(p.PageHeight()), Decimals(p));
+    AppendDecimal(w, double(p.PageWidth()), p.Facts().VectorDecimals);
+    AppendDecimal(h, double(p.PageHeight()), p.Facts().VectorDecimals);
     std::string s;
     s += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
@@ -75,10 +73,10 @@ void AppendSvgRegion(std::string& out, const Pattern& p, const Region& r)
 {
     // A region and its holes in one path, so a filled view keeps the holes.
     out += "      <path fill-rule=\"evenodd\" d=\"";
-    AppendOutline(out, r.Outer, Decimals(p));
+    AppendOutline(out, r.Outer, p.Facts().VectorDecimals);
     for (const Outline& hole : r.Holes) {
         out += ' ';
-        AppendOutline(out, hole, Decimals(p));
+        AppendOutline(out, hole, p.Facts().VectorDecimals);
     }
     out += "\"/>\n";
 }
@@ -87,7 +85,7 @@ std::string SvgLayerClose() { return "    </g>\n"; }
 
 std::string SvgTail(const Pattern& p)
 {
-    const int d = Decimals(p);
+    const int d = p.Facts().VectorDecimals;
     auto num = [&](long double v) {
         std::string t;
         AppendDecimal(t, double(v), d);

@@ -1,4 +1,5 @@
 #include "cli/CliRun.h"
+#include "engine/Report.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -97,9 +98,8 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     if (quietOnMemory && drawing->PreviewsSkipped() && q.formats.Has("bmp")) return kOutOfMemory;
     if (printReport)
         for (const std::string& line : drawing->Report) std::cout << line << "\n";
-    for (const std::string& line : drawing->Report)
-        if (line.find("PROBABLE PROBLEM") != std::string::npos)
-            Say("warning:" + line); // the report's own words, which begin with a space
+    for (const std::string& line : GrooveHeightWarnings(p))
+        Say("warning:" + line); // the report's own words, which begin with a space
     if (drawing->PreviewsSkipped()) Say("warning: previews skipped: " + drawing->PreviewError);
 
     FileSetOptions files = SaveOptionsOf(entries, q.formats);

@@ -1,46 +1,89 @@
 #include "engine/Report.h"
 
+#include <iterator>
+
 #include "base/NumberFormat.h"
 
 namespace grovanta {
 
+namespace {
+
+constexpr const char* kLabels[] = {
+    "Random Seed : ",
+    "   Panel Width, Height : ",
+    "   L/R and T/B Borders : ",
+    "   Groove Sets : ",
+    "   Three Layers is ",
+    "   Minimum & Maximum Groove Height : ",
+    "   Minimum & Maximum Cycle Widths : ",
+    "   Wobble Amplitude : ",
+    "   Wobbles per Line : ",
+    "   Progressive Wobble Shift is ",
+    "   Left / Right Symmetric is ",
+    "   Top Bottom Symmetric is ",
+    "   Variable Heights is ",
+    "   Evolutionary is ",
+    "   Cycle Width : ",
+    "   Cycle Height : ",
+    "   Groove X Offset : ",
+};
+static_assert(std::size(kLabels) == size_t(ReportLine::GrooveXOffset) + 1);
+
+} // namespace
+
+const char* ReportLabel(ReportLine line) { return kLabels[size_t(line)]; }
+
+std::string PanelUnitsLine(Unit unit) { return "Panel Parameters < all in " + std::string(FactsOf(unit).Name) + " >"; }
+
+const char* ReportChecked(bool on) { return on ? "CHECKED" : "UN-CHECKED"; }
+
+std::vector<std::string> GrooveHeightWarnings(const DesignParameters& p)
+{
+    std::vector<std::string> w;
+    if (p.MinGrooveHeight < p.GrooveSpacing)
+        w.push_back(" **** PROBABLE PROBLEM *** Minimum Groove Height is LESS than Groove Space");
+    if (static_cast<long double>(p.MaxGrooveHeight) > 3 * static_cast<long double>(p.GrooveSpacing))
+        w.push_back(" **** PROBABLE PROBLEM *** Maximum Groove Height is GREATER than 3x Groove Space");
+    return w;
+}
+
 std::vector<std::string> ParameterReport(const DesignParameters& p, char sep)
 {
     auto f3 = [&](long double v) { return FormatFixed(v, 3, 0, sep); };
-    auto checked = [](bool b) { return std::string(b ? "CHECKED" : "UN-CHECKED"); };
+    auto label = [](ReportLine line) { return std::string(ReportLabel(line)); };
+    auto checked = [&](ReportLine line, bool on) { return label(line) + ReportChecked(on); };
+    const std::string unit = FactsOf(p.Units).Name;
     std::vector<std::string> r;
     r.reserve(29);
-    r.push_back("Random Seed : " + FormatInt(p.Seed));
+    r.push_back(label(ReportLine::Seed) + FormatInt(p.Seed));
     r.push_back(" ");
-    r.push_back("Panel Parameters < all in " + std::string(FactsOf(p.Units).Name) + " >");
-    r.push_back("   Panel Width, Height : " + f3(p.PanelWidth) + "  " + f3(p.PanelHeight) + " ");
-    r.push_back("   L/R and T/B Borders : " + f3(p.BorderX) + "  " + f3(p.BorderY) + " ");
-    r.push_back("   Groove Sets : " + FormatInt(p.GrooveSets) + " <this gives Groove Space = " +
-                FormatFixed(p.GrooveSpacing, 3, 4, sep) + " " + FactsOf(p.Units).Name + ">");
-    r.push_back("   Three Layers is " + checked(p.ThreeLayers));
+    r.push_back(PanelUnitsLine(p.Units));
+    r.push_back(label(ReportLine::PanelSize) + f3(p.PanelWidth) + "  " + f3(p.PanelHeight) + " ");
+    r.push_back(label(ReportLine::Borders) + f3(p.BorderX) + "  " + f3(p.BorderY) + " ");
+    r.push_back(label(ReportLine::GrooveSets) + FormatInt(p.GrooveSets) + " <this gives Groove Space = " +
+                FormatFixed(p.GrooveSpacing, 3, 4, sep) + " " + unit + ">");
+    r.push_back(checked(ReportLine::ThreeLayers, p.ThreeLayers));
     r.push_back(" ");
-    r.push_back("Groove Parameters < all in " + std::string(FactsOf(p.Units).Name) + " >");
-    r.push_back("   Minimum & Maximum Groove Height : " + f3(p.MinGrooveHeight) + "  " + f3(p.MaxGrooveHeight));
-    r.push_back("   Minimum & Maximum Cycle Widths : " + f3(p.MinCycleWidth) + "   " + f3(p.MaxCycleWidth));
-    if (p.MinGrooveHeight < p.GrooveSpacing)
-        r.push_back(" **** PROBABLE PROBLEM *** Minimum Groove Height is LESS than Groove Space");
-    if (static_cast<long double>(p.MaxGrooveHeight) > 3 * static_cast<long double>(p.GrooveSpacing))
-        r.push_back(" **** PROBABLE PROBLEM *** Maximum Groove Height is GREATER than 3x Groove Space");
+    r.push_back("Groove Parameters < all in " + unit + " >");
+    r.push_back(label(ReportLine::GrooveHeights) + f3(p.MinGrooveHeight) + "  " + f3(p.MaxGrooveHeight));
+    r.push_back(label(ReportLine::CycleWidths) + f3(p.MinCycleWidth) + "   " + f3(p.MaxCycleWidth));
+    for (std::string& w : GrooveHeightWarnings(p)) r.push_back(std::move(w));
     r.push_back(" ");
     r.push_back("Wobble Controls");
-    r.push_back("   Wobble Amplitude : " + FormatFixed(p.WobbleAmpPercent, 0, 0, sep) + " % of Maximum Groove Height");
-    r.push_back("   Wobbles per Line : " + FormatFixed(p.WobblesPerLine, 0, 0, sep) + " ");
-    r.push_back("   Progressive Wobble Shift is " + checked(p.ProgressiveWobbleShift));
+    r.push_back(label(ReportLine::WobbleAmplitude) + FormatFixed(p.WobbleAmpPercent, 0, 0, sep) +
+                " % of Maximum Groove Height");
+    r.push_back(label(ReportLine::WobblesPerLine) + FormatFixed(p.WobblesPerLine, 0, 0, sep) + " ");
+    r.push_back(checked(ReportLine::ProgressiveWobbleShift, p.ProgressiveWobbleShift));
     r.push_back(" ");
     r.push_back("Groove Shape Controls");
-    r.push_back("   Left / Right Symmetric is " + checked(p.SymmetricLeftRight));
-    r.push_back("   Top Bottom Symmetric is " + checked(p.SymmetricTopBottom));
-    r.push_back("   Variable Heights is " + checked(p.VariableHeights));
-    r.push_back("   Evolutionary is " + checked(p.Evolutionary));
+    r.push_back(checked(ReportLine::LeftRightSymmetric, p.SymmetricLeftRight));
+    r.push_back(checked(ReportLine::TopBottomSymmetric, p.SymmetricTopBottom));
+    r.push_back(checked(ReportLine::VariableHeights, p.VariableHeights));
+    r.push_back(checked(ReportLine::Evolutionary, p.Evolutionary));
     r.push_back(" ");
-    r.push_back("   Cycle Width : " + FormatInt(p.CycleWidthPercent) + " %");
-    r.push_back("   Cycle Height : " + FormatInt(p.CycleHeightPercent) + " %");
-    r.push_back("   Groove X Offset : " + FormatInt(p.GrooveOffsetPercent) + " %");
+    r.push_back(label(ReportLine::CycleWidth) + FormatInt(p.CycleWidthPercent) + " %");
+    r.push_back(label(ReportLine::CycleHeight) + FormatInt(p.CycleHeightPercent) + " %");
+    r.push_back(label(ReportLine::GrooveXOffset) + FormatInt(p.GrooveOffsetPercent) + " %");
     r.push_back(" ");
     return r;
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/Report.h"
 #include "model/Fields.h"
 #include "model/LayoutFile.h"
 #include "base/SafeFile.h"
@@ -337,12 +338,13 @@ DesignLoad ParseReport(const std::string& text, char sep)
 {
     const std::vector<std::string> lines = SplitLines(text);
     std::string rest;
-    if (!LineAfter(lines, "Random Seed : ", rest)) return Fail("not a report of a saved set: no \"Random Seed\" line");
+    if (!LineAfter(lines, ReportLabel(ReportLine::Seed), rest))
+        return Fail("not a report of a saved set: no \"Random Seed\" line");
     const std::string seed = rest;
     bool mm;
-    if (LineAfter(lines, "Panel Parameters < all in inch >", rest))
+    if (LineAfter(lines, PanelUnitsLine(Unit::Inch), rest))
         mm = false;
-    else if (LineAfter(lines, "Panel Parameters < all in mm >", rest))
+    else if (LineAfter(lines, PanelUnitsLine(Unit::Millimetre), rest))
         mm = true;
     else
         return Fail("the report names no unit system (\"< all in inch >\" or \"< all in mm >\")");
@@ -363,62 +365,63 @@ DesignLoad ParseReport(const std::string& text, char sep)
         return n.Ok;
     };
     struct Pair {
-        const char* prefix;
+        ReportLine prefix;
         FloatEntry Entries::*a;
         FloatEntry Entries::*b;
         const char* what;
     };
     const Pair pairs[] = {
-        {"   Panel Width, Height : ", &Entries::PanelWidth, &Entries::PanelHeight, "panel size"},
-        {"   L/R and T/B Borders : ", &Entries::BorderX, &Entries::BorderY, "borders"},
-        {"   Minimum & Maximum Groove Height : ", &Entries::MinHeight, &Entries::MaxHeight,
-         "groove heights"},
-        {"   Minimum & Maximum Cycle Widths : ", &Entries::MinCycleWidth, &Entries::MaxCycleWidth,
-         "cycle widths"},
+        {ReportLine::PanelSize, &Entries::PanelWidth, &Entries::PanelHeight, "panel size"},
+        {ReportLine::Borders, &Entries::BorderX, &Entries::BorderY, "borders"},
+        {ReportLine::GrooveHeights, &Entries::MinHeight, &Entries::MaxHeight, "groove heights"},
+        {ReportLine::CycleWidths, &Entries::MinCycleWidth, &Entries::MaxCycleWidth, "cycle widths"},
     };
     if (!number(&Entries::Seed, seed, "seed")) return Fail(r.Error());
     for (const Pair& p : pairs) {
-        if (!LineAfter(lines, p.prefix, rest)) return Fail(std::string("the report has no line for the ") + p.what);
+        if (!LineAfter(lines, ReportLabel(p.prefix), rest))
+            return Fail(std::string("the report has no line for the ") + p.what);
         const std::vector<std::string> w = Words(rest);
         if (w.size() != 2) return Fail(std::string("the report's line for the ") + p.what + " does not hold two numbers");
         if (!number(p.a, w[0], p.what) || !number(p.b, w[1], p.what)) return Fail(r.Error());
     }
     struct Single {
-        const char* prefix;
+        ReportLine prefix;
         FloatEntry Entries::*field;
         const char* what;
     };
     const Single singles[] = {
-        {"   Groove Sets : ", &Entries::GrooveSets, "groove sets"},
-        {"   Wobble Amplitude : ", &Entries::WobbleAmplitude, "wobble amplitude"},
-        {"   Wobbles per Line : ", &Entries::WobblesPerLine, "wobbles per line"},
-        {"   Cycle Width : ", &Entries::CycleWidth, "cycle width"},
-        {"   Cycle Height : ", &Entries::CycleHeight, "cycle height"},
-        {"   Groove X Offset : ", &Entries::GrooveXOffset, "groove X offset"},
+        {ReportLine::GrooveSets, &Entries::GrooveSets, "groove sets"},
+        {ReportLine::WobbleAmplitude, &Entries::WobbleAmplitude, "wobble amplitude"},
+        {ReportLine::WobblesPerLine, &Entries::WobblesPerLine, "wobbles per line"},
+        {ReportLine::CycleWidth, &Entries::CycleWidth, "cycle width"},
+        {ReportLine::CycleHeight, &Entries::CycleHeight, "cycle height"},
+        {ReportLine::GrooveXOffset, &Entries::GrooveXOffset, "groove X offset"},
     };
     for (const Single& s : singles) {
-        if (!LineAfter(lines, s.prefix, rest)) return Fail(std::string("the report has no line for the ") + s.what);
+        if (!LineAfter(lines, ReportLabel(s.prefix), rest))
+            return Fail(std::string("the report has no line for the ") + s.what);
         const std::vector<std::string> w = Words(rest);
         if (w.empty() || !number(s.field, w[0], s.what)) return Fail(r.Error().empty() ? "bad " + std::string(s.what) : r.Error());
     }
     struct Switch {
-        const char* prefix;
+        ReportLine prefix;
         bool Entries::*flag;
         const char* what;
     };
     const Switch switches[] = {
-        {"   Three Layers is ", &Entries::ThreeLayers, "three layers"},
-        {"   Progressive Wobble Shift is ", &Entries::ProgressiveWobbleShift, "progressive wobble shift"},
-        {"   Left / Right Symmetric is ", &Entries::SymmetricLeftRight, "left/right symmetry"},
-        {"   Top Bottom Symmetric is ", &Entries::SymmetricTopBottom, "top/bottom symmetry"},
-        {"   Variable Heights is ", &Entries::VariableHeights, "variable heights"},
-        {"   Evolutionary is ", &Entries::Evolutionary, "evolutionary pattern"},
+        {ReportLine::ThreeLayers, &Entries::ThreeLayers, "three layers"},
+        {ReportLine::ProgressiveWobbleShift, &Entries::ProgressiveWobbleShift, "progressive wobble shift"},
+        {ReportLine::LeftRightSymmetric, &Entries::SymmetricLeftRight, "left/right symmetry"},
+        {ReportLine::TopBottomSymmetric, &Entries::SymmetricTopBottom, "top/bottom symmetry"},
+        {ReportLine::VariableHeights, &Entries::VariableHeights, "variable heights"},
+        {ReportLine::Evolutionary, &Entries::Evolutionary, "evolutionary pattern"},
     };
     for (const Switch& s : switches) {
-        if (!LineAfter(lines, s.prefix, rest)) return Fail(std::string("the report has no line for the ") + s.what);
-        if (rest == "CHECKED")
+        if (!LineAfter(lines, ReportLabel(s.prefix), rest))
+            return Fail(std::string("the report has no line for the ") + s.what);
+        if (rest == ReportChecked(true))
             e.*s.flag = true;
-        else if (rest == "UN-CHECKED")
+        else if (rest == ReportChecked(false))
             e.*s.flag = false;
         else
             return Fail(std::string("the report's line for the ") + s.what + " is neither CHECKED nor UN-CHECKED");

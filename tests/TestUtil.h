@@ -1,11 +1,14 @@
 #pragma once
 // Small helpers shared by the test suites.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 #ifdef _WIN32
 #include <process.h>
 #else
@@ -106,6 +109,33 @@ inline ProcessResult RunCommand(const std::string& command, const std::filesyste
     r.out = ReadFile(out);
     r.err = ReadFile(err);
     return r;
+}
+
+#ifdef GROVANTA_CLI_PATH
+// Runs the command-line program with the arguments (a shell's words), in
+// `cwd`; `env` goes before the program ("LC_ALL=de_DE.UTF-8").
+inline ProcessResult RunCli(const std::string& args, const std::filesystem::path& cwd = {}, const std::string& env = "")
+{
+    return RunCommand(env + " '" GROVANTA_CLI_PATH "' " + args, cwd);
+}
+#endif
+
+// The names of a folder's entries, sorted.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder's files by name, with their bytes; hidden ones left out.
+inline std::map<std::string, std::string> FolderFiles(const std::filesystem::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string()[0] != '.') files[e.path().filename().string()] = ReadFile(e.path());
+    return files;
 }
 
 // How many uniform draws lead from the seed to the state; -1 if none within the limit.

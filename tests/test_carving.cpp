@@ -486,8 +486,7 @@ TEST(JobSize, TheQuickEstimateIsNearThePlannedOneAndRunawaysAreRefused)
         EXPECT_TRUE(CheckJobSize(d.Grooves, m, "--force").Ok()) << design;
     }
     testutil::TempDir dir("grovanta_runaway");
-    const testutil::ProcessResult r = testutil::RunCommand(
-        "'" GROVANTA_CLI_PATH "' --mm --formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.01 --stepover 10",
+    const testutil::ProcessResult r = testutil::RunCli("--mm --formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.01 --stepover 10",
         dir.path);
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find("would cut for about"), std::string::npos) << r.err;
@@ -630,8 +629,7 @@ TEST(CarvingWarnings, EachFiresWhereItsEffectIsAndNowhereElse)
 TEST(CarvingWarnings, GoToStandardErrorAndTheProgramsNeverTheReport)
 {
     testutil::TempDir dir("grovanta_carve");
-    const testutil::ProcessResult r = testutil::RunCommand(
-        "'" GROVANTA_CLI_PATH "' --formats eps,gcode --stock-thickness 0.25 --basename W", dir.path);
+    const testutil::ProcessResult r = testutil::RunCli("--formats eps,gcode --stock-thickness 0.25 --basename W", dir.path);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("W: warning: layer 2 cuts 0.200 in deep, leaving 0.050 in of the 0.250 in stock"),
               std::string::npos)
@@ -640,7 +638,7 @@ TEST(CarvingWarnings, GoToStandardErrorAndTheProgramsNeverTheReport)
     EXPECT_EQ(testutil::ReadFile(dir.path / "W.txt").find("stock"), std::string::npos);
     // Carving with an end mill is refused before anything is drawn.
     const testutil::ProcessResult flat =
-        testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats gcode --tool-shape flat --basename F", dir.path);
+        testutil::RunCli("--formats gcode --tool-shape flat --basename F", dir.path);
     EXPECT_EQ(flat.code, 2);
     EXPECT_NE(flat.err.find("ball-nose or a V-bit"), std::string::npos) << flat.err;
     EXPECT_FALSE(fs::exists(dir.path / "F.txt"));

@@ -29,11 +29,7 @@ CliParse Parse(std::vector<std::string> args, char sep = '.')
 }
 
 using CliRun = testutil::ProcessResult;
-
-CliRun RunCli(const std::string& args, const fs::path& cwd, const std::string& env = "")
-{
-    return testutil::RunCommand(env + " '" GROVANTA_CLI_PATH "' " + args, cwd);
-}
+using testutil::RunCli;
 
 using testutil::TempDir;
 
@@ -225,9 +221,8 @@ TEST(CliParse, OutputChoices)
 TEST(CliProgram, VectorFormatsBesideTheDefaultSet)
 {
     auto names = [](const fs::path& dir) {
-        std::set<std::string> v;
-        for (const auto& e : fs::directory_iterator(dir)) v.insert(e.path().filename().string());
-        return v;
+        const std::vector<std::string> v = testutil::FolderNames(dir);
+        return std::set<std::string>(v.begin(), v.end());
     };
     TempDir dir;
     CliRun r = RunCli("--formats eps,bmp,svg,dxf", dir.path);

@@ -21,13 +21,7 @@ namespace {
 using testutil::ReadFile;
 using testutil::TempDir;
 
-std::vector<std::string> Names(const fs::path& dir)
-{
-    std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
-}
+std::vector<std::string> Names(const fs::path& dir) { return testutil::FolderNames(dir); }
 
 } // namespace
 

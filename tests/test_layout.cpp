@@ -32,18 +32,7 @@ const char* const kCabinet = "name,width,height,x,y\n"
                              "Right,100,140,206,0\n"
                              "Drawer,306,60,0,143\n";
 
-testutil::ProcessResult Cli(const std::string& args, const fs::path& cwd)
-{
-    return testutil::RunCommand("'" GROVANTA_CLI_PATH "' " + args, cwd);
-}
 
-std::vector<std::string> FilesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 } // namespace
 
@@ -181,11 +170,11 @@ TEST(Layout, EachPanelsProgramsCarveTheFrontsReliefOnThatPanel)
     testutil::WriteFile(dir.path / "cabinet.csv", kCabinet);
     const std::string words = "--mm --border-x 20 --border-y 20 --groove-sets 3 --seed 321 --wobbles-per-line 1";
     const testutil::ProcessResult run =
-        Cli(words + " --layout cabinet.csv --formats eps,gcode,svg,dxf,relief --basename K --out out", dir.path);
+        testutil::RunCli(words + " --layout cabinet.csv --formats eps,gcode,svg,dxf,relief --basename K --out out", dir.path);
     ASSERT_EQ(run.code, 0) << run.err;
 
     // The files: the front's own once, the per-panel formats per panel.
-    const std::vector<std::string> files = FilesIn(dir.path / "out");
+    const std::vector<std::string> files = testutil::FolderNames(dir.path / "out");
     auto has = [&](const std::string& n) { return std::find(files.begin(), files.end(), n) != files.end(); };
     for (const char* n : {"K.txt", "K_All.EPS", "K_L3.EPS", "K_Layout.png", "K_Layout.txt"}) EXPECT_TRUE(has(n)) << n;
     for (const char* n : {"K_L1.nc", "K_L1.svg", "K_All.dxf", "K_Relief.png", "K_L1.BMP"}) EXPECT_FALSE(has(n)) << n;
@@ -299,7 +288,7 @@ TEST(Layout, AnOverviewAndACutListOfTheFront)
 {
     testutil::TempDir dir("grovanta_layout_overview");
     testutil::WriteFile(dir.path / "cabinet.csv", kCabinet);
-    const testutil::ProcessResult run = Cli(
+    const testutil::ProcessResult run = testutil::RunCli(
         "--mm --border-x 20 --border-y 20 --groove-sets 3 --layout cabinet.csv --formats svg --basename V", dir.path);
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("Layout V: 4 panels, the cut list in V_Layout.txt"), std::string::npos) << run.out;
@@ -352,7 +341,7 @@ for x, y in [(int(a), int(b)) for a, b in (p.split(",") for p in sys.argv[2:])]:
     for (const char* row : {"Left      100.000    140.000    0.000      0.000", "Middle    100.000    140.000    103.000    0.000",
                             "Drawer    306.000    60.000     0.000      143.000"})
         EXPECT_NE(list.find(row), std::string::npos) << list;
-    const testutil::ProcessResult gcode = Cli("--mm --border-x 20 --border-y 20 --groove-sets 3 --layout cabinet.csv "
+    const testutil::ProcessResult gcode = testutil::RunCli("--mm --border-x 20 --border-y 20 --groove-sets 3 --layout cabinet.csv "
                                               "--formats gcode --basename G", dir.path);
     ASSERT_EQ(gcode.code, 0) << gcode.err;
     // "G-code G_Left L1: 9 grooves, cutting 1234.5 mm, rapid 45.6 mm, about 2 min 3 s"
@@ -388,7 +377,7 @@ TEST(Layout, ABadLayoutIsAClearErrorAndWritesNothing)
         testutil::TempDir dir("grovanta_layout_bad");
         testutil::WriteFile(dir.path / "cabinet.csv", c.csv);
         const testutil::ProcessResult run =
-            Cli("--mm --layout cabinet.csv --formats eps,bmp,gcode,svg,relief --out out --basename B", dir.path);
+            testutil::RunCli("--mm --layout cabinet.csv --formats eps,bmp,gcode,svg,relief --out out --basename B", dir.path);
         EXPECT_EQ(run.code, 2) << c.name;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(fs::exists(dir.path / "out")) << c.name << ": something was written";
@@ -399,7 +388,7 @@ TEST(Layout, ABadLayoutIsAClearErrorAndWritesNothing)
                         R"({"format": "grovanta-design", "version": 1, "units": "mm",
                            "layout": [{"name": "A", "width": "10", "height": "10", "x": "0", "y": "0"},
                                       {"name": "B", "width": "10", "height": "10", "x": "5", "y": "5"}]})");
-    const testutil::ProcessResult run = Cli("--design d.grovanta --out out", dir.path);
+    const testutil::ProcessResult run = testutil::RunCli("--design d.grovanta --out out", dir.path);
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("the panels \"A\" and \"B\" overlap"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir.path / "out"));
@@ -426,7 +415,7 @@ TEST(Layout, ALayoutConvertedToTheOtherUnitIsOneOrIsRefused)
         testutil::WriteFile(dir.path / "strips.grovanta",
                             std::string(R"({"format": "grovanta-design", "version": 1, "units": "mm", "layout": [)") +
                                 c.panels + "]}");
-        const testutil::ProcessResult run = Cli("--layout strips.grovanta --formats svg --out out", dir.path);
+        const testutil::ProcessResult run = testutil::RunCli("--layout strips.grovanta --formats svg --out out", dir.path);
         if (c.error == nullptr) {
             EXPECT_EQ(run.code, 0) << run.err;
         } else {
@@ -452,7 +441,7 @@ TEST(Layout, ABatchWritesEachSeedsPanelsAndAnotherLayoutReplacesTheSizeGiven)
     testutil::TempDir dir("grovanta_layout_batch");
     testutil::WriteFile(dir.path / "two.csv", "name,width,height,x,y\nA,60,40,0,0\nB,60,40,63,0\n");
     const testutil::ProcessResult run =
-        Cli("--mm --panel-width 400 --layout two.csv --border-x 15 --border-y 15 --groove-sets 2 --seeds 101,102 "
+        testutil::RunCli("--mm --panel-width 400 --layout two.csv --border-x 15 --border-y 15 --groove-sets 2 --seeds 101,102 "
             "-j 2 --formats gcode --basename S --out out",
             dir.path);
     ASSERT_EQ(run.code, 0) << run.err;

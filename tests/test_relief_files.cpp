@@ -57,8 +57,7 @@ TEST_P(ReliefFiles, PillowReadsTheHeightMapTheModelMakesAndAPictureLitFromTheUpp
 {
     const ReliefCase& c = GetParam();
     testutil::TempDir dir("grovanta_relief");
-    const testutil::ProcessResult run = testutil::RunCommand(
-        "'" GROVANTA_CLI_PATH "' --formats relief --basename R " + std::string(c.args), dir.path);
+    const testutil::ProcessResult run = testutil::RunCli("--formats relief --basename R " + std::string(c.args), dir.path);
     ASSERT_EQ(run.code, 0) << run.err;
 
     // The same design drawn here, and its relief model.

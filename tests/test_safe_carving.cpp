@@ -26,10 +26,7 @@ using testutil::InterpretedMove;
 
 namespace {
 
-testutil::ProcessResult Cli(const std::string& args, const fs::path& dir)
-{
-    return testutil::RunCommand("'" GROVANTA_CLI_PATH "' " + args, dir);
-}
+
 
 // The grooves of a carving program: the feed moves between two rapids.
 std::vector<std::vector<InterpretedMove>> Grooves(const std::vector<InterpretedMove>& moves)
@@ -101,7 +98,7 @@ TEST(SafeCarving, TheProgramsKeepToThePlungeRateTheRampsThePanelAndTheClampArea)
     for (const CarvedDesign& d : designs) {
         SCOPED_TRACE(d.name);
         testutil::TempDir dir("grovanta_safe");
-        const testutil::ProcessResult r = Cli(std::string(d.args) + " --formats gcode --basename S", dir.path);
+        const testutil::ProcessResult r = testutil::RunCli(std::string(d.args) + " --formats gcode --basename S", dir.path);
         ASSERT_EQ(r.code, 0) << r.err;
         if (std::string_view(d.name) != "vbit") {
             EXPECT_EQ(r.err, "") << "the start design warns";
@@ -183,7 +180,7 @@ TEST(SafeCarving, LimitsAreKeptOrRefusedBeforeAnythingIsWritten)
     testutil::TempDir dir("grovanta_limits");
     // A 30 degree V-bit would go 37.32 mm deep into a 19 mm board.
     const fs::path refused = dir.path / "refused";
-    testutil::ProcessResult r = Cli("--mm --panel-width 400 --panel-height 700 --tool-shape vbit --vbit-angle 30 "
+    testutil::ProcessResult r = testutil::RunCli("--mm --panel-width 400 --panel-height 700 --tool-shape vbit --vbit-angle 30 "
                                     "--formats eps,bmp,gcode --out '" + refused.string() + "' --basename V",
                                     dir.path);
     EXPECT_EQ(r.code, 2) << r.err;
@@ -191,7 +188,7 @@ TEST(SafeCarving, LimitsAreKeptOrRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(!fs::exists(refused) || fs::is_empty(refused)) << "files were written";
 
     // Carving held to 0.1 in: no feed move deeper (the profile goes to 0.2).
-    r = Cli("--max-depth 0.1 --formats gcode --basename D", dir.path);
+    r = testutil::RunCli("--max-depth 0.1 --formats gcode --basename D", dir.path);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("held at the maximum depth"), std::string::npos) << r.out;
     double deepest = 0;
@@ -207,12 +204,12 @@ TEST(SafeCarving, LimitsAreKeptOrRefusedBeforeAnythingIsWritten)
     EXPECT_LE(deepest, -0.1 + 1e-9) << "the limit should be reached";
 
     // A spindle that does not turn: no program.
-    r = Cli("--spindle 0 --formats gcode --basename Z", dir.path);
+    r = testutil::RunCli("--spindle 0 --formats gcode --basename Z", dir.path);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("the spindle speed is 0"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.path / "Z.txt"));
     // (Without programs the spindle does not matter.)
-    EXPECT_EQ(Cli("--spindle 0 --formats svg --basename Z", dir.path).code, 0);
+    EXPECT_EQ(testutil::RunCli("--spindle 0 --formats svg --basename Z", dir.path).code, 0);
 
     // Options the settings do not use are named, once each.
     struct Unused {
@@ -283,9 +280,9 @@ TEST(SafeCarving, TheJobProgramIsTheLayersInOne)
                                      "--groove-sets 6 --depth-l1 0.2 --layer-order deepest "}) {
         SCOPED_TRACE(strategy);
         testutil::TempDir dir("grovanta_job");
-        ASSERT_EQ(Cli(std::string(strategy) + "--formats gcode --basename L", dir.path).code, 0);
+        ASSERT_EQ(testutil::RunCli(std::string(strategy) + "--formats gcode --basename L", dir.path).code, 0);
         const testutil::ProcessResult job =
-            Cli(std::string(strategy) + "--formats gcode --program job --basename J", dir.path);
+            testutil::RunCli(std::string(strategy) + "--formats gcode --program job --basename J", dir.path);
         ASSERT_EQ(job.code, 0) << job.err;
         EXPECT_FALSE(fs::exists(dir.path / "J_L1.nc"));
         const std::string text = testutil::ReadFile(dir.path / "J_Job.nc");
@@ -397,7 +394,7 @@ TEST(SafeCarving, SettingsThatCannotCutAreRefusedUpFront)
     for (const Case& c : cases) {
         const fs::path out = dir.path / "out";
         fs::remove_all(out);
-        const testutil::ProcessResult r = Cli(std::string(c.args) + " --basename R --out out", dir.path);
+        const testutil::ProcessResult r = testutil::RunCli(std::string(c.args) + " --basename R --out out", dir.path);
         EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
         if (c.says != nullptr) {
             EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
@@ -414,17 +411,17 @@ TEST(SafeCarving, AJobOfWeeksIsNeverPlannedUnasked)
     testutil::TempDir dir("grovanta_weeks");
     testutil::WriteFile(dir.path / "ok.csv", "name,width,height,x,y\nA,100,100,0,0\nB,100,100,103,0\n");
     const std::string runaway = "--mm --strategy pocket --tool-shape flat --tool-diameter 0.01 --step-down 0.001 ";
-    testutil::ProcessResult r = Cli(runaway + "--layout ok.csv --formats svg --basename L", dir.path);
+    testutil::ProcessResult r = testutil::RunCli(runaway + "--layout ok.csv --formats svg --basename L", dir.path);
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string list = testutil::ReadFile(dir.path / "L_Layout.txt");
     EXPECT_NE(list.find("No machining times: the tool paths of panel \"A\" would cut for about "), std::string::npos)
         << list;
     EXPECT_NE(list.find("none were planned (--force plans them)"), std::string::npos) << list;
-    r = Cli(runaway + "--formats relief --basename R", dir.path);
+    r = testutil::RunCli(runaway + "--formats relief --basename R", dir.path);
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find("the relief's tool paths would cut for about"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.path / "R.txt"));
-    r = Cli(runaway + "--layout ok.csv --formats relief --basename LR", dir.path);
+    r = testutil::RunCli(runaway + "--layout ok.csv --formats relief --basename LR", dir.path);
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_FALSE(fs::exists(dir.path / "LR.txt"));
 }

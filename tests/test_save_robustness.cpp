@@ -59,13 +59,7 @@ std::vector<std::string> Temporaries(const fs::path& dir)
     return v;
 }
 
-std::map<std::string, std::string> Files(const fs::path& dir)
-{
-    std::map<std::string, std::string> m;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] != '.') m[e.path().filename().string()] = testutil::ReadFile(e.path());
-    return m;
-}
+std::map<std::string, std::string> Files(const fs::path& dir) { return testutil::FolderFiles(dir); }
 
 } // namespace
 

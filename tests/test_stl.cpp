@@ -67,7 +67,7 @@ TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
     const StlCase& c = GetParam();
     testutil::TempDir dir("grovanta_stl");
     const testutil::ProcessResult run =
-        testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats stl --basename S " + std::string(c.args), dir.path);
+        testutil::RunCli("--formats stl --basename S " + std::string(c.args), dir.path);
     ASSERT_EQ(run.code, 0) << run.err;
     const fs::path stl = dir.path / "S.stl";
     ASSERT_TRUE(fs::exists(stl));
@@ -165,8 +165,7 @@ TEST(Stl, EachPanelOfALayoutIsASolidAndACutThroughTheStockIsRefused)
 {
     testutil::TempDir dir("grovanta_stl_layout");
     testutil::WriteFile(dir.path / "cab.csv", "name,width,height,x,y\nLeft,100,140,0,0\nRight,100,140,103,0\n");
-    const testutil::ProcessResult run = testutil::RunCommand(
-        "'" GROVANTA_CLI_PATH "' --mm --groove-sets 4 --layout cab.csv --formats stl --basename K", dir.path);
+    const testutil::ProcessResult run = testutil::RunCli("--mm --groove-sets 4 --layout cab.csv --formats stl --basename K", dir.path);
     ASSERT_EQ(run.code, 0) << run.err;
     for (const char* panel : {"K_Left.stl", "K_Right.stl"}) {
         ASSERT_TRUE(fs::exists(dir.path / panel)) << panel;
@@ -179,7 +178,7 @@ TEST(Stl, EachPanelOfALayoutIsASolidAndACutThroughTheStockIsRefused)
 
     testutil::TempDir thin("grovanta_stl_thin");
     const testutil::ProcessResult through =
-        testutil::RunCommand("'" GROVANTA_CLI_PATH "' --formats stl --stock-thickness 0.15 --basename T", thin.path);
+        testutil::RunCli("--formats stl --stock-thickness 0.15 --basename T", thin.path);
     EXPECT_EQ(through.code, 2) << through.err;
     EXPECT_NE(through.err.find("through the stock"), std::string::npos) << through.err;
     EXPECT_TRUE(fs::is_empty(thin.path));

@@ -21,10 +21,7 @@ const std::string kCommon = " --groove-sets 3 --arc-tolerance 0 --formats eps,bm
 const std::string kAlongX = "--panel-width 6 --panel-height 4 --border-x 1 --border-y 0.75" + kCommon;
 const std::string kAlongY = "--panel-width 4 --panel-height 6 --border-x 0.75 --border-y 1 --orientation along-y" + kCommon;
 
-testutil::ProcessResult Cli(const std::string& args, const fs::path& cwd)
-{
-    return testutil::RunCommand("'" GROVANTA_CLI_PATH "' " + args, cwd);
-}
+
 
 } // namespace
 
@@ -33,9 +30,9 @@ TEST(Upright, EveryFileForAMachineIsTheAlongXFileTurnedAQuarter)
     testutil::TempDir dir("grovanta_upright");
     fs::create_directories(dir.path / "x");
     fs::create_directories(dir.path / "y");
-    const testutil::ProcessResult x = Cli(kAlongX + " --basename X", dir.path / "x");
+    const testutil::ProcessResult x = testutil::RunCli(kAlongX + " --basename X", dir.path / "x");
     ASSERT_EQ(x.code, 0) << x.err;
-    const testutil::ProcessResult y = Cli(kAlongY + " --basename Y", dir.path / "y");
+    const testutil::ProcessResult y = testutil::RunCli(kAlongY + " --basename Y", dir.path / "y");
     ASSERT_EQ(y.code, 0) << y.err;
 
     // The moves: each cutting move of the upright program is the along-X
@@ -117,10 +114,10 @@ TEST(Upright, ALayoutsPanelsAreTheAlongXPanelsTurned)
     testutil::WriteFile(dir.path / "y" / "cab.csv", "name,width,height,x,y\nLeft,140,100,0,0\nRight,140,100,0,103\n");
     const std::string common = " --mm --groove-sets 4 --border-x 20 --border-y 15 --arc-tolerance 0 --layout cab.csv "
                                "--formats gcode,relief --basename K";
-    const testutil::ProcessResult x = Cli(common, dir.path / "x");
+    const testutil::ProcessResult x = testutil::RunCli(common, dir.path / "x");
     ASSERT_EQ(x.code, 0) << x.err;
     const testutil::ProcessResult y =
-        Cli(" --orientation along-y --border-x 15 --border-y 20" + common.substr(0, common.find(" --border-x")) +
+        testutil::RunCli(" --orientation along-y --border-x 15 --border-y 20" + common.substr(0, common.find(" --border-x")) +
                 common.substr(common.find(" --arc-tolerance")),
             dir.path / "y");
     ASSERT_EQ(y.code, 0) << y.err;

@@ -1,110 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <QCheckBox>
-#include <QClipboard>
-#include <QComboBox>
-#include <QPushButton>
-#include <QToolButton>
-#include <QFocusEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
-#include <QMenu>
-#include <QProgressBar>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QWheelEvent>
-#include <QPlainTextEdit>
-#include <QSignalSpy>
-#include <QDialog>
-#include <QGroupBox>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QTest>
-#include <atomic>
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <set>
-#include <thread>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
-#include "tests/DrawTestUtil.h"
-#include "engine/Raster.h"
-#include "engine/Report.h"
-#include "app/FieldControls.h"
-#include "app/CarvedPage.h"
-#include "engine/Draw.h"
-#include "model/Entries.h"
-#include "model/Translate.h"
-#include "app/LayerView.h"
-#include "app/LayoutPage.h"
-#include "cam/Relief.h"
-#include "app/ReliefView3D.h"
-#include "cam/ReliefPicture.h"
-#include "app/MainWindow.h"
-#include "NumberField/NumberField.h"
-#include "tests/HostileDesigns.h"
-#include "tests/TestUtil.h"
-#include "app/WindowStyle.h"
+// The main window: its pages, fields, saves and drawing, as a user meets them.
+#include "tests/GuiTestUtil.h"
 
 using namespace grovanta;
+using namespace guitest;
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void LeaveField(QWidget* w)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &out);
-}
-
-void EnterField(QWidget* w, Qt::FocusReason reason)
-{
-    QFocusEvent in(QEvent::FocusIn, reason);
-    QApplication::sendEvent(w, &in);
-}
-
-using testutil::ReadFile;
-
-// The window's controls by their names (a field's control is named by its key).
-template <class T = QWidget> T* Named(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-NumberField* Spin(QWidget& w, const char* key) { return Named<NumberField>(w, key); }
-QCheckBox* Check(QWidget& w, const char* key) { return Named<QCheckBox>(w, key); }
-std::vector<QToolButton*> Thumbs(QWidget& w)
-{
-    std::vector<QToolButton*> thumbs;
-    for (int k = 0; k < 16; ++k) thumbs.push_back(Named<QToolButton>(w, ("seed-thumbnail-" + std::to_string(k)).c_str()));
-    return thumbs;
-}
-
-struct TempDir : testutil::TempDir {
-    QString Prefix() const { return QString::fromStdString(testutil::TempDir::Prefix()); }
-};
-
-// A window whose dialogs are recorded instead of shown.
-struct Window {
-    MainWindow form;
-    QStringList errors, notices;
-    explicit Window(const QStringList& args = {"grovanta"}) : form(args)
-    {
-        form.ReportError = [this](const QString& m) { errors << m; };
-        form.ReportNotice = [this](const QString& m) { notices << m; };
-    }
-};
-
-} // namespace
 
 TEST(Window, StartupInInches)
 {
@@ -120,7 +20,10 @@ TEST(Window, StartupInInches)
     EXPECT_TRUE(f.SavePath().endsWith('/'));
     EXPECT_FALSE(f.SavePath().contains("c:"));
     EXPECT_EQ(Named<QTabWidget>(f, "pages")->currentIndex(), 0);
-    EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->toPlainText().split('\n').size(), 18);
+    // Before the first draw the memo holds the notes, line for line.
+    QStringList notes;
+    for (const std::string& line : NotesText()) notes << QString::fromStdString(line);
+    EXPECT_EQ(Named<QPlainTextEdit>(f, "notes")->toPlainText(), notes.join('\n'));
     EXPECT_EQ(f.DrawCount(), 0); // start-up does not draw
     EXPECT_EQ(f.Parameters().Units, Unit::Inch);
     // Every row of the field table has its control, named by its key.
@@ -219,78 +122,6 @@ TEST(Window, UnitSwitchThroughTheWidgets)
     EXPECT_EQ(Named<QLabel>(f, "spacing")->text(), "Groove Spacing : 0.333 inch");
 }
 
-TEST(SpinEdit, KeysFocusAndChanges)
-{
-    NumberField s;
-    EXPECT_EQ(s.text(), "0.0");
-    s.setMinimum(1);
-    s.setMaximum(3000);
-    QSignalSpy changes(&s, &NumberField::valueChanged);
-    s.setValue(24);
-    EXPECT_EQ(s.text(), "24.000");
-    EXPECT_EQ(changes.count(), 1);
-    s.setValue(24); // same text: nothing
-    EXPECT_EQ(changes.count(), 1);
-
-    // Refused keys change nothing; Enter inserts nothing.
-    s.setText("");
-    changes.clear();
-    QTest::keyClicks(&s, "a/ ");
-    QTest::keyClick(&s, Qt::Key_Return);
-    EXPECT_EQ(s.text(), "");
-    EXPECT_EQ(changes.count(), 0);
-
-    // Focus exit commits: clamped and formatted.
-    QTest::keyClicks(&s, "5000");
-    EXPECT_EQ(s.value(), 3000);
-    EXPECT_EQ(s.text(), "5000");
-    LeaveField(&s);
-    EXPECT_EQ(s.text(), "3000.000");
-
-    // At the limit a step changes nothing and raises nothing.
-    changes.clear();
-    QTest::keyClick(&s, Qt::Key_Up);
-    EXPECT_EQ(changes.count(), 0);
-    QTest::keyClick(&s, Qt::Key_Down);
-    EXPECT_EQ(s.text(), "2999.000");
-
-}
-
-TEST(SpinEdit, EditorDisabledReadOnlyAndSelection)
-{
-    NumberField s;
-    s.setValue(5);
-    s.setEditorEnabled(false);
-    s.setCursorPosition(s.text().size());
-    QTest::keyClicks(&s, "7");
-    QTest::keyClick(&s, Qt::Key_Backspace);
-    EXPECT_EQ(s.text(), "5.000");
-    QApplication::clipboard()->setText("9");
-    QTest::keySequence(&s, QKeySequence::Paste);
-    QTest::keySequence(&s, QKeySequence::Cut);
-    EXPECT_EQ(s.text(), "5.000");
-    QTest::keyClick(&s, Qt::Key_Up); // steps still work
-    EXPECT_EQ(s.text(), "6.000");
-
-    s.setEditorEnabled(true);
-    s.setReadOnly(true);
-    QTest::keyClick(&s, Qt::Key_Up);
-    s.stepButtons()->downButton()->click();
-    EXPECT_EQ(s.text(), "6.000");
-
-    s.setReadOnly(false);
-    s.deselect();
-    EnterField(&s, Qt::MouseFocusReason);
-    EXPECT_FALSE(s.hasSelectedText());
-    EnterField(&s, Qt::TabFocusReason);
-    EXPECT_EQ(s.selectedText(), "6.000");
-
-    s.show(); // size changes reach a shown control
-    s.resize(80, 5);
-    QApplication::processEvents();
-    EXPECT_EQ(s.height(), s.minEditHeight());
-}
-
 TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
 {
     Window w;
@@ -309,7 +140,7 @@ TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
     f.WaitForDraw();
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
 
-    ASSERT_EQ(testutil::RunCommand("'" GROVANTA_CLI_PATH "' --seed 777 --wobbles-per-line 2 --wobble-amplitude 30 "
+    ASSERT_EQ(testutil::RunCli("--seed 777 --wobbles-per-line 2 --wobble-amplitude 30 "
                                    "--variable-heights yes --basename Panel",
                                    cli.path)
                   .code,
@@ -480,7 +311,7 @@ TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
 
     // The command line with the same choices writes the same bytes (the
     // description names the command line, which is the same).
-    ASSERT_EQ(testutil::RunCommand("'" GROVANTA_CLI_PATH "' --mm --panel-width 200 --formats eps,bmp,svg,dxf "
+    ASSERT_EQ(testutil::RunCli("--mm --panel-width 200 --formats eps,bmp,svg,dxf "
                                    "--trim material --overcut 3 --basename Panel",
                                    cli.path)
                   .code,
@@ -1022,67 +853,6 @@ TEST(Window, TabFollowsReadingOrderAndCtrlTabChangesPages)
     EXPECT_EQ(pages->currentIndex(), 0);
 }
 
-TEST(SpinEdit, SelectsAllOnlyWhenTheUserEntersTheField)
-{
-    // Entering with Tab, Backtab or a shortcut selects all; a click, the
-    // field's own context menu closing and the window coming back do not
-    // (the caret stays where it was); with AutoSelect off nothing selects.
-    const struct {
-        Qt::FocusReason reason;
-        bool autoSelect, selected;
-    } cases[] = {
-        {Qt::TabFocusReason, true, true},          {Qt::BacktabFocusReason, true, true},
-        {Qt::ShortcutFocusReason, true, true},     {Qt::MouseFocusReason, true, false},
-        {Qt::PopupFocusReason, true, false},       {Qt::ActiveWindowFocusReason, true, false},
-        {Qt::TabFocusReason, false, false},        {Qt::BacktabFocusReason, false, false},
-    };
-    for (const auto& c : cases) {
-        NumberField s;
-        s.setMaximum(100);
-        s.setValue(12);
-        s.setAutoSelect(c.autoSelect);
-        s.setCursorPosition(2);
-        EnterField(&s, c.reason);
-        EXPECT_EQ(s.hasSelectedText(), c.selected) << c.reason << " " << c.autoSelect;
-        if (!c.selected) {
-            EXPECT_EQ(s.cursorPosition(), 2) << c.reason << " " << c.autoSelect;
-        }
-    }
-
-    // Leaving for the context menu or another window is not leaving the
-    // field: the typed text stays until the user really leaves.
-    NumberField s;
-    s.setMaximum(3000);
-    s.setText("5000");
-    for (Qt::FocusReason r : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
-        QFocusEvent out(QEvent::FocusOut, r);
-        QApplication::sendEvent(&s, &out);
-        EXPECT_EQ(s.text(), "5000") << r;
-    }
-    LeaveField(&s);
-    EXPECT_EQ(s.text(), "3000.000");
-}
-
-TEST(SpinEdit, ContextMenuWithTheEditorDisabledRefusesOnlyPasteAndCut)
-{
-    NumberField s;
-    s.setValue(5);
-    s.selectAll(); // cut, copy and delete act on a selection
-    QApplication::clipboard()->setText("9");
-    for (bool editor : {true, false}) {
-        s.setEditorEnabled(editor);
-        std::unique_ptr<QMenu> menu(s.contextMenu());
-        std::map<QString, bool> enabled;
-        for (QAction* a : menu->actions())
-            if (!a->objectName().isEmpty()) enabled[a->objectName()] = a->isEnabled();
-        ASSERT_TRUE(enabled.count("edit-paste") && enabled.count("edit-cut") && enabled.count("edit-delete"));
-        EXPECT_EQ(enabled["edit-paste"], editor);
-        EXPECT_EQ(enabled["edit-cut"], editor);
-        EXPECT_TRUE(enabled["edit-delete"]) << editor;
-        EXPECT_TRUE(enabled["edit-copy"]) << editor;
-    }
-}
-
 TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
 {
     Window w;
@@ -1516,83 +1286,6 @@ TEST(Window, EveryValueFitsItsFieldAndTheControlsScroll)
     EXPECT_TRUE(shown.contains(button));
 }
 
-// An upright texture's rasters turned a quarter counterclockwise on screen:
-// raster pixel (c, r) shows at (r, width - 1 - c); the window draws the
-// turned pattern and every page shows it upright.
-TEST(LayerView, AnUprightTextureIsShownAsThePanelHangs)
-{
-    Raster r;
-    ASSERT_TRUE(r.Resize(40, 20));
-    r.SetPixel(5, 3, true);
-    r.SetPixel(30, 15, true);
-    LayerView v;
-    v.resize(20, 40);
-    v.SetRaster(&r, nullptr, true);
-    EXPECT_DOUBLE_EQ(v.Zoom(), 1);
-    const QImage& shown = v.Scaled();
-    ASSERT_EQ(shown.size(), QSize(20, 40));
-    int black = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 20; ++x) black += qGray(shown.pixel(x, y)) < 128;
-    EXPECT_EQ(black, 2);
-    EXPECT_LT(qGray(shown.pixel(3, 34)), 128);
-    EXPECT_LT(qGray(shown.pixel(15, 9)), 128);
-
-    Window w;
-    MainWindow& f = w.form;
-    Spin(f, "panel-width")->setValue(18);
-    Spin(f, "panel-height")->setValue(30);
-    Named<QComboBox>(f, "orientation")->setCurrentIndex(1);
-    f.Redraw();
-    f.WaitForDraw();
-    EXPECT_EQ(f.ShownDrawing()->Grooves.PanelWidth, 30) << "drawn for the panel turned";
-    EXPECT_EQ(f.ShownDrawing()->Image[0].Width(), 3200);
-    f.resize(800, 900);
-    f.show();
-    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "layer-1"));
-    QApplication::processEvents();
-    const QImage& page = Named<LayerView>(f, "view-layer-1")->Scaled();
-    EXPECT_GT(page.height(), page.width() * 3 / 2) << "upright: 20 wide, 32 high";
-    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "carved"));
-    f.WaitForCarved();
-    const QImage& carved = Named<LayerView>(f, "view-carved")->Picture();
-    EXPECT_GT(carved.height(), carved.width() * 3 / 2);
-}
-
-TEST(LayerView, AWholeLargePageIsShownFromItsOverview)
-{
-    // A raster too large to read on every change of the view: fitted, the
-    // view shows its overview, within a few grey steps of the exact mean.
-    Raster r;
-    ASSERT_TRUE(r.Resize(9000, 450));
-    for (int y = 0; y < r.Height(); ++y)
-        for (int x = 0; x < r.Width(); ++x) r.SetPixel(x, y, (x / 40 + y / 30) % 3 == 0 || (x * 7 + y * 3) % 11 == 0);
-    const Overview o = MakeOverview(r);
-    ASSERT_GT(o.Factor, 1);
-    LayerView v;
-    v.resize(600, 60);
-    v.SetRaster(&r, &o);
-    const QImage& shown = v.Scaled();
-    ASSERT_FALSE(shown.isNull());
-    const double step = 1 / v.Zoom();
-    ASSERT_GE(step, o.Factor);
-    std::vector<uint8_t> exact(size_t(shown.width()) * shown.height());
-    DownsampleGrayRegion(r, 0, 0, step, shown.width(), shown.height(), exact.data(), size_t(shown.width()));
-    int worst = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            worst = std::max(worst, std::abs(qGray(shown.pixel(x, y)) - exact[size_t(y) * shown.width() + x]));
-    EXPECT_LE(worst, 40); // the spans differ by less than one overview pixel at their ends
-    // Zoomed in far enough, the raster itself: exact.
-    v.ZoomAbout(2.0 / o.Factor / v.Zoom(), QPointF(300, 30)); // a step of half an overview pixel
-    const QImage& close = v.Scaled();
-    std::vector<uint8_t> near(size_t(close.width()) * close.height());
-    DownsampleGrayRegion(r, v.Origin().x(), v.Origin().y(), 1 / v.Zoom(), close.width(), close.height(), near.data(),
-                         size_t(close.width()));
-    for (int y = 0; y < close.height(); y += 3)
-        for (int x = 0; x < close.width(); x += 3) ASSERT_EQ(qGray(close.pixel(x, y)), near[size_t(y) * close.width() + x]);
-}
-
 TEST(Window, ADrawAskedForDuringASaveStartsAfterIt)
 {
     Window w;
@@ -1878,7 +1571,7 @@ TEST(Window, TheLayoutPageTakesPanelsByTheFieldRulesAndSavesEachPanelAsTheComman
     f.SaveAll();
     f.WaitForDraw();
     ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
-    ASSERT_EQ(testutil::RunCommand("'" GROVANTA_CLI_PATH "' --design cab.grovanta --out out", cli.path).code, 0);
+    ASSERT_EQ(testutil::RunCli("--design cab.grovanta --out out", cli.path).code, 0);
     int files = 0;
     for (const auto& e : fs::directory_iterator(cli.path / "out")) {
         ++files;

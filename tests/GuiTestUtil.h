@@ -1,0 +1,110 @@
+#pragma once
+// What the window's tests share: finding controls by name, moving the
+// focus, a window whose dialogs are recorded, a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QDialog>
+#include <QGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "tests/DrawTestUtil.h"
+#include "engine/Raster.h"
+#include "engine/Report.h"
+#include "app/FieldControls.h"
+#include "app/CarvedPage.h"
+#include "engine/Draw.h"
+#include "model/Entries.h"
+#include "model/Translate.h"
+#include "app/LayerView.h"
+#include "app/LayoutPage.h"
+#include "cam/Relief.h"
+#include "app/ReliefView3D.h"
+#include "cam/ReliefPicture.h"
+#include "app/MainWindow.h"
+#include "NumberField/NumberField.h"
+#include "tests/HostileDesigns.h"
+#include "tests/TestUtil.h"
+#include "app/WindowStyle.h"
+
+
+namespace guitest {
+
+using namespace grovanta;
+
+inline void LeaveField(QWidget* w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+
+// The focus comes into the field for `reason`.
+inline void FocusInto(QWidget* w, Qt::FocusReason reason)
+{
+    QFocusEvent in(QEvent::FocusIn, reason);
+    QApplication::sendEvent(w, &in);
+}
+
+using testutil::ReadFile;
+
+// The window's controls by their names (a field's control is named by its key).
+template <class T = QWidget> T* Named(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+inline NumberField* Spin(QWidget& w, const char* key) { return Named<NumberField>(w, key); }
+inline QCheckBox* Check(QWidget& w, const char* key) { return Named<QCheckBox>(w, key); }
+inline std::vector<QToolButton*> Thumbs(QWidget& w)
+{
+    std::vector<QToolButton*> thumbs;
+    for (int k = 0; k < 16; ++k) thumbs.push_back(Named<QToolButton>(w, ("seed-thumbnail-" + std::to_string(k)).c_str()));
+    return thumbs;
+}
+
+struct TempDir : testutil::TempDir {
+    QString Prefix() const { return QString::fromStdString(testutil::TempDir::Prefix()); }
+};
+
+// A window whose dialogs are recorded instead of shown.
+struct Window {
+    MainWindow form;
+    QStringList errors, notices;
+    explicit Window(const QStringList& args = {"grovanta"}) : form(args)
+    {
+        form.ReportError = [this](const QString& m) { errors << m; };
+        form.ReportNotice = [this](const QString& m) { notices << m; };
+    }
+};
+
+} // namespace guitest

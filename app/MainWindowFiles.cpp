@@ -37,7 +37,7 @@ void MainWindow::SelectSavePath()
 Design MainWindow::CurrentDesign() const
 {
     Design d;
-    d.Fields = CurrentEntries();
+    d.Settings = CurrentEntries();
     d.Formats = FControls->Formats();
     return d;
 }
@@ -64,9 +64,9 @@ bool MainWindow::OpenDesign(const QString& path)
         // A report holds the pattern alone: the tool, depths, feeds and
         // output choices stay as they are (in the report's unit).
         Entries current = CurrentEntries();
-        if (current.Millimetres != d.Fields.Millimetres) ConvertLengthEntries(current, d.Fields.Millimetres);
+        if (current.Millimetres != d.Settings.Millimetres) ConvertLengthEntries(current, d.Settings.Millimetres);
         for (const Field& f : kFields)
-            if (f.Machining || f.Output) CopyField(f, current, d.Fields);
+            if (f.Machining || f.Output) CopyField(f, current, d.Settings);
         d.Formats = FControls->Formats();
         w << "The report holds only the pattern; the machining and output settings stay as they were.";
     }
@@ -81,10 +81,10 @@ bool MainWindow::OpenDesign(const QString& path)
 void MainWindow::ApplyDesign(const Design& d)
 {
     // The fields as typed (the seed without its redraw), and one draw at the end.
-    FFields->Show(d.Fields);
-    FControls->ShowApplying(d.Fields);
+    FFields->Show(d.Settings);
+    FControls->ShowApplying(d.Settings);
     FControls->ShowFormats(d.Formats);
-    FLayout->Show(d.Fields.PanelLayout, d.Fields.Millimetres);
+    FLayout->Show(d.Settings.PanelLayout, d.Settings.Millimetres);
     LayoutChanged();
     Redraw();
 }

@@ -383,7 +383,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         if (mm) return fail("--mm and --design cannot be combined: the design names its unit system");
         DesignLoad d = LoadDesign(design->value, sep);
         if (!d.Ok()) return fail("--design: " + Printable(d.Error()));
-        q.entries = d.Result.Fields;
+        q.entries = d.Result.Settings;
         q.formats = d.Result.Formats;
         for (const std::string& w : d.Warnings) q.warnings.push_back("--design: " + Printable(w));
         if (d.PatternOnly)

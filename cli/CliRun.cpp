@@ -183,7 +183,7 @@ int Run(const std::vector<std::string>& args, char sep)
     }
     if (!q.saveDesign.empty()) {
         Design d;
-        d.Fields = q.entries;
+        d.Settings = q.entries;
         d.Formats = q.formats;
         if (const Status saved = SaveDesign(d, q.saveDesign); !saved) {
             Say(Printable(saved.Error()));

@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const std::string& l : ParameterReport(ReadParameters(e), sep)) t += l + "\r\n";
             return t;
         };
-        const std::string report = reportOf(r.Result.Fields);
+        const std::string report = reportOf(r.Result.Settings);
         const DesignLoad again = ParseReport(report, sep);
-        if (!again.Ok() || reportOf(again.Result.Fields) != report) std::abort();
+        if (!again.Ok() || reportOf(again.Result.Settings) != report) std::abort();
     }
     return 0;
 }

@@ -40,14 +40,14 @@ DesignLoad Fail(std::string why)
 Design StartDesign(bool mm, char sep)
 {
     Design d;
-    d.Fields = InitialEntries(sep);
-    if (mm) ApplyMetricStartup(d.Fields);
+    d.Settings = InitialEntries(sep);
+    if (mm) ApplyMetricStartup(d.Settings);
     return d;
 }
 
 std::string DesignFileText(const Design& d)
 {
-    const Entries& e = d.Fields;
+    const Entries& e = d.Settings;
     json fields = json::object(), output = json::object();
     for (const Field& f : kFields) {
         json& section = f.Output ? output : fields;
@@ -219,7 +219,7 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
     }
     DesignLoad r;
     r.Result = StartDesign(mm, sep);
-    Entries& e = r.Result.Fields;
+    Entries& e = r.Result.Settings;
     WarningList unknown(r.Warnings);
     for (const auto& [key, value] : doc.items())
         if (key != "format" && key != "version" && key != "units" && key != "fields" && key != "output" &&
@@ -352,7 +352,7 @@ DesignLoad ParseReport(const std::string& text, char sep)
     DesignLoad r;
     r.Result = StartDesign(mm, sep);
     r.PatternOnly = true;
-    Entries& e = r.Result.Fields;
+    Entries& e = r.Result.Settings;
     auto number = [&](FloatEntry Entries::*field, std::string value, const char* what) {
         // The report carries the separator of the machine that saved it.
         for (char& c : value)

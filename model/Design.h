@@ -12,7 +12,7 @@ namespace grovanta {
 // A design as it can be kept: every field, the unit system and the seed
 // (the entries), and the formats a save writes.
 struct Design {
-    Entries Fields;
+    Entries Settings; // every field's value
     FormatSet Formats;
 };
 

@@ -154,11 +154,11 @@ Status LoadLayout(const std::string& path, char sep, bool millimetres, Layout& o
     if (first != std::string::npos && text[first] == '{') {
         const DesignLoad d = ParseDesignFile(text, sep);
         if (!d.Ok()) return Status::Failure("\"" + Shortened(path) + "\": " + d.Error());
-        if (d.Result.Fields.PanelLayout.Empty())
+        if (d.Result.Settings.PanelLayout.Empty())
             return Status::Failure("\"" + Shortened(path) + "\": the design has no layout");
-        out = d.Result.Fields.PanelLayout;
+        out = d.Result.Settings.PanelLayout;
         // A design kept in the other unit: its panels as the unit switch converts them.
-        if (d.Result.Fields.Millimetres != millimetres) out = ConvertedLayout(out, UnitSwitchFactor(millimetres));
+        if (d.Result.Settings.Millimetres != millimetres) out = ConvertedLayout(out, UnitSwitchFactor(millimetres));
         return {};
     }
     if (const Status s = ParseLayoutCsv(text, out); !s)

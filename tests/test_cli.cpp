@@ -440,7 +440,7 @@ TEST(FieldInput, TheCommandLineAndDesignFilesTakeATextAlike)
         if (f.Kind == FieldKind::Number) {
             EXPECT_EQ((e.*f.Entry).Text, c.now);
             EXPECT_EQ((cli.request.entries.*f.Entry).Text, c.now);
-            EXPECT_EQ((file.Result.Fields.*f.Entry).Text, c.now);
+            EXPECT_EQ((file.Result.Settings.*f.Entry).Text, c.now);
         }
     }
 }

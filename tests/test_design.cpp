@@ -48,7 +48,7 @@ std::map<std::string, std::string> Texts(const Entries& e)
 // so that many can be drawn).
 Entries RandomEntries(std::mt19937& rng, bool mm)
 {
-    Entries e = StartDesign(mm, '.').Fields;
+    Entries e = StartDesign(mm, '.').Settings;
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     const double unit = mm ? 25.4 : 1;
     auto set = [&](FloatEntry& f, double v) { EnterNumber(f, std::to_string(v)); };
@@ -79,14 +79,14 @@ TEST(DesignFile, SaveOpenSaveGivesTheSameBytes)
 {
     for (bool mm : {false, true}) {
         Design d = StartDesign(mm, '.');
-        EnterNumber(d.Fields.PanelWidth, mm ? "612.5" : "20.25");
-        EnterNumber(d.Fields.Seed, "4711");
-        d.Fields.VariableHeights = true;
+        EnterNumber(d.Settings.PanelWidth, mm ? "612.5" : "20.25");
+        EnterNumber(d.Settings.Seed, "4711");
+        d.Settings.VariableHeights = true;
         d.Formats.Set("svg", true);
         d.Formats.Set("bmp", false);
-        d.Fields.Trim = int(TrimMode::Material);
-        EnterNumber(d.Fields.Overcut, "0.125");
-        d.Fields.BaseName = "Door 3";
+        d.Settings.Trim = int(TrimMode::Material);
+        EnterNumber(d.Settings.Overcut, "0.125");
+        d.Settings.BaseName = "Door 3";
         testutil::TempDir dir("grovanta_design");
         const std::string path = (dir.path / "door.grovanta").string();
         const Status saved = SaveDesign(d, path);
@@ -94,25 +94,25 @@ TEST(DesignFile, SaveOpenSaveGivesTheSameBytes)
         const DesignLoad back = LoadDesign(path, '.');
         ASSERT_TRUE(back.Ok()) << back.Error();
         EXPECT_TRUE(back.Warnings.empty());
-        EXPECT_EQ(Texts(back.Result.Fields), Texts(d.Fields));
-        EXPECT_EQ(back.Result.Fields.BaseName, "Door 3");
+        EXPECT_EQ(Texts(back.Result.Settings), Texts(d.Settings));
+        EXPECT_EQ(back.Result.Settings.BaseName, "Door 3");
         EXPECT_EQ(DesignFileText(back.Result), testutil::ReadFile(path));
         // The same design draws the same files.
         testutil::TempDir a("grovanta_design"), b("grovanta_design");
-        EXPECT_EQ(SaveAll(d.Fields, a, "X"), SaveAll(back.Result.Fields, b, "X"));
+        EXPECT_EQ(SaveAll(d.Settings, a, "X"), SaveAll(back.Result.Settings, b, "X"));
     }
 }
 
 TEST(DesignFile, ACommaLocaleFileReadsAnywhere)
 {
     Design d = StartDesign(false, ',');
-    EnterNumber(d.Fields.MinHeight, "0,375");
+    EnterNumber(d.Settings.MinHeight, "0,375");
     const std::string text = DesignFileText(d);
     EXPECT_NE(text.find("\"min-height\": \"0.375\""), std::string::npos) << text;
     const DesignLoad point = ParseDesignFile(text, '.'), comma = ParseDesignFile(text, ',');
     ASSERT_TRUE(point.Ok() && comma.Ok());
-    EXPECT_EQ(point.Result.Fields.MinHeight.Text, "0.375");
-    EXPECT_EQ(comma.Result.Fields.MinHeight.Text, "0,375");
+    EXPECT_EQ(point.Result.Settings.MinHeight.Text, "0.375");
+    EXPECT_EQ(comma.Result.Settings.MinHeight.Text, "0,375");
 }
 
 TEST(DesignFile, MissingKeysKeepTheStartUnknownOnesWarn)
@@ -121,10 +121,10 @@ TEST(DesignFile, MissingKeysKeepTheStartUnknownOnesWarn)
         "fields": {"seed": "300", "colour": "red"}, "made-by": "hand", "output": {"basename": "P", "speed": 3}})",
                                          '.');
     ASSERT_TRUE(r.Ok()) << r.Error();
-    EXPECT_EQ(r.Result.Fields.Seed.Text, "300");
-    EXPECT_EQ(r.Result.Fields.PanelWidth.Text, "500.000"); // the metric start value
-    EXPECT_TRUE(r.Result.Fields.Millimetres);
-    EXPECT_EQ(r.Result.Fields.BaseName, "P");
+    EXPECT_EQ(r.Result.Settings.Seed.Text, "300");
+    EXPECT_EQ(r.Result.Settings.PanelWidth.Text, "500.000"); // the metric start value
+    EXPECT_TRUE(r.Result.Settings.Millimetres);
+    EXPECT_EQ(r.Result.Settings.BaseName, "P");
     ASSERT_EQ(r.Warnings.size(), 3u);
     EXPECT_NE(r.Warnings[0].find("made-by"), std::string::npos);
     EXPECT_NE(r.Warnings[1].find("colour"), std::string::npos);
@@ -177,8 +177,8 @@ TEST(ReportReopen, RandomDesignsSaveAgainToTheSameBytes)
         const auto files = SaveAll(e, first, "R");
         const DesignLoad back = LoadDesign((first.path / "R.txt").string(), '.');
         ASSERT_TRUE(back.Ok()) << back.Error();
-        EXPECT_EQ(back.Result.Fields.Millimetres, mm);
-        const auto files2 = SaveAll(back.Result.Fields, again, "R");
+        EXPECT_EQ(back.Result.Settings.Millimetres, mm);
+        const auto files2 = SaveAll(back.Result.Settings, again, "R");
         ASSERT_EQ(files.size(), files2.size()) << i;
         for (const auto& [suffix, bytes] : files) EXPECT_TRUE(bytes == files2.at(suffix)) << "design " << i << " " << suffix;
     }
@@ -196,7 +196,7 @@ TEST(ReportReopen, CommaReportsAndBrokenOnes)
     for (char sep : {'.', ','}) {
         const DesignLoad r = ParseReport(text, sep);
         ASSERT_TRUE(r.Ok()) << r.Error();
-        EXPECT_EQ(r.Result.Fields.MinHeight.Value(), 0.375f);
+        EXPECT_EQ(r.Result.Settings.MinHeight.Value(), 0.375f);
     }
     // Lines missing or spoiled: an error naming what is wrong.
     auto without = [&](const std::string& start) {

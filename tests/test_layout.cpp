@@ -107,18 +107,18 @@ TEST(Layout, DesignFilesKeepTheLayoutAndFilesWithoutOneStayAsTheyWere)
     EXPECT_EQ(DesignFileText(d).find("layout"), std::string::npos);
     Layout layout;
     ASSERT_TRUE(ParseLayoutCsv(kCabinet, layout).Ok());
-    ASSERT_TRUE(ApplyLayout(d.Fields, layout).Ok());
+    ASSERT_TRUE(ApplyLayout(d.Settings, layout).Ok());
     const std::string text = DesignFileText(d);
     const DesignLoad back = ParseDesignFile(text, ',');
     ASSERT_TRUE(back.Ok()) << back.Error();
-    EXPECT_EQ(back.Result.Fields.PanelLayout, layout);
-    EXPECT_EQ(back.Result.Fields.PanelWidth.Text, "306,000");
-    EXPECT_EQ(back.Result.Fields.PanelHeight.Text, "203,000");
+    EXPECT_EQ(back.Result.Settings.PanelLayout, layout);
+    EXPECT_EQ(back.Result.Settings.PanelWidth.Text, "306,000");
+    EXPECT_EQ(back.Result.Settings.PanelHeight.Text, "203,000");
 
     // The layout is read last: a panel size in the fields does not win.
     std::string edited = std::regex_replace(text, std::regex("\"panel-width\": \"306.000\""), "\"panel-width\": \"50\"");
     ASSERT_NE(edited, text);
-    EXPECT_EQ(ParseDesignFile(edited, '.').Result.Fields.PanelWidth.Text, "306.000");
+    EXPECT_EQ(ParseDesignFile(edited, '.').Result.Settings.PanelWidth.Text, "306.000");
 
     struct Broken {
         const char* from;
@@ -145,7 +145,7 @@ TEST(Layout, DesignFilesKeepTheLayoutAndFilesWithoutOneStayAsTheyWere)
     Design inch = StartDesign(false, '.');
     Layout small;
     ASSERT_TRUE(ParseLayoutCsv("name,width,height,x,y\nA,10,20,0,0\nB,10,20,10.5,0\n", small).Ok());
-    ASSERT_TRUE(ApplyLayout(inch.Fields, small).Ok());
+    ASSERT_TRUE(ApplyLayout(inch.Settings, small).Ok());
     ASSERT_TRUE(SaveDesign(inch, (dir.path / "inch.grovanta").string()).Ok());
     Layout got;
     ASSERT_TRUE(LoadLayout((dir.path / "inch.grovanta").string(), '.', true, got).Ok());

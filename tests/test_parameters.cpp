@@ -205,7 +205,7 @@ TEST(FieldTable, EveryRowReachesWhatReadsTheTable)
         ASSERT_TRUE(EnterField(f, other, changed).Ok()) << other;
 
         Design d;
-        d.Fields = changed;
+        d.Settings = changed;
         const DesignLoad back = ParseDesignFile(DesignFileText(d), '.');
         ASSERT_TRUE(back.Ok()) << back.Error();
         EXPECT_EQ(DesignFileText(back.Result), DesignFileText(d));

@@ -60,8 +60,8 @@ Result<int> CountOption(const std::string& option, const std::string& v, long lo
 
 // The options of the program itself, in the order its help lists them (the
 // fields' options come from the field table). An option without Take is
-// read before the others: --mm, --design and --layout apply first wherever
-// they stand, --help and --version answer alone.
+// handled on its own: --design (like --mm) first wherever it stands,
+// --layout after the fields, --help and --version alone.
 struct ProgramOption {
     const char* Name = "";
     const char* Alias = nullptr; // a short name

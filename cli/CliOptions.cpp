@@ -446,9 +446,6 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
                           : e.Millimetres ? std::string("for inches leave out --mm")
                                           : std::string("for millimetres add --mm")))
         q.warnings.push_back(w);
-    for (const Field& f : kFields)
-        if (f.Kind == FieldKind::Text && f.Check != nullptr)
-            if (const Status s = f.Check(q.entries.*f.Text); !s) return fail("--" + std::string(f.Key) + ": " + s.Error());
     return r;
 }
 

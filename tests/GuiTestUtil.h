@@ -96,6 +96,13 @@ struct TempDir : testutil::TempDir {
     QString Prefix() const { return QString::fromStdString(testutil::TempDir::Prefix()); }
 };
 
+// The save path chosen as the dialog would choose it: files named `name...` in `dir`.
+inline void SaveInto(MainWindow& f, const TempDir& dir, const QString& name)
+{
+    f.ChooseFile = [path = dir.Prefix() + name](const QString&) { return path; };
+    f.SelectSavePath();
+}
+
 // A window whose dialogs are recorded instead of shown.
 struct Window {
     MainWindow form;

@@ -127,8 +127,7 @@ TEST(Window, SaveAllWritesWhatTheCommandLineWrites)
     Window w;
     MainWindow& f = w.form;
     TempDir gui, cli;
-    f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Panel"; };
-    f.SelectSavePath();
+    SaveInto(f, gui, "Panel");
     EXPECT_EQ(f.SavePath(), gui.Prefix());
     EXPECT_EQ(Named<QLineEdit>(f, "basename")->text(), "Panel");
     Spin(f, "seed")->setValue(777);
@@ -164,8 +163,7 @@ TEST(Window, SaveFailureIsReportedAndTheWindowGoesOn)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "missing/S"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "missing/S");
     f.SaveAll();
     f.WaitForDraw();
     ASSERT_EQ(w.errors.size(), 1);
@@ -196,8 +194,7 @@ TEST(Window, NotesTypedDuringADrawNeverReachTheSavedReport)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "R"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "R");
     std::atomic<bool> release{false};
     f.SetDraw([&](Drawing& d, const DesignParameters& p, DrawControl* c) {
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -252,8 +249,7 @@ TEST(Window, PreviewsTooLargeAreSkippedWithAMessage)
     f.WaitForDraw();
     EXPECT_EQ(w.notices.size(), 1);
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Big"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "Big");
     f.SaveAll();
     f.WaitForDraw();
     EXPECT_TRUE(w.errors.isEmpty());
@@ -298,8 +294,7 @@ TEST(Window, VectorDocumentsAreOptInAndMatchTheCommandLine)
     EXPECT_FALSE(Check(f, "svg")->isChecked());
     EXPECT_FALSE(Check(f, "dxf")->isChecked());
     TempDir gui, cli;
-    f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Panel"; };
-    f.SelectSavePath();
+    SaveInto(f, gui, "Panel");
     Spin(f, "panel-width")->setValue(200);
     Check(f, "svg")->setChecked(true);
     Check(f, "dxf")->setChecked(true);
@@ -374,8 +369,7 @@ TEST(Window, DesignsOpenAndSave)
     EXPECT_EQ(Named<QPlainTextEdit>(g, "notes")->toPlainText(), Named<QPlainTextEdit>(f, "notes")->toPlainText());
 
     // An earlier report opens the same way.
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Door"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "Door");
     f.SaveAll();
     f.WaitForDraw();
     Window u;
@@ -442,8 +436,7 @@ TEST(Window, SavePathNamesTheSetAndBadBaseNamesSaveNothing)
         f.SelectSavePath();
         EXPECT_EQ(Named<QLineEdit>(f, "basename")->text(), "Panel1") << picked;
     }
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Panel1.v2"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "Panel1.v2");
     EXPECT_EQ(Named<QLineEdit>(f, "basename")->text(), "Panel1.v2"); // not a file of a set: kept whole
     for (const char* bad : {"", "sub/name"}) {
         Named<QLineEdit>(f, "basename")->setText(bad);
@@ -481,8 +474,7 @@ TEST(Window, ADrawOutOfMemoryIsReportedAndNotSaved)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "P"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "P");
     f.Redraw();
     f.WaitForDraw();
     f.SetDraw([](Drawing&, const DesignParameters&, DrawControl*) { throw std::bad_alloc(); });
@@ -935,8 +927,7 @@ TEST(Window, SaveAllWaitsForItsDrawAndSaysWhatItWrote)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "S"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "S");
     f.SaveAll();
     EXPECT_TRUE(fs::is_empty(dir.path)); // not before its draw
     f.WaitForDraw();
@@ -954,8 +945,7 @@ TEST(Window, SaveAllSavesTheClickedDesignAndClosingFinishesIt)
     {
         Window w;
         MainWindow& f = w.form;
-        f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Clicked"; };
-        f.SelectSavePath();
+        SaveInto(f, dir, "Clicked");
         Spin(f, "seed")->setValue(200);
         f.SaveAll();
         for (int seed : {201, 202, 203}) Spin(f, "seed")->setValue(seed);
@@ -968,8 +958,7 @@ TEST(Window, SaveAllSavesTheClickedDesignAndClosingFinishesIt)
     {
         Window w;
         MainWindow& f = w.form;
-        f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Closed"; };
-        f.SelectSavePath();
+        SaveInto(f, dir, "Closed");
         int asked = 0;
         f.ConfirmQuitAfterSave = [&] { return ++asked, true; };
         Spin(f, "seed")->setValue(4711);
@@ -1291,8 +1280,7 @@ TEST(Window, ADrawAskedForDuringASaveStartsAfterIt)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "D"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "D");
     Check(f, "gcode")->setChecked(true); // a save that takes a while
     f.SaveAll();
     QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 120000);
@@ -1316,8 +1304,7 @@ TEST(Window, ASaveThatWouldCutForWeeksAsksFirst)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "W"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "W");
     Check(f, "gcode")->setChecked(true);
     Spin(f, "feed")->setText("0.1");
     for (bool yes : {false, true}) {
@@ -1424,8 +1411,7 @@ TEST(Window, ASaveThatWouldCutThroughTheBoardIsRefused)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "T"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "T");
     Check(f, "gcode")->setChecked(true);
     Spin(f, "stock-thickness")->setText("0.15");
     f.SaveAll();
@@ -1446,8 +1432,7 @@ TEST(Window, ASaveThatPlansForLongCanBeCancelled)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "C"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "C");
     Check(f, "gcode")->setChecked(true);
     Named<QComboBox>(f, "strategy")->setCurrentIndex(1);
     Named<QComboBox>(f, "tool-shape")->setCurrentIndex(2);
@@ -1475,8 +1460,7 @@ TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
     Window w;
     MainWindow& f = w.form;
     TempDir dir;
-    f.ChooseFile = [&](const QString&) { return dir.Prefix() + "Q"; };
-    f.SelectSavePath();
+    SaveInto(f, dir, "Q");
     Check(f, "gcode")->setChecked(true);
     f.show();
     for (bool quit : {false, true}) {
@@ -1506,8 +1490,7 @@ TEST(Window, TheLayoutPageTakesPanelsByTheFieldRulesAndSavesEachPanelAsTheComman
     ASSERT_NE(page, nullptr);
     QTableWidget* table = page->Table();
     TempDir gui, cli;
-    f.ChooseFile = [&](const QString&) { return gui.Prefix() + "Cab"; };
-    f.SelectSavePath();
+    SaveInto(f, gui, "Cab");
     Spin(f, "panel-width")->setText("150");
     Spin(f, "panel-height")->setText("90");
     Spin(f, "groove-sets")->setText("3");

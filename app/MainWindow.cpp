@@ -569,6 +569,8 @@ void MainWindow::SetDraw(std::function<void(Drawing&, const DesignParameters&, D
     FDrawer->Draw = std::move(draw);
 }
 
+void MainWindow::SetBeforeSave(std::function<void()> hold) { FSaver->BeforeSave = std::move(hold); }
+
 void MainWindow::DrawStarted(int grooveSets)
 {
     FCarved->Cancel(); // of the drawing about to be replaced

@@ -82,6 +82,8 @@ public:
     // Asked when a save's G-code would cut for weeks: true saves it all the same.
     std::function<bool(const QString& message)> ConfirmLongJob;
     void SetDraw(std::function<void(Drawing& d, const DesignParameters& p, DrawControl* control)> draw);
+    // Run on the save's worker before it writes anything.
+    void SetBeforeSave(std::function<void()> hold);
 
     // Draws and saves run on worker threads; a newer draw request replaces
     // a running or waiting one. These wait until no draw or save runs or

@@ -21,7 +21,10 @@ void SaveRunner::Run(std::function<FileSetResult()> work)
         FEnded = std::move(FRunning); // its watcher is still reporting this end
         emit Finished(r);
     });
-    FRunning->setFuture(QtConcurrent::run(std::move(work)));
+    FRunning->setFuture(QtConcurrent::run([before = BeforeSave, work = std::move(work)] {
+        if (before) before();
+        return work();
+    }));
 }
 
 void SaveRunner::Save(std::shared_ptr<const DrawResult> drawn, const std::string& folder, const std::string& baseName,

@@ -26,6 +26,9 @@ public:
     void DrawAndSave(const Entries& e, char separator, const std::string& folder, const FileSetOptions& options);
     bool Running() const { return FRunning != nullptr; }
     void WaitForRunning();
+    // Run on the worker before each save, replaceable for tests that hold
+    // a save while they look at the window.
+    std::function<void()> BeforeSave;
 
 signals:
     void Finished(const FileSetResult& result);

@@ -27,6 +27,10 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -77,12 +81,80 @@ inline void FocusInto(QWidget* w, Qt::FocusReason reason)
 using testutil::ReadFile;
 
 // The window's controls by their names (a field's control is named by its key).
+// A control that is missing fails the test (GoogleTest reports the
+// exception) instead of handing a null pointer on to crash it.
+struct NoSuchControl : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 template <class T = QWidget> T* Named(QWidget& w, const char* name)
 {
     T* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
+    if (c == nullptr) {
+        ADD_FAILURE() << "no control named " << name << " of that type";
+        throw NoSuchControl(name);
+    }
     return c;
 }
+
+// How long a test waits for an event before it gives up and fails: only
+// a machine that never delivers it reaches this.
+constexpr int kEventLimitMs = 120000;
+
+// Runs the window's events until `condition` holds; a wait that runs out
+// fails the test (and returns from it).
+#define WAIT_UNTIL(condition)                                                                      \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, guitest::kEventLimitMs))          \
+        << "waited in vain for " #condition
+
+// A gate that a worker (a draw or save stub) stops at until the test opens
+// it. Its state is shared with the stub, so a stub that runs after the
+// test has ended finds it open; the gate opens when it goes out of scope,
+// so a failed test never leaves a worker waiting on it.
+class Gate {
+public:
+    Gate() : FState(std::make_shared<State>()) {}
+    ~Gate() { Open(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    // For the stub: says it came, then waits until the gate is open.
+    std::function<void()> Stop() const
+    {
+        return [s = FState] {
+            std::unique_lock<std::mutex> lock(s->M);
+            s->Arrived = true;
+            s->Changed.notify_all();
+            s->Changed.wait(lock, [&] { return s->Opened; });
+        };
+    }
+    // For the stub: waits until the gate is open, without saying it came.
+    std::function<void()> WaitOpen() const
+    {
+        return [s = FState] {
+            std::unique_lock<std::mutex> lock(s->M);
+            s->Changed.wait(lock, [&] { return s->Opened; });
+        };
+    }
+    bool Arrived() const
+    {
+        std::lock_guard<std::mutex> lock(FState->M);
+        return FState->Arrived;
+    }
+    void Open() const
+    {
+        std::lock_guard<std::mutex> lock(FState->M);
+        FState->Opened = true;
+        FState->Changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex M;
+        std::condition_variable Changed;
+        bool Arrived = false, Opened = false;
+    };
+    std::shared_ptr<State> FState;
+};
 inline NumberField* Spin(QWidget& w, const char* key) { return Named<NumberField>(w, key); }
 inline QCheckBox* Check(QWidget& w, const char* key) { return Named<QCheckBox>(w, key); }
 inline std::vector<QToolButton*> Thumbs(QWidget& w)

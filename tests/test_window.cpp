@@ -195,15 +195,15 @@ TEST(Window, NotesTypedDuringADrawNeverReachTheSavedReport)
     MainWindow& f = w.form;
     TempDir dir;
     SaveInto(f, dir, "R");
-    std::atomic<bool> release{false};
-    f.SetDraw([&](Drawing& d, const DesignParameters& p, DrawControl* c) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Gate release;
+    f.SetDraw([wait = release.WaitOpen()](Drawing& d, const DesignParameters& p, DrawControl* c) {
+        wait();
         DrawLayers(d, p, true, c);
     });
     f.SaveAll();
     ASSERT_TRUE(f.DrawRunning());
     Named<QPlainTextEdit>(f, "notes")->setPlainText("typed while the pattern was drawn");
-    release = true;
+    release.Open();
     f.WaitForDraw();
     ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
     std::string expected;
@@ -673,7 +673,7 @@ TEST(Window, EveryPageFollowsAChangeWithinOneDrawWithoutAStaleCaption)
     // Live off: a change waits for Draw, and the marker says so.
     Check(f, "live")->setChecked(false);
     Spin(f, "groove-sets")->setValue(10);
-    QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 120000); // (it stays until Draw)
+    WAIT_UNTIL(marker->isVisible()); // (it stays until Draw)
     EXPECT_TRUE(marker->text().contains("Draw (F5)"));
     EXPECT_FALSE(f.DrawRunning());
     f.Redraw();
@@ -861,17 +861,18 @@ TEST(Window, ABurstOfSeedsDrawsOnlyTheLastToTheEnd)
     // pattern of its seed in the drawing, which the next draw then draws over.
     std::vector<int> finished;
     std::mutex m;
-    std::atomic<bool> burstOver{false};
-    f.SetDraw([&](Drawing& d, const DesignParameters& p, DrawControl* c) {
+    // (A draw cancelled during the burst stops once it is over.)
+    Gate burstOver;
+    f.SetDraw([&, wait = burstOver.WaitOpen()](Drawing& d, const DesignParameters& p, DrawControl* c) {
         DrawLayers(d, p);
-        while (!burstOver && !c->Cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wait();
         if (c->Cancel) throw DrawCancelled();
         std::lock_guard<std::mutex> hold(m);
         finished.push_back(p.Seed);
     });
     for (int i = 0; i < 6; ++i) QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     EXPECT_TRUE(f.DrawRunning());
-    burstOver = true;
+    burstOver.Open();
     f.WaitForDraw();
     EXPECT_EQ(finished, std::vector<int>{206});
     EXPECT_EQ(f.DrawCount(), 3);
@@ -898,17 +899,21 @@ TEST(Window, CancelKeepsThePreviousPatternAndTheWindowGoesOn)
     f.WaitForDraw();
     const uint64_t black = (*f.ShownDrawing()).Image[0].CountBlack();
     const QString report = Named<QPlainTextEdit>(f, "notes")->toPlainText();
-    // A draw that would never end unless cancelled.
-    f.SetDraw([](Drawing&, const DesignParameters&, DrawControl* c) {
-        while (!c->Cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A draw that would never end unless cancelled (the gate opens when
+    // the test has cancelled it).
+    Gate cancelled;
+    f.SetDraw([wait = cancelled.WaitOpen()](Drawing&, const DesignParameters&, DrawControl* c) {
+        wait();
+        EXPECT_TRUE(c->Cancel);
         throw DrawCancelled();
     });
     QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     // The progress and its Cancel appear after a moment (the limit is only
     // where the test gives up on a machine that never shows them).
-    QTRY_VERIFY_WITH_TIMEOUT(!Named<QPushButton>(f, "cancel-draw")->isHidden(), 120000);
+    WAIT_UNTIL(!Named<QPushButton>(f, "cancel-draw")->isHidden());
     EXPECT_FALSE(Named<QProgressBar>(f, "draw-progress")->isHidden());
     Named<QPushButton>(f, "cancel-draw")->click();
+    cancelled.Open();
     f.WaitForDraw();
     EXPECT_TRUE(Named<QPushButton>(f, "cancel-draw")->isHidden());
     EXPECT_EQ(f.DrawCount(), 1);
@@ -1216,7 +1221,7 @@ TEST(Window, TheSeedGalleryGrowsWithTheWindowAndShowsDetails1To1)
     const int small = Thumbs(f)[0]->iconSize().width();
     f.resize(1200, 1000);
     QApplication::processEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(Thumbs(f)[0]->iconSize().width() > small * 3 / 2, 120000);
+    WAIT_UNTIL(Thumbs(f)[0]->iconSize().width() > small * 3 / 2);
     f.WaitForGallery();
     const QSize icon = Thumbs(f)[0]->iconSize();
     const QImage whole = Thumbs(f)[0]->icon().pixmap(icon).toImage();
@@ -1281,12 +1286,17 @@ TEST(Window, ADrawAskedForDuringASaveStartsAfterIt)
     MainWindow& f = w.form;
     TempDir dir;
     SaveInto(f, dir, "D");
-    Check(f, "gcode")->setChecked(true); // a save that takes a while
+    Check(f, "gcode")->setChecked(true);
+    // The save is held while the seed is stepped.
+    Gate save;
+    f.SetBeforeSave(save.Stop());
     f.SaveAll();
-    QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 120000);
+    WAIT_UNTIL(save.Arrived());
+    ASSERT_TRUE(f.SaveRunning());
     EXPECT_FALSE(Named<QPushButton>(f, "save-all")->isEnabled());
     QTest::keyClick(Spin(f, "seed"), Qt::Key_Up);
     EXPECT_FALSE(f.DrawRunning()); // waits for the save: the drawing is being written
+    save.Open();
     f.WaitForDraw();
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
     EXPECT_TRUE(ReadFile(dir.path / "D.txt").rfind("Random Seed : 200", 0) == 0);
@@ -1441,9 +1451,9 @@ TEST(Window, ASaveThatPlansForLongCanBeCancelled)
     f.ConfirmLongJob = [](const QString&) { return true; };
     f.show();
     f.SaveAll();
-    QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 120000);
+    WAIT_UNTIL(f.SaveRunning()); // (it plans for weeks unless cancelled)
     QPushButton* cancel = Named<QPushButton>(f, "cancel-draw");
-    QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible(), 120000);
+    WAIT_UNTIL(cancel->isVisible());
     QTest::mouseClick(cancel, Qt::LeftButton);
     f.WaitForDraw(); // returns once the save has stopped
     EXPECT_FALSE(f.SaveRunning());
@@ -1464,10 +1474,16 @@ TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
     Check(f, "gcode")->setChecked(true);
     f.show();
     for (bool quit : {false, true}) {
+        // The save is held until the window is closed: its end reaches the
+        // window through the event loop, after the close has asked.
+        Gate save;
+        f.SetBeforeSave(save.Stop());
         int asked = 0;
         f.ConfirmQuitAfterSave = [&] { return ++asked, quit; };
         f.SaveAll();
-        QTRY_VERIFY_WITH_TIMEOUT(f.SaveRunning(), 120000);
+        WAIT_UNTIL(save.Arrived());
+        ASSERT_TRUE(f.SaveRunning());
+        save.Open();
         EXPECT_EQ(f.close(), quit);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(f.isVisible(), !quit);

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "base/CommandLineValue.h"
+#include "cam/JobPlan.h"
 #include "app/ControlsPage.h"
 #include "base/ExtMath.h"
 #include "app/FieldControls.h"
@@ -43,6 +44,13 @@
 namespace grovanta {
 
 namespace {
+
+// A message of the layers below as a sentence of the window's.
+QString Sentence(std::string text)
+{
+    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return QString::fromStdString(text + ".");
+}
 
 // The top row: the buttons around the seed, in the order they are read.
 struct TopButton {
@@ -706,24 +714,41 @@ void MainWindow::AskEstimates()
         if (!FStatus->text().isEmpty() && !FStatus->text().startsWith("Warning: ")) return;
         Say(text);
     };
-    if (const Status usable = CheckPrograms(m, UnitOf(e.Millimetres)); !usable) {
+    if (const Status usable = ToolPathRefusal(m, UnitOf(e.Millimetres), ToolPathUse::Programs); !usable) {
         FEstimator->Cancel();
-        FControls->ShowEstimates(QString::fromStdString("No tool paths with these settings: " + usable.Error() + "."));
+        FControls->ShowEstimates(Sentence(usable.Error()));
         warn(QString());
+        return;
+    }
+    const Layout layout = e.PanelLayout;
+    if (!layout.Empty() && !DrawnOver(FShown->Drawn->Grooves, layout, m)) {
+        FEstimator->Cancel();
+        FControls->ShowEstimates("The estimates follow once the layout's front is drawn (Draw, F5).");
         return;
     }
     // Never the old numbers once the settings changed.
     FControls->ShowEstimates("Computing the estimates of these settings ...");
     const std::shared_ptr<const DrawResult> drawn = FShown;
-    FEstimator->Ask([this, drawn, m, g, warn](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+    FEstimator->Ask([this, drawn, m, g, warn, layout](const std::atomic<bool>& stop) -> LatestJob::Deliver {
         const Pattern& p = drawn->Drawn->Grooves;
-        const std::vector<ToolpathSummary> layers = EstimateLayers(p, m, g, &stop);
+        // A layout's panels are planned each on its own, as its save plans them.
+        const std::vector<Pattern> panels =
+            layout.Empty() ? std::vector<Pattern>() : PanelPatterns(p, layout, m);
+        std::vector<std::vector<ToolpathSummary>> estimates;
+        for (const Pattern& panel : panels) {
+            estimates.push_back(EstimateJob(panel, m, g, &stop));
+            if (stop || estimates.back().empty()) return nullptr;
+        }
+        const std::vector<ToolpathSummary> layers = layout.Empty() ? EstimateJob(p, m, g, &stop) : estimates.front();
         if (stop || layers.empty()) return nullptr;
-        if (const Status stock = CheckStock(p, m).Refusal; !stock)
+        Status stock = JobRefusal(p, m, ToolPathUse::Programs);
+        for (size_t k = 0; k < panels.size() && stock; ++k)
+            if (const Status refused = JobRefusal(panels[k], m, ToolPathUse::Programs); !refused)
+                stock.Fail("panel \"" + layout.Panels[k].Name + "\": " + refused.Error());
+        if (!stock)
             return [this, stock, warn] {
-                const QString why = QString::fromStdString(stock.Error());
-                FControls->ShowEstimates("No tool paths with these settings: " + why + ".");
-                warn("Warning: " + why);
+                FControls->ShowEstimates(Sentence(stock.Error()));
+                warn("Warning: " + QString::fromStdString(stock.Error()));
             };
         std::vector<std::string> warnings =
             UnitSlipWarnings(p.Units, p.PanelWidth, p.PanelHeight, m,
@@ -732,11 +757,18 @@ void MainWindow::AskEstimates()
         for (std::string& w : MachiningWarnings(p, m)) warnings.push_back(std::move(w));
         const Unit mm = p.Units;
         const int seed = drawn->Params.Seed;
-        return [this, layers, warnings, mm, seed, warn, m] {
+        return [this, layers, estimates, layout, warnings, mm, seed, warn, m] {
             QStringList lines;
             lines << QString("Tool paths of the pattern on show (seed %1) with these settings:").arg(seed);
-            for (const ToolpathSummary& s : layers) lines << QString::fromStdString(SummaryLine(s, mm));
-            lines << QString::fromStdString(JobSummaryLine(layers, mm));
+            if (!layout.Empty()) {
+                // Each panel's job, then all of them as the cut list adds them up.
+                for (size_t k = 0; k < estimates.size(); ++k)
+                    lines << QString::fromStdString(layout.Panels[k].Name + " " + JobSummaryLine(estimates[k], mm));
+                lines << QString::fromStdString("all panels: about " + DurationText(LayoutMinutes(estimates)));
+            } else {
+                for (const ToolpathSummary& s : layers) lines << QString::fromStdString(SummaryLine(s, mm));
+                lines << QString::fromStdString(JobSummaryLine(layers, mm));
+            }
             lines << QString::fromStdString(ChipLoadLine(m, mm));
             for (const std::string& w : warnings) lines << QString::fromStdString("Warning: " + w);
             FControls->ShowEstimates(lines.join('\n'));

@@ -135,11 +135,12 @@ void MainWindow::SaveAll()
         ReportError("Nothing was saved: the Layout page's panels are no layout: " + FLayout->Problem() + ".");
         return;
     }
-    if (FControls->Formats().Has("gcode"))
-        if (const Status usable = CheckPrograms(MachiningOf(CurrentEntries()), UnitOf(CurrentEntries().Millimetres)); !usable) {
-            ReportError("Nothing was saved: " + QString::fromStdString(usable.Error()) + ".");
-            return;
-        }
+    if (const Status usable = ToolPathRefusal(MachiningOf(CurrentEntries()), UnitOf(CurrentEntries().Millimetres),
+                                              ToolPathsOf(FControls->Formats()));
+        !usable) {
+        ReportError("Nothing was saved: " + QString::fromStdString(usable.Error()) + ".");
+        return;
+    }
     // The save waits for its own draw; a draw that fails or is cancelled
     // saves nothing (the draw says why). What it saves is the design of
     // this click, whatever is typed meanwhile.

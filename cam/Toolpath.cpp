@@ -265,25 +265,6 @@ ProgramPart PartOf(const Pattern& p, const MachiningSettings& m, int layer)
     return order.back() == layer ? ProgramPart::Last : ProgramPart::Middle;
 }
 
-std::vector<ToolpathSummary> EstimateLayers(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,
-                                            const std::atomic<bool>* stop)
-{
-    auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
-    const bool pocket = m.Strategy == CutStrategy::Pocket;
-    std::vector<LayerGeometry> built;
-    for (int k = 0; k < p.LayerCount && pocket && !stopped(); ++k) built.push_back(BuildLayerGeometry(p, k, g));
-    std::vector<ToolpathSummary> layers;
-    for (int k = 0; k < p.LayerCount && !stopped(); ++k) {
-        const LayerGeometry regions = pocket ? PocketedRegions(p, m, k, built) : LayerGeometry{};
-        ToolpathSummary s;
-        const auto going = [&stopped](const Move*, size_t) { return !stopped(); };
-        if (!PlanLayerToolpath(p, k, regions, m, going, &s, nullptr, {}, PartOf(p, m, k))) return {};
-        layers.push_back(s);
-    }
-    if (stopped()) return {};
-    return layers;
-}
-
 LayerToolpath MakeLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                                 std::vector<std::string> comments)
 {

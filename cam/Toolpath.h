@@ -2,7 +2,6 @@
 // Planning a layer's program: its frame and origin, its extents, the
 // layers' run order, the moves, the comments and the summary lines.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -76,13 +75,6 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
                        const MoveSink& out, ToolpathSummary* summary,
                        const std::vector<GrooveLine>* lines = nullptr, const ProgressSink& progress = {},
                        ProgramPart part = ProgramPart::Whole);
-
-// Every layer's program planned as a save would write it (pocketing leaving
-// out what layers run before it cut), for its estimates alone, in layer
-// order; nothing is kept of the moves. `stop`, set by another thread, ends
-// it: empty then.
-std::vector<ToolpathSummary> EstimateLayers(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,
-                                            const std::atomic<bool>* stop = nullptr);
 
 // A whole program as a value: for the window's estimates, previews and
 // tests of small layers.

@@ -425,12 +425,12 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
             q.warnings.push_back("the panel's size is the layout's front, " + q.entries.PanelWidth.Text + " x " +
                                  q.entries.PanelHeight.Text + "; --panel-width and --panel-height are not used");
     }
-    if (q.formats.Has("gcode"))
-        if (const Status usable = CheckPrograms(MachiningOf(q.entries), UnitOf(q.entries.Millimetres)); !usable) return fail(usable.Error());
-    // The relief is what the programs would carve: refused where they would be.
-    if (q.formats.Has("relief"))
-        if (const Status usable = CheckMachining(MachiningOf(q.entries)); !usable)
-            return fail("--formats relief: " + usable.Error());
+    // The tool paths the formats ask for, refused in the same words
+    // whichever format asks.
+    if (const Status usable =
+            ToolPathRefusal(MachiningOf(q.entries), UnitOf(q.entries.Millimetres), ToolPathsOf(q.formats));
+        !usable)
+        return fail(usable.Error());
     // No option does nothing in silence: those of the other strategy or tool
     // shape are named (once each, as given).
     std::set<std::string> named;

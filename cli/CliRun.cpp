@@ -95,7 +95,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         return kExitNotWritten;
     }
     // Among many sets at once, a set short of memory waits for a turn alone.
-    if (quietOnMemory && drawing->PreviewsSkipped() && q.formats.Has("bmp")) return kOutOfMemory;
+    if (quietOnMemory && drawing->PreviewsSkipped() && WritesPreviews(q.formats)) return kOutOfMemory;
     if (printReport)
         for (const std::string& line : drawing->Report) std::cout << line << "\n";
     for (const std::string& line : GrooveHeightWarnings(p))
@@ -109,7 +109,8 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     files.LockWaitSeconds = q.lockWaitSeconds;
     files.OnWait = [&baseName](const std::string& what) { Say(Printable(Shortened(baseName)) + ": " + what); };
     std::optional<TerminalProgress> shown;
-    if (showProgress && q.formats.Has("gcode")) {
+    const bool programs = ToolPathsOf(q.formats) == ToolPathUse::Programs;
+    if (showProgress && programs) {
         files.Progress = std::make_shared<SaveProgress>();
         shown.emplace(files.Progress, Printable(Shortened(baseName)));
     }
@@ -133,7 +134,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     auto tell = [&](const std::string& name, const std::vector<std::string>& warnings,
                     const std::vector<ToolpathSummary>& estimates) {
         for (const std::string& w : warnings) Say(Printable(Shortened(name)) + ": warning: " + w);
-        if (estimates.empty() || !q.formats.Has("gcode")) return;
+        if (estimates.empty() || !programs) return;
         std::lock_guard<std::mutex> lock(gMessages);
         for (const ToolpathSummary& s : estimates)
             std::cout << "G-code " << Printable(Shortened(name)) << " " << SummaryLine(s, mm) << "\n";

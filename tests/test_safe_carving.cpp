@@ -18,6 +18,7 @@
 #include "model/Translate.h"
 #include "tests/Rs274.h"
 #include "tests/TestUtil.h"
+#include "cam/JobPlan.h"
 #include "cam/Toolpath.h"
 
 namespace fs = std::filesystem;
@@ -331,7 +332,7 @@ TEST(SafeCarving, TheJobProgramIsTheLayersInOne)
         DrawDesign(drawing, parse.request.entries, '.');
         double estimate = 0;
         for (const ToolpathSummary& s :
-             EstimateLayers(drawing.Grooves, MachiningOf(parse.request.entries), GeometryOf(parse.request.entries)))
+             EstimateJob(drawing.Grooves, MachiningOf(parse.request.entries), GeometryOf(parse.request.entries)))
             estimate += s.Minutes;
         // (The interpreter's positions are the written ones, to 5 decimals.)
         EXPECT_NEAR(minutes, estimate, estimate * 1e-4 + 1.0 / 60) << minutes << " " << estimate;
@@ -378,8 +379,11 @@ TEST(SafeCarving, SettingsThatCannotCutAreRefusedUpFront)
         int code;
         const char* says;
     } cases[] = {
-        // A relief needs what the programs need.
-        {"--formats relief --tool-shape flat", 2, "--formats relief: carving follows"},
+        // Every format made from the tool paths refuses an end mill that
+        // carves in the same words.
+        {"--formats relief --tool-shape flat", 2, "grovanta-cli: no tool paths with these settings: carving follows"},
+        {"--formats stl --tool-shape flat", 2, "grovanta-cli: no tool paths with these settings: carving follows"},
+        {"--formats gcode --tool-shape flat", 2, "grovanta-cli: no tool paths with these settings: carving follows"},
         {"--formats relief --tool-shape vbit --tool-diameter 1 --vbit-tip 2", 2, "it has no cone"},
         // The finishing ring takes at most the tool's radius.
         {"--formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.25 --feed 150 --finish-allowance 0.2",

@@ -1498,6 +1498,48 @@ TEST(Window, ClosingDuringASaveAsksAndNeverCutsItOff)
     EXPECT_TRUE(w.errors.isEmpty());
 }
 
+// A layout's estimate on the Machining page is its cut list's: each panel
+// planned on its own as its programs are, and added up alike (the page
+// showed the front planned as one panel: 52 min against 59).
+TEST(Window, ALayoutsEstimateIsItsCutLists)
+{
+    Window w({"grovanta", "mm=TRUE"});
+    MainWindow& f = w.form;
+    TempDir dir;
+    SaveInto(f, dir, "Cab");
+    Spin(f, "panel-width")->setText("200");
+    Spin(f, "panel-height")->setText("150");
+    Spin(f, "groove-sets")->setText("4");
+    Check(f, "gcode")->setChecked(true);
+    for (int k = 0; k < 3; ++k) Named<QPushButton>(f, "layout-add")->click();
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "machining"));
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    const QStringList shown = Named<QLabel>(f, "estimates")->text().split('\n');
+    f.SaveAll();
+    f.WaitForDraw();
+    ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    std::istringstream list(ReadFile(dir.path / "Cab_Layout.txt"));
+    // A row's last column: the panel's time ("12 min 3 s", "1 h 2 min").
+    auto lastColumn = [](const std::string& row) { return QString::fromStdString(row.substr(row.rfind("  ") + 2)); };
+    QStringList rows;
+    QString total;
+    for (std::string row; std::getline(list, row);) {
+        if (row.rfind("Panel", 0) == 0) rows << lastColumn(row);
+        if (row.rfind("all panels", 0) == 0) total = lastColumn(row);
+    }
+    ASSERT_EQ(rows.size(), 3) << ReadFile(dir.path / "Cab_Layout.txt");
+    ASSERT_FALSE(total.isEmpty());
+    EXPECT_TRUE(shown.contains("all panels: about " + total)) << shown.join('\n').toStdString();
+    for (int k = 0; k < 3; ++k) {
+        const QString prefix = QString("Panel%1 job: cutting ").arg(k + 1);
+        const auto line = std::find_if(shown.begin(), shown.end(), [&](const QString& l) { return l.startsWith(prefix); });
+        ASSERT_NE(line, shown.end()) << shown.join('\n').toStdString();
+        EXPECT_TRUE(line->endsWith("about " + rows[k])) << line->toStdString() << " / " << rows[k].toStdString();
+    }
+}
+
 TEST(Window, TheLayoutPageTakesPanelsByTheFieldRulesAndSavesEachPanelAsTheCommandLineDoes)
 {
     Window w({"grovanta", "mm=TRUE"});

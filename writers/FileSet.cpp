@@ -68,6 +68,8 @@ public:
 
     bool OutOfMemory = false;
     bool Holds(size_t i) const { return std::find(Members.begin(), Members.end(), i) != Members.end(); }
+    // The job's plan its formats were printed from (null: they need none).
+    const JobPlan* Plan() const { return FPlan ? &*FPlan : nullptr; }
 
     void Prepare(const std::string& stem, const std::string& tag, bool sync)
     {
@@ -114,7 +116,19 @@ private:
             Writers.push_back(std::move(w));
         }
         const ExtendedPrecision full; // on this batch's thread
-        size_t ok = Writer(Context, files.data(), targets.data(), targets.size());
+        SaveContext context = Context;
+        // Planned here, beside the main thread's work.
+        if (Set[Members.front()].Format->FromPlan && !files.empty()) {
+            const FileSetOptions& o = Context.Options;
+            JobOptions job;
+            job.Geometry = o.Geometry;
+            job.Threads = o.Threads;
+            job.Seed = o.Seed;
+            job.PanelNote = o.PanelNote;
+            FPlan.emplace(PlanJob(Context.Drawn.Grooves, o.Machining, job, o.Cancel.get()));
+            context.Plan = &*FPlan;
+        }
+        size_t ok = Writer(context, files.data(), targets.data(), targets.size());
         // Synced here, beside the main thread's work; the commits then only rename.
         for (size_t k = 0; k < ok; ++k)
             if (!Writers[k]->Finish()) ok = k;
@@ -133,6 +147,7 @@ private:
     size_t FailedAt = size_t(-1);
     std::string FailError;
     bool Sync = true;
+    std::optional<JobPlan> FPlan;
 };
 
 // One file written in its turn on the saving thread.
@@ -232,12 +247,9 @@ StemParts SplitStem(const std::string& stem)
             stem.substr(slash == std::string::npos ? 0 : slash + 1)};
 }
 
-Status ReliefRefusal(const FileSetOptions& options)
+const char* JobSizeSubject(ToolPathUse use)
 {
-    if (!(options.Formats.Has("relief") || options.Formats.Has("stl")) || options.Formats.Has("gcode")) return {};
-    if (const Status usable = CheckMachining(options.Machining); !usable)
-        return Status::Failure("No relief with these settings: " + usable.Error());
-    return {};
+    return use == ToolPathUse::Programs ? "the G-code" : "the relief's tool paths";
 }
 
 bool Refuse(FileSetResult& r, const Status& why)
@@ -318,26 +330,17 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     // refused before anything of the set is written.
     // (The relief is planned as the programs are: it is refused where they
     // would be, and a job of weeks is asked for first.)
-    const bool gcode = options.Formats.Has("gcode"), stl = options.Formats.Has("stl");
-    const bool relief = options.Formats.Has("relief") || stl;
-    if (Refuse(r, ReliefRefusal(options))) return r;
-    if ((gcode || relief) && !options.AllowLongJob)
-        if (const Status size = CheckJobSize(d.Grooves, options.Machining, options.ForceOption,
-                                             gcode ? "the G-code" : "the relief's tool paths");
+    const ToolPathUse use = ToolPathsOf(options.Formats);
+    if (Refuse(r, ToolPathRefusal(options.Machining, d.Grooves.Units, use))) return r;
+    if (use != ToolPathUse::None && !options.AllowLongJob)
+        if (const Status size = CheckJobSize(d.Grooves, options.Machining, options.ForceOption, JobSizeSubject(use));
             !size) {
             r.Fail(size.Error());
             r.JobTooLong = true;
             return r;
         }
-    // Programs that cannot be run as they are: refused, whatever is asked;
-    // so is a solid cut through.
-    if (gcode) {
-        Status usable = CheckPrograms(options.Machining, d.Grooves.Units);
-        if (usable) usable = CheckStock(d.Grooves, options.Machining).Refusal;
-        if (Refuse(r, usable)) return r;
-    } else if (stl && Refuse(r, CheckStock(d.Grooves, options.Machining).Refusal)) {
-        return r;
-    }
+    // Programs that cannot be run as they are, and a solid cut through.
+    if (Refuse(r, JobRefusal(d.Grooves, options.Machining, use))) return r;
 
     // Every name checked before the first file is written.
     const auto [folder, leaf] = SplitStem(stem);
@@ -360,9 +363,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
 
     const bool previews = !d.PreviewsSkipped();
     auto written = [&](const FileOfSet& f) { return previews || !f.Format->FromPreviews; };
-    std::vector<ToolpathSummary> estimates;
-    std::vector<std::string> warnings;
-    const SaveContext context{d, reportLines, options, threeLayers ? 3 : 2, estimates, warnings};
+    const SaveContext context{d, reportLines, options, threeLayers ? 3 : 2};
 
     // The formats written on threads of their own, one batch per writer
     // (the documents are written and synced there while the report and the
@@ -414,8 +415,11 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     }
     for (auto& w : workers)
         if (w.joinable()) w.join();
-    r.Estimates = estimates;
-    r.MachiningWarnings = warnings;
+    for (const auto& b : batches)
+        if (const JobPlan* plan = b->Plan()) {
+            r.Estimates = plan->Estimates();
+            r.MachiningWarnings = plan->Warnings;
+        }
     if (!r.Ok() && options.Cancel && options.Cancel->load()) {
         r.Cancelled = true;
         r.Fail("The save of \"" + Shortened(stem) + "\" was cancelled: the files written before are whole, the rest "

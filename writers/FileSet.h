@@ -74,9 +74,9 @@ struct StemParts {
 };
 StemParts SplitStem(const std::string& stem);
 
-// Settings a save refuses whatever is asked, before anything is written:
-// a relief (without programs) where the programs would be refused.
-Status ReliefRefusal(const FileSetOptions& options);
+// What a save's job-size refusal says would cut: "the G-code", or "the
+// relief's tool paths".
+const char* JobSizeSubject(ToolPathUse use);
 // Marks `r` refused for `why` (when it is a failure); true then.
 bool Refuse(FileSetResult& r, const Status& why);
 

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <system_error>
-#include <thread>
 
-#include "cam/Carving.h"
+#include "base/EachOnItsThread.h"
 #include "base/ExtMath.h"
+#include "cam/JobPlan.h"
 #include "base/NumberFormat.h"
 #include "base/SafeFile.h"
 
@@ -226,166 +224,44 @@ std::string GcodeText(const LayerToolpath& program)
     return text;
 }
 
-bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                     const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary,
-                     const std::vector<GrooveLine>* lines, const ProgressSink& progress)
-{
-    GcodePrinter printer(StyleOf(p, m), comments, out);
-    const bool planned = PlanLayerToolpath(
-        p, layer, geometry, m, [&](const Move* moves, size_t n) { return printer.Print(moves, n); }, summary, lines,
-        progress);
-    return planned && printer.Finish();
-}
-
-namespace {
-
-// Calls f(i) for i in [0, n), on threads of their own when allowed and to
-// be had (the first on this thread); an exception of any is passed on here.
-void EachOnItsThread(size_t n, bool threads, const std::function<void(size_t)>& f)
-{
-    std::vector<std::exception_ptr> failures(n);
-    auto run = [&](size_t i) {
-        const ExtendedPrecision full; // on whatever thread this is
-        try {
-            f(i);
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (size_t i = 1; i < n && threads; ++i) {
-            try {
-                workers.emplace_back(run, i);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        for (size_t i = workers.size() + 1; i < n; ++i) run(i);
-        if (n > 0) run(0);
-    }
-    for (const std::exception_ptr& e : failures)
-        if (e) std::rethrow_exception(e);
-}
-
-} // namespace
-
 size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
     const Pattern& pattern = c.Drawn.Grooves;
     const MachiningSettings& m = c.Options.Machining;
     const std::atomic<bool>* const cancel = c.Options.Cancel.get();
     auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
-    if (const Status usable = CheckPrograms(m, pattern.Units); !usable) {
+    Status usable = ToolPathRefusal(m, pattern.Units, ToolPathUse::Programs);
+    if (usable && c.Plan == nullptr) usable.Fail("the programs were not planned");
+    if (!usable) {
         for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: " + usable.Error());
         return 0;
     }
-    // Carving: each layer's lines made once, for the warnings at the top of
-    // every program and for the programs themselves.
-    const bool carve = m.Strategy == CutStrategy::Carve;
-    const PanelCoverage covered = carve ? PanelCoverage{} : CoverageOf(pattern);
-    std::vector<std::vector<GrooveLine>> lines(carve ? size_t(pattern.LayerCount) : 0);
-    std::vector<double> uncut(lines.size(), 0);
-    EachOnItsThread(lines.size(), c.Options.Threads, [&](size_t k) {
-        lines[k] = CarvingLines(pattern, int(k), m.Profile(), CarvingStep(pattern), 0, &uncut[k]);
-    });
-    // Pocketing: every layer's regions first, since a layer's program leaves
-    // out what the layers run before it cut.
-    std::vector<LayerGeometry> regions(carve ? 0 : size_t(pattern.LayerCount));
-    EachOnItsThread(regions.size(), c.Options.Threads, [&](size_t k) {
-        regions[k] = BuildLayerGeometry(pattern, int(k), c.Options.Geometry);
-    });
-    const std::vector<std::string> warnings =
-        MachiningWarnings(pattern, m, covered, lines, uncut.empty() ? 0 : *std::max_element(uncut.begin(), uncut.end()));
+    JobPlan& plan = *c.Plan;
     SaveProgress* const progress = c.Options.Progress.get();
     if (progress != nullptr) progress->Total += 1000 * (long long)n;
-    auto commentsOf = [&](int layer, const ProgramExtents& extents) {
-        std::vector<std::string> comments = LayerProgramComments(pattern, m, c.Options.Seed, layer, warnings, &extents);
-        // (After the line naming the pattern, which follows the warnings.)
-        if (!c.Options.PanelNote.empty())
-            comments.insert(comments.begin() + long(std::min(comments.size(), warnings.size() + 1)), c.Options.PanelNote);
-        return comments;
-    };
-    // Carving reads its lines; only pocketing needs the regions.
-    auto geometryOf = [&](int layer) { return carve ? LayerGeometry{} : PocketedRegions(pattern, m, layer, regions); };
-    auto linesOf = [&](int layer) { return carve ? &lines[size_t(layer)] : nullptr; };
-    auto progressOf = [progress](long long& told) -> ProgressSink {
-        if (progress == nullptr) return {};
-        return [progress, &told](double fraction) {
-            const long long now = std::clamp((long long)std::llround(fraction * 1000), told, 1000LL);
-            progress->Done += now - told;
-            told = now;
-        };
-    };
-
-    if (n == 1 && files[0].File->Job) {
-        // One program of every layer in their run order: one start block and
-        // one end, each layer's part opened by a comment.
-        const std::vector<int> order = LayerRunOrder(pattern, m);
-        std::vector<LayerGeometry> geometry(size_t(pattern.LayerCount));
-        ProgramExtents extents;
-        for (int layer : order) {
-            geometry[size_t(layer)] = geometryOf(layer);
-            const ProgramExtents e = LayerExtents(pattern, layer, m, geometry[size_t(layer)], linesOf(layer));
-            if (layer == order.front()) extents = e;
-            extents.X0 = std::min(extents.X0, e.X0), extents.Y0 = std::min(extents.Y0, e.Y0);
-            extents.Z0 = std::min(extents.Z0, e.Z0), extents.X1 = std::max(extents.X1, e.X1);
-            extents.Y1 = std::max(extents.Y1, e.Y1), extents.Z1 = std::max(extents.Z1, e.Z1);
-        }
-        SafeFileWriter* const target = targets[0];
-        GcodePrinter printer(StyleOf(pattern, m), commentsOf(kAllLayers, extents),
-                             [target](const std::string& t) { return target->Write(t.data(), t.size()); });
-        std::vector<ToolpathSummary> summaries(size_t(pattern.LayerCount));
-        bool ok = true;
-        long long told = 0; // of the job's thousand
-        const ProgressSink tell = progressOf(told);
-        for (size_t i = 0; i < order.size() && ok; ++i) {
-            const int layer = order[i];
-            printer.Comment("layer " + std::to_string(layer + 1) + " of " + std::to_string(pattern.LayerCount) +
-                            ", part " + std::to_string(i + 1) + " of the job's " + std::to_string(order.size()));
-            const ProgressSink part =
-                tell ? [&](double f) { tell((double(i) + f) / double(order.size())); } : ProgressSink();
-            ok = PlanLayerToolpath(
-                pattern, layer, geometry[size_t(layer)], m,
-                [&](const Move* moves, size_t count) { return !cancelled() && printer.Print(moves, count); },
-                &summaries[size_t(layer)],
-                linesOf(layer), part, PartOf(pattern, m, layer));
-            if (carve) std::vector<GrooveLine>().swap(lines[size_t(layer)]);
-            std::vector<Region>().swap(geometry[size_t(layer)].Regions);
-        }
-        ok = ok && printer.Finish();
-        if (tell) tell(1);
-        c.Estimates = summaries;
-        c.Warnings = warnings;
-        if (!ok) {
-            if (cancelled())
-                target->Refuse("Cancelled");
-            else
-                target->Abandon();
-        }
-        return ok ? 1 : 0;
-    }
-
-    std::vector<ToolpathSummary> summaries(n);
     std::vector<char> written(n, 0);
     // The layers' programs are independent: one thread each.
     EachOnItsThread(n, c.Options.Threads, [&](size_t i) {
-        const int layer = files[i].File->Layer;
+        const PlannedProgram* program = plan.ProgramOf(files[i].File->Job ? kAllLayers : files[i].File->Layer);
+        if (program == nullptr) return;
         SafeFileWriter* const target = targets[i];
-        const TextSink sink = [target, &cancelled](const std::string& t) {
-            return !cancelled() && target->Write(t.data(), t.size());
-        };
-        const LayerGeometry geometry = geometryOf(layer);
-        const ProgramExtents extents = LayerExtents(pattern, layer, m, geometry, linesOf(layer));
+        GcodePrinter printer(StyleOf(pattern, m), program->Comments,
+                             [target](const std::string& t) { return target->Write(t.data(), t.size()); });
         long long told = 0; // of this program's thousand
-        const ProgressSink tell = progressOf(told);
-        written[i] = WriteLayerGcode(pattern, layer, geometry, m, commentsOf(layer, extents), sink, &summaries[i],
-                                     linesOf(layer), tell);
+        ProgressSink tell;
+        if (progress != nullptr)
+            tell = [progress, &told](double fraction) {
+                const long long now = std::clamp((long long)std::llround(fraction * 1000), told, 1000LL);
+                progress->Done += now - told;
+                told = now;
+            };
+        const bool ok = plan.Stream(
+            size_t(program - plan.Programs.data()),
+            [&](const Move* moves, size_t count) { return !cancelled() && printer.Print(moves, count); },
+            [&](const std::string& text) { printer.Comment(text); }, tell);
+        written[i] = ok && printer.Finish();
         if (tell) tell(1);
-        if (carve) std::vector<GrooveLine>().swap(lines[size_t(layer)]); // written: its memory back
     });
-    c.Estimates = summaries;
-    c.Warnings = warnings;
     for (size_t i = 0; i < n; ++i)
         if (!written[i]) {
             for (size_t k = i; k < n; ++k)

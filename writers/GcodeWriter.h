@@ -60,15 +60,9 @@ private:
 // A whole program as text.
 std::string GcodeText(const LayerToolpath& program);
 
-// Plans a layer's program and prints it straight to `out`, never holding
-// the whole of either.
-bool WriteLayerGcode(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
-                     const std::vector<std::string>& comments, const TextSink& out, ToolpathSummary* summary,
-                     const std::vector<GrooveLine>* lines = nullptr, const ProgressSink& progress = {});
-
-// The file set's writer of the layers' programs: each layer's regions
-// planned and printed on a thread of its own; the estimates go to the
-// context, one per program.
+// The file set's writer of the programs: each of the context's plan
+// streamed and printed on a thread of its own (the plan then holds the
+// estimates).
 size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 } // namespace grovanta

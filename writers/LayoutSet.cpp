@@ -114,10 +114,8 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     const MachineFrame frame = FrameOf(front, options.Machining);
     const Layout cut = frame.Turned ? TurnedLayout(layout) : layout;
     const LayoutFront box = FrontOf(cut);
-    // The pattern must be the one drawn over this layout (its entries round
-    // the front's size to the panel fields' digits, in single precision).
-    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b)); };
-    if (!near(front.PanelWidth, box.Width) || !near(front.PanelHeight, box.Height)) {
+    // The pattern must be the one drawn over this layout.
+    if (!DrawnOver(front, layout, options.Machining)) {
         r.Fail("Cannot save \"" + Shortened(stem) + "\": the pattern was drawn on a panel of " +
                Length(front.PanelWidth) + " x " + Length(front.PanelHeight) + ", not on the layout's front of " +
                Length(box.Width) + " x " + Length(box.Height) + " (nothing was written)");
@@ -136,38 +134,37 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
                    "\": " + std::strerror(ENAMETOOLONG) + " (nothing was written)");
             return r;
         }
-    const bool gcode = options.Formats.Has("gcode"), relief = options.Formats.Has("relief");
-    if (Refuse(r, ReliefRefusal(options))) return r;
+    const ToolPathUse use = ToolPathsOf(options.Formats);
+    if (Refuse(r, ToolPathRefusal(options.Machining, front.Units, use))) return r;
+    std::vector<Pattern> panels = PanelPatterns(front, layout, options.Machining);
     // Nothing is planned that would run for weeks: the programs and the
     // reliefs are refused unless asked for, the cut list goes without times.
     std::string notPlanned;
     if (!options.AllowLongJob)
-        for (const LayoutPanel& p : cut.Panels)
-            if (const Status size = CheckJobSize(PanelPattern(front, box, p), options.Machining, options.ForceOption,
-                                                 gcode ? "the G-code" : relief ? "the relief's tool paths"
-                                                                               : "the tool paths");
+        for (size_t k = 0; k < panels.size(); ++k)
+            if (const Status size = CheckJobSize(panels[k], options.Machining, options.ForceOption,
+                                                 use == ToolPathUse::None ? "the tool paths" : JobSizeSubject(use));
                 !size) {
-                if (!gcode && !relief) {
+                const std::string& name = layout.Panels[k].Name;
+                if (use == ToolPathUse::None) {
                     std::string hours;
-                    AppendDecimal(hours, EstimatedJobMinutes(PanelPattern(front, box, p), options.Machining) / 60, 0);
-                    notPlanned = "the tool paths of panel " + Quoted(p.Name) + " would cut for about " + hours +
+                    AppendDecimal(hours, EstimatedJobMinutes(panels[k], options.Machining) / 60, 0);
+                    notPlanned = "the tool paths of panel " + Quoted(name) + " would cut for about " + hours +
                                  " hours, so none were planned" +
                                  (options.ForceOption != nullptr ? std::string(" (") + options.ForceOption + " plans them)"
                                                                  : std::string());
                     break;
                 }
-                r.Fail("panel " + Quoted(p.Name) + ": " + size.Error());
+                r.Fail("panel " + Quoted(name) + ": " + size.Error());
                 r.JobTooLong = true;
                 return r;
             }
-    if (gcode) {
-        Status usable = CheckPrograms(options.Machining, front.Units);
-        for (size_t k = 0; k < layout.Panels.size() && usable; ++k)
-            if (const Status stock = CheckStock(PanelPattern(front, box, cut.Panels[k]), options.Machining).Refusal;
-                !stock)
-                usable.Fail("panel " + Quoted(layout.Panels[k].Name) + ": " + stock.Error());
-        if (Refuse(r, usable)) return r;
-    }
+    // Programs that cannot be run as they are, and solids cut through.
+    for (size_t k = 0; k < panels.size(); ++k)
+        if (const Status refused = JobRefusal(panels[k], options.Machining, use); !refused) {
+            Refuse(r, Status::Failure("panel " + Quoted(layout.Panels[k].Name) + ": " + refused.Error()));
+            return r;
+        }
 
     // The files of the whole front.
     FileSetOptions once = options;
@@ -183,7 +180,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         PanelFiles done;
         done.Name = panel.Name;
         Drawing part;
-        part.Grooves = PanelPattern(front, box, cut.Panels[k]);
+        part.Grooves = std::move(panels[k]);
         FileSetOptions own = options;
         own.PanelSet = true;
         own.HoldsLock = false; // (each panel's set has its lock, within the front's)
@@ -195,10 +192,11 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         if (!r.Ok()) return r;
         done.MachiningWarnings = saved.MachiningWarnings;
         for (const std::string& w : saved.MachiningWarnings) r.MachiningWarnings.push_back(panel.Name + ": " + w);
-        if (gcode)
+        if (use == ToolPathUse::Programs)
             done.Estimates = saved.Estimates;
         else if (machinable && notPlanned.empty())
-            done.Estimates = EstimateLayers(part.Grooves, options.Machining, options.Geometry, options.Cancel.get());
+            done.Estimates = EstimateJob(part.Grooves, options.Machining, options.Geometry, options.Cancel.get(),
+                                         options.Threads);
         if (cancelled()) {
             r.Cancelled = true;
             r.Fail("The save of \"" + Shortened(stem) + "\" was cancelled: the files written before are whole, the "
@@ -274,10 +272,9 @@ std::vector<std::string> CutListLines(const std::string& baseName, const Pattern
             lines.push_back(row + "-");
             continue;
         }
-        double total = 0;
+        const double total = PanelMinutes(*est);
         for (const ToolpathSummary& s : *est) {
             row += Padded(DurationText(s.Minutes), 14);
-            total += s.Minutes;
             if (s.Layer >= 0 && s.Layer < Pattern::kLayers) all[s.Layer] += s.Minutes;
         }
         all[Pattern::kLayers] += total;

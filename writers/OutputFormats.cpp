@@ -1,5 +1,8 @@
 #include "writers/OutputFormats.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "writers/BmpWriter.h"
 #include "writers/EpsWriter.h"
 #include "writers/GcodeWriter.h"
@@ -85,7 +88,9 @@ const OutputFormat kFormats[] = {
      .Box = FormatBox::MachiningPage,
      .BoxCaption = "Save G-code with \"Save All Files\"",
      .Write = WriteGcodeFiles,
-     .PerPanel = true},
+     .PerPanel = true,
+     .ToolPaths = ToolPathUse::Programs,
+     .FromPlan = true},
     {.Key = "relief",
      .Label = "Relief",
      .Help = "Also save the carved panel as the machining settings would cut it: NAME_Relief.png, shaded, and "
@@ -96,7 +101,8 @@ const OutputFormat kFormats[] = {
      .Box = FormatBox::FilesGroup,
      .BoxCaption = "Relief",
      .Write = WriteReliefFiles,
-     .PerPanel = true},
+     .PerPanel = true,
+     .ToolPaths = ToolPathUse::Picture},
     {.Key = "stl",
      .Label = "STL",
      .Help = "Also save the carved panel as a closed solid, NAME.stl: the relief on top, the stock's thickness "
@@ -106,10 +112,12 @@ const OutputFormat kFormats[] = {
      .Box = FormatBox::FilesGroup,
      .BoxCaption = "STL",
      .Write = WriteStlFiles,
-     .PerPanel = true},
+     .PerPanel = true,
+     .ToolPaths = ToolPathUse::Solid},
 };
 
 unsigned BitOf(const OutputFormat& f) { return 1u << (&f - kFormats); }
+static_assert(std::size(kFormats) <= 32, "a format set holds a bit per format");
 
 } // namespace
 
@@ -165,6 +173,21 @@ std::string ChoosableFormatKeys(const char* separator)
     for (const OutputFormat& f : kFormats)
         if (f.Choosable) keys += (keys.empty() ? "" : separator) + std::string(f.Key);
     return keys;
+}
+
+ToolPathUse ToolPathsOf(const FormatSet& set)
+{
+    ToolPathUse most = ToolPathUse::None;
+    for (const OutputFormat& f : kFormats)
+        if (set.Has(f)) most = std::max(most, f.ToolPaths);
+    return most;
+}
+
+bool WritesPreviews(const FormatSet& set)
+{
+    for (const OutputFormat& f : kFormats)
+        if (set.Has(f) && f.FromPreviews) return true;
+    return false;
 }
 
 std::string FormatKeys(const FormatSet& set)

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Draw.h"
+#include "cam/JobPlan.h"
 #include "cam/Regions.h"
 #include "cam/Toolpath.h"
+#include "engine/Draw.h"
+#include "writers/FormatSet.h"
 
 namespace grovanta {
 
@@ -30,23 +32,6 @@ struct OutputFile {
     // The whole job's program: written instead of the layers' programs
     // when the settings ask for one program (ProgramSplit::Job).
     bool Job = false;
-};
-
-struct OutputFormat;
-
-// Which formats a save writes, by their keys.
-class FormatSet {
-public:
-    FormatSet(); // those on by default
-    static FormatSet None(); // the report alone
-    static FormatSet All();
-    bool Has(std::string_view key) const;
-    bool Has(const OutputFormat& format) const;
-    void Set(std::string_view key, bool on);
-    bool operator==(const FormatSet&) const = default;
-
-private:
-    unsigned FBits = 0;
 };
 
 // What a save writes and how (the report always).
@@ -96,8 +81,9 @@ struct SaveContext {
     const std::vector<std::string>& Report;
     const FileSetOptions& Options;
     int LayerCount; // of the set: 2 or 3
-    std::vector<ToolpathSummary>& Estimates; // the G-code writer's, per program
-    std::vector<std::string>& Warnings;      // the G-code writer's: what the machinist should know
+    // The job's programs, made by the file set for the formats written
+    // from them (null for the others).
+    JobPlan* Plan = nullptr;
 };
 
 // A file of the set as its writer sees it.
@@ -135,6 +121,11 @@ struct OutputFormat {
     // Written for each panel of a layout, from its part of the pattern
     // (the others are written once, of the whole front).
     bool PerPanel = false;
+    // What it asks of the tool paths: a save is reviewed for the most that
+    // its formats ask before anything is written.
+    ToolPathUse ToolPaths = ToolPathUse::None;
+    // Printed from the job's plan, which the file set makes for it.
+    bool FromPlan = false;
 };
 
 std::span<const OutputFormat> OutputFormats();
@@ -143,5 +134,9 @@ const OutputFormat* FindFormat(std::string_view key);
 // given separator).
 std::string ChoosableFormatKeys(const char* separator);
 std::string FormatKeys(const FormatSet& set);
+// The most that the set's formats ask of the tool paths.
+ToolPathUse ToolPathsOf(const FormatSet& set);
+// Whether the set holds a format made from the preview rasters.
+bool WritesPreviews(const FormatSet& set);
 
 } // namespace grovanta

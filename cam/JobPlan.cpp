@@ -1,0 +1,196 @@
+#include "cam/JobPlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/EachOnItsThread.h"
+#include "cam/Coverage.h"
+#include "cam/MachiningWarnings.h"
+
+namespace grovanta {
+
+namespace {
+
+Status Refused(const Status& why)
+{
+    if (why) return why;
+    return Status::Failure(std::string(kNoToolPaths) + ": " + why.Error());
+}
+
+} // namespace
+
+Status ToolPathRefusal(const MachiningSettings& m, Unit unit, ToolPathUse use)
+{
+    switch (use) {
+    case ToolPathUse::None: return {};
+    case ToolPathUse::Picture:
+    case ToolPathUse::Solid: return Refused(CheckMachining(m));
+    case ToolPathUse::Programs: return Refused(CheckPrograms(m, unit));
+    }
+    return {};
+}
+
+Status JobRefusal(const Pattern& p, const MachiningSettings& m, ToolPathUse use)
+{
+    if (Status s = ToolPathRefusal(m, p.Units, use); !s) return s;
+    if (use == ToolPathUse::Solid || use == ToolPathUse::Programs) return Refused(CheckStock(p, m).Refusal);
+    return {};
+}
+
+JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& o, const std::atomic<bool>* stop)
+{
+    auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    JobPlan plan;
+    plan.FPattern = &p;
+    plan.FMachining = m;
+    plan.Refusal = CheckMachining(m);
+    if (!plan.Refusal) return plan;
+    plan.FSummaries.resize(size_t(p.LayerCount));
+    for (int k = 0; k < p.LayerCount; ++k) plan.FSummaries[size_t(k)].Layer = k;
+    // Carving: each layer's lines made once, for the warnings at the top of
+    // every program and for the programs themselves.
+    const bool carve = m.Strategy == CutStrategy::Carve;
+    const size_t layers = size_t(p.LayerCount);
+    std::vector<double> uncut(carve ? layers : 0, 0);
+    plan.FLines.resize(carve ? layers : 0);
+    EachOnItsThread(plan.FLines.size(), o.Threads, [&](size_t k) {
+        if (!stopped()) plan.FLines[k] = CarvingLines(p, int(k), m.Profile(), CarvingStep(p), 0, &uncut[k]);
+    });
+    // Pocketing: every layer's regions first, since a layer's program leaves
+    // out what the layers run before it cut.
+    std::vector<LayerGeometry> built(carve ? 0 : layers);
+    EachOnItsThread(built.size(), o.Threads, [&](size_t k) {
+        if (!stopped()) built[k] = BuildLayerGeometry(p, int(k), o.Geometry);
+    });
+    plan.FRegions.resize(built.size());
+    EachOnItsThread(built.size(), o.Threads, [&](size_t k) {
+        if (!stopped()) plan.FRegions[k] = PocketedRegions(p, m, int(k), built);
+    });
+    std::vector<LayerGeometry>().swap(built);
+    if (stopped()) return plan;
+    if (o.Warnings)
+        plan.Warnings = MachiningWarnings(p, m, carve ? PanelCoverage{} : CoverageOf(p), plan.FLines,
+                                          uncut.empty() ? 0 : *std::max_element(uncut.begin(), uncut.end()));
+
+    const LayerGeometry none;
+    auto extentsOf = [&](int layer) {
+        return LayerExtents(p, layer, m, carve ? none : plan.FRegions[size_t(layer)],
+                            carve ? &plan.FLines[size_t(layer)] : nullptr);
+    };
+    auto commentsOf = [&](int layer, const ProgramExtents& extents) {
+        std::vector<std::string> comments = LayerProgramComments(p, m, o.Seed, layer, plan.Warnings, &extents);
+        // (After the line naming the pattern, which follows the warnings.)
+        if (!o.PanelNote.empty())
+            comments.insert(comments.begin() + long(std::min(comments.size(), plan.Warnings.size() + 1)), o.PanelNote);
+        return comments;
+    };
+    if (m.Programs == ProgramSplit::Job) {
+        // One program of every layer in their run order; its extents hold
+        // every layer's.
+        const std::vector<int> order = LayerRunOrder(p, m);
+        ProgramExtents extents;
+        for (int layer : order) {
+            const ProgramExtents e = extentsOf(layer);
+            if (layer == order.front()) extents = e;
+            extents.X0 = std::min(extents.X0, e.X0), extents.Y0 = std::min(extents.Y0, e.Y0);
+            extents.Z0 = std::min(extents.Z0, e.Z0), extents.X1 = std::max(extents.X1, e.X1);
+            extents.Y1 = std::max(extents.Y1, e.Y1), extents.Z1 = std::max(extents.Z1, e.Z1);
+        }
+        plan.Programs.push_back({kAllLayers, commentsOf(kAllLayers, extents)});
+        return plan;
+    }
+    for (int layer = 0; layer < p.LayerCount; ++layer) plan.Programs.push_back({layer, commentsOf(layer, extentsOf(layer))});
+    return plan;
+}
+
+const PlannedProgram* JobPlan::ProgramOf(int layer) const
+{
+    for (const PlannedProgram& program : Programs)
+        if (program.Layer == layer) return &program;
+    return nullptr;
+}
+
+bool JobPlan::Stream(size_t k, const MoveSink& moves, const std::function<void(const std::string&)>& comment,
+                     const ProgressSink& progress)
+{
+    const Pattern& p = *FPattern;
+    const MachiningSettings& m = FMachining;
+    const bool carve = m.Strategy == CutStrategy::Carve;
+    const LayerGeometry none;
+    auto release = [&](int layer) { // streamed: its memory back
+        if (carve) std::vector<GrooveLine>().swap(FLines[size_t(layer)]);
+        else std::vector<Region>().swap(FRegions[size_t(layer)].Regions);
+    };
+    auto plan = [&](int layer, const ProgressSink& told, ProgramPart part) {
+        const bool ok = PlanLayerToolpath(p, layer, carve ? none : FRegions[size_t(layer)], m, moves,
+                                          &FSummaries[size_t(layer)], carve ? &FLines[size_t(layer)] : nullptr, told,
+                                          part);
+        release(layer);
+        return ok;
+    };
+    const int layer = Programs.at(k).Layer;
+    if (layer != kAllLayers) return plan(layer, progress, ProgramPart::Whole);
+    // Every layer in one program: one start block and one end, each
+    // layer's part opened by a comment.
+    const std::vector<int> order = LayerRunOrder(p, m);
+    bool ok = true;
+    for (size_t i = 0; i < order.size() && ok; ++i) {
+        const int part = order[i];
+        if (comment)
+            comment("layer " + std::to_string(part + 1) + " of " + std::to_string(p.LayerCount) + ", part " +
+                    std::to_string(i + 1) + " of the job's " + std::to_string(order.size()));
+        const ProgressSink partTold =
+            progress ? [&](double f) { progress((double(i) + f) / double(order.size())); } : ProgressSink();
+        ok = plan(part, partTold, PartOf(p, m, part));
+    }
+    return ok;
+}
+
+std::vector<ToolpathSummary> EstimateJob(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,
+                                         const std::atomic<bool>* stop, bool threads)
+{
+    auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    JobOptions o;
+    o.Geometry = g;
+    o.Threads = threads;
+    o.Warnings = false;
+    JobPlan plan = PlanJob(p, m, o, stop);
+    if (!plan.Refusal || stopped()) return {};
+    const auto going = [&stopped](const Move*, size_t) { return !stopped(); };
+    for (size_t k = 0; k < plan.Programs.size(); ++k)
+        if (!plan.Stream(k, going)) return {};
+    return plan.Estimates();
+}
+
+std::vector<Pattern> PanelPatterns(const Pattern& front, const Layout& layout, const MachiningSettings& m)
+{
+    const Layout cut = FrameOf(front, m).Turned ? TurnedLayout(layout) : layout;
+    const LayoutFront box = FrontOf(cut);
+    std::vector<Pattern> panels;
+    panels.reserve(cut.Panels.size());
+    for (const LayoutPanel& panel : cut.Panels) panels.push_back(PanelPattern(front, box, panel));
+    return panels;
+}
+
+bool DrawnOver(const Pattern& front, const Layout& layout, const MachiningSettings& m)
+{
+    const LayoutFront box = FrontOf(FrameOf(front, m).Turned ? TurnedLayout(layout) : layout);
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(b)); };
+    return near(front.PanelWidth, box.Width) && near(front.PanelHeight, box.Height);
+}
+
+double PanelMinutes(const std::vector<ToolpathSummary>& panel)
+{
+    double total = 0;
+    for (const ToolpathSummary& s : panel) total += s.Minutes;
+    return total;
+}
+
+double LayoutMinutes(const std::vector<std::vector<ToolpathSummary>>& panels)
+{
+    double total = 0;
+    for (const std::vector<ToolpathSummary>& panel : panels) total += PanelMinutes(panel);
+    return total;
+}
+
+} // namespace grovanta

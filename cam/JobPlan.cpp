@@ -5,6 +5,7 @@
 
 #include "base/EachOnItsThread.h"
 #include "cam/Coverage.h"
+#include "cam/CutStrategy.h"
 #include "cam/MachiningWarnings.h"
 
 namespace grovanta {
@@ -49,7 +50,7 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
     for (int k = 0; k < p.LayerCount; ++k) plan.FSummaries[size_t(k)].Layer = k;
     // Carving: each layer's lines made once, for the warnings at the top of
     // every program and for the programs themselves.
-    const bool carve = m.Strategy == CutStrategy::Carve;
+    const bool carve = StrategyOf(m.Strategy).Input == StrategyInput::Lines;
     const size_t layers = size_t(p.LayerCount);
     std::vector<double> uncut(carve ? layers : 0, 0);
     plan.FLines.resize(carve ? layers : 0);
@@ -115,7 +116,7 @@ bool JobPlan::Stream(size_t k, const MoveSink& moves, const std::function<void(c
 {
     const Pattern& p = *FPattern;
     const MachiningSettings& m = FMachining;
-    const bool carve = m.Strategy == CutStrategy::Carve;
+    const bool carve = StrategyOf(m.Strategy).Input == StrategyInput::Lines;
     const LayerGeometry none;
     auto release = [&](int layer) { // streamed: its memory back
         if (carve) std::vector<GrooveLine>().swap(FLines[size_t(layer)]);

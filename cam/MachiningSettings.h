@@ -12,11 +12,12 @@
 
 namespace grovanta {
 
-// How a layer's grooves are cut.
+// How a layer's grooves are cut (the rows of CutStrategies(), cam/CutStrategy.h).
 enum class CutStrategy {
     Carve,  // along each groove with a ball-nose or V-bit, the depth giving the groove's width
     Pocket, // each layer's regions cleared flat with an end mill, to the layer's depth
 };
+inline constexpr size_t kCutStrategyCount = 2;
 
 // Where a program's X0 Y0 is (Z0 is always the top of the stock).
 enum class ProgramOrigin {
@@ -84,6 +85,7 @@ struct MachiningSettings {
     size_t TilePoints = 20000;
 
     ToolProfile Profile() const;
+    ToolSize Tool() const { return {ToolDiameter, VbitAngle, VbitTip}; }
     bool operator==(const MachiningSettings&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cam/Carving.h"
+#include "cam/CutStrategy.h"
 #include "base/ExtMath.h"
 
 namespace grovanta {
@@ -113,13 +114,14 @@ void OtherRow(const ToolProfile& tool, float* row, int c0, int c1, double foot, 
 {
     const double R2 = tool.Radius * tool.Radius, k = tool.Rise, T = tool.TipRadius;
     const double sgn = s > 0 ? 1 : s < 0 ? -1 : 0;
+    const bool cone = tool.Conical();
     for (int c = c0; c <= c1; ++c, foot += footStep, side += sideStep) {
         const double d2 = std::min(side * side, R2);
         const double w = std::sqrt(R2 - d2);
         const double u0 = std::max(-foot, -w), u1 = std::min(L - foot, w);
         if (u0 > u1) continue;
         double u = -sgn * 1e300; // an end mill, or a cone steeper than the move: at the move's lower end
-        if (tool.Shape == ToolShape::VBit && std::fabs(s) < k) {
+        if (cone && std::fabs(s) < k) {
             const double d = std::sqrt(d2);
             u = -sgn * std::fabs(s) * d / std::sqrt(k * k - s * s);
             const double flat = d < T ? std::sqrt(T * T - d2) : 0;
@@ -183,14 +185,9 @@ void ReliefSweep::Segment(const Point& a, const Point& b)
     if (dmax <= 0) return;
     const double ux = ex / L, uy = ey / L, nx = -uy, ny = ux;
     const double s = (b.z - a.z) / L; // depth per pixel along the move
-    const double R = FTool.Radius, k = FTool.Rise;
+    const double R = FTool.Radius;
     // How far past its higher end the move can still be the lowest point.
-    double ext = 0;
-    switch (FTool.Shape) {
-    case ToolShape::Ball: ext = R * std::fabs(s) / std::sqrt(1 + s * s); break;
-    case ToolShape::VBit: ext = std::fabs(s) < k ? std::min(R, std::fabs(s) * R / std::sqrt(k * k - s * s)) : R; break;
-    case ToolShape::Flat: ext = s != 0 ? R : 0; break;
-    }
+    double ext = FTool.ReachPastEnd(s);
     // Where the depth barely changes the lowest point stays within a
     // hair of the move's end, and the next move finds it: past its end the
     // move would lower no pixel by more than kDepthTolerance.
@@ -210,7 +207,7 @@ void ReliefSweep::Segment(const Point& a, const Point& b)
     const double k1 = std::sqrt(1 + s * s), sk = s / k1; // ball: the lowest point lies sk x w behind the foot
     float* const Z = FMap.Z.data();
     const ToolProfile tool = FTool;
-    const ToolShape shape = tool.Shape;
+    const bool sphere = tool.Spherical();
     // The rows the move's band crosses, and in each the columns where the
     // foot lies in [lo, hi] and the distance within dmax.
     double ymin = 1e300, ymax = -1e300;
@@ -240,7 +237,7 @@ void ReliefSweep::Segment(const Point& a, const Point& b)
         // Along the row the foot and the distance change by the direction's x.
         const double foot0 = (c0 - a.x) * ux + vy * uy, side0 = (c0 - a.x) * nx + vy * ny;
         float* const at = Z + size_t(r) * size_t(W);
-        if (shape == ToolShape::Ball)
+        if (sphere)
             BallRow(at, c0, c1, foot0, side0, ux, nx, a.z, s, L, R, sk, scale);
         else
             OtherRow(tool, at, c0, c1, foot0, side0, ux, nx, a.z, s, L, scale);
@@ -308,7 +305,7 @@ bool Carve(HeightMap& map, const Pattern& p, const MachiningSettings& m, const G
         if (!(layers & (1u << layer))) continue;
         if (stopped()) return false;
         ReliefSweep sweep(map, m.Profile());
-        if (m.Strategy == CutStrategy::Carve) {
+        if (StrategyOf(m.Strategy).Input == StrategyInput::Lines) {
             std::vector<Move> path;
             const std::vector<GrooveLine> lines =
                 window != nullptr ? CarvingLinesWithin(p, layer, m.Profile(), maxStep, minStep, *window)

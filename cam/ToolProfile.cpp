@@ -2,8 +2,99 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#include "base/NumberFormat.h"
 
 namespace grovanta {
+
+namespace {
+
+std::string Number(double v, int decimals)
+{
+    std::string t;
+    AppendDecimal(t, v, decimals);
+    return t;
+}
+
+Status AnyTool(const ToolSize&) { return {}; }
+
+Status VbitCheck(const ToolSize& t)
+{
+    if (t.VbitTip >= t.Diameter) return Status::Failure("the V-bit's tip is as wide as its cutting diameter: it has no cone");
+    return {};
+}
+
+std::string BallName(const ToolSize& t, const UnitFacts& u, int decimals)
+{
+    return Number(t.Diameter, decimals) + " " + u.Symbol + " ball-nose";
+}
+
+std::string VbitName(const ToolSize& t, const UnitFacts& u, int decimals)
+{
+    return Number(t.VbitAngle, 0) + " degree V-bit, " + Number(t.Diameter, decimals) + " " + u.Symbol +
+           " cutting diameter, tip " + Number(t.VbitTip, decimals) + " " + u.Symbol;
+}
+
+std::string EndMillName(const ToolSize& t, const UnitFacts& u, int decimals)
+{
+    return Number(t.Diameter, decimals) + " " + u.Symbol + " end mill";
+}
+
+constexpr ToolShapeRow kShapes[] = {
+    {.Id = ToolShape::Ball,
+     .Key = "ball",
+     .Label = "Ball-nose",
+     .Carves = true,
+     .Noun = "ball",
+     .TooWide = "ball: it would have to go deeper than its radius",
+     .SuitedLow = 50,
+     .SuitedHigh = 90,
+     .Check = AnyTool,
+     .Describe = BallName},
+    {.Id = ToolShape::VBit,
+     .Key = "vbit",
+     .Label = "V-bit",
+     .Carves = true,
+     .Noun = "V-bit",
+     .TooWide = "V-bit's cutting diameter: it would have to go deeper than its cutting length",
+     .SuitedLow = 0,
+     .SuitedHigh = 0,
+     .Check = VbitCheck,
+     .Describe = VbitName},
+    {.Id = ToolShape::Flat,
+     .Key = "flat",
+     .Label = "End mill",
+     .Carves = false,
+     .Noun = "end mill",
+     .TooWide = "end mill",
+     .SuitedLow = 0,
+     .SuitedHigh = 0,
+     .Check = AnyTool,
+     .Describe = EndMillName},
+};
+static_assert(std::size(kShapes) == kToolShapeCount, "a row for every tool shape");
+static_assert([] {
+    for (size_t k = 0; k < std::size(kShapes); ++k)
+        if (size_t(kShapes[k].Id) != k) return false;
+    return true;
+}(), "the rows in the order of the shapes");
+
+} // namespace
+
+std::span<const ToolShapeRow> ToolShapes() { return kShapes; }
+const ToolShapeRow& ShapeOf(ToolShape s) { return kShapes[size_t(s)]; }
+
+double ToolProfile::ReachPastEnd(double s) const
+{
+    const double R = Radius, k = Rise;
+    switch (Shape) {
+    case ToolShape::Ball: return R * std::fabs(s) / std::sqrt(1 + s * s);
+    case ToolShape::VBit: return std::fabs(s) < k ? std::min(R, std::fabs(s) * R / std::sqrt(k * k - s * s)) : R;
+    case ToolShape::Flat: return s != 0 ? R : 0;
+    }
+    return 0;
+}
 
 double ToolProfile::Height(double r) const
 {

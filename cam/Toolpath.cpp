@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "cam/Carving.h"
+#include "cam/CutStrategy.h"
+#include "cam/Words.h"
 #include "cam/Planner.h"
 #include "base/NumberFormat.h"
 #include "cam/Pocketing.h"
@@ -13,18 +15,7 @@
 namespace grovanta {
 
 
-namespace {
-
-std::string Decimal(double v)
-{
-    std::string t;
-    AppendDecimal(t, v, 4);
-    while (t.size() > 1 && t.back() == '0') t.pop_back();
-    if (t.back() == '.') t.pop_back();
-    return t;
-}
-
-} // namespace
+using words::Short;
 
 std::string DurationText(double minutes)
 {
@@ -82,24 +73,14 @@ ToolProfile MachiningSettings::Profile() const
     t.Radius = ToolDiameter / 2;
     t.TipRadius = std::min(VbitTip / 2, t.Radius);
     t.Rise = 1 / TanDouble(VbitAngle / 2 * kPiDouble / 180);
-    t.DepthLimit = Strategy == CutStrategy::Carve ? MaxDepth : 0;
+    t.DepthLimit = StrategyOf(Strategy).HonoursMaxDepth ? MaxDepth : 0;
     return t;
 }
 
 Status CheckMachining(const MachiningSettings& m)
 {
-    if (m.Strategy == CutStrategy::Carve && m.Shape == ToolShape::Flat)
-        return Status::Failure("carving follows each groove's width with the cutter's profile, which needs a ball-nose "
-                               "or a V-bit (--tool-shape ball or vbit); an end mill pockets (--strategy pocket)");
-    if (m.Shape == ToolShape::VBit && m.VbitTip >= m.ToolDiameter)
-        return Status::Failure("the V-bit's tip is as wide as its cutting diameter: it has no cone");
-    // The roughing rings keep the allowance off the walls and the one finishing
-    // ring takes it: wider than the tool's radius, it leaves a strip between.
-    if (m.Strategy == CutStrategy::Pocket && m.FinishAllowance > m.ToolDiameter / 2)
-        return Status::Failure("the finish allowance (" + Decimal(m.FinishAllowance) +
-                               ") is more than the tool's radius (" + Decimal(m.ToolDiameter / 2) +
-                               "): the one finishing pass could not take it (--finish-allowance)");
-    return {};
+    if (const Status s = ShapeOf(m.Shape).Check(m.Tool()); !s) return s;
+    return StrategyOf(m.Strategy).Check(m);
 }
 
 double LargestArcTolerance(const MachiningSettings& m, Unit unit)
@@ -113,8 +94,8 @@ Status CheckPrograms(const MachiningSettings& m, Unit unit)
     // A fitted arc may stray this far from the planned path, into what the
     // cut must leave.
     if (m.ArcTolerance > LargestArcTolerance(m, unit) * (1 + 1e-6))
-        return Status::Failure("the arc tolerance (" + Decimal(m.ArcTolerance) + ") is more than " +
-                               Decimal(LargestArcTolerance(m, unit)) +
+        return Status::Failure("the arc tolerance (" + Short(m.ArcTolerance) + ") is more than " +
+                               Short(LargestArcTolerance(m, unit)) +
                                ", the most a path of this tool may stray from the planned one (a fiftieth of its "
                                "diameter, or the start value) (--arc-tolerance)");
     if (m.Spindle <= 0)
@@ -122,27 +103,6 @@ Status CheckPrograms(const MachiningSettings& m, Unit unit)
                                "(--spindle, \"Spindle Speed\" on the Machining page)");
     return {};
 }
-
-namespace {
-
-// The deepest a carving of the layer can go, from each groove's height
-// alone: at least its program's deepest cut.
-double CarvingDepthBound(const Pattern& p, int layer, const ToolProfile& tool)
-{
-    const PatternLayer& l = p.Layers[layer];
-    double deepest = 0;
-    for (const GrooveSpan& g : l.Grooves) {
-        double y0 = 1e300, y1 = -1e300;
-        for (size_t i = g.Begin; i < g.End; ++i) {
-            const double y = double(l.Points[i].y);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-        if (y1 >= y0) deepest = std::max(deepest, tool.DepthFor((y1 - y0) / 2));
-    }
-    return deepest;
-}
-
-} // namespace
 
 StockCheck CheckStock(const Pattern& p, const MachiningSettings& m)
 {
@@ -153,30 +113,17 @@ StockCheck CheckStock(const Pattern& p, const MachiningSettings& m)
         AppendDecimal(t, v, p.Facts().MessageDecimals);
         return t + " " + unit;
     };
-    // (Carving: the grooves' lines only where their heights alone could
-    // come near the limit.)
+    // (Exact only where a cut could come near the limit.)
     const double warnFrom = 0.75 * m.StockThickness;
+    const CutStrategyRow& strategy = StrategyOf(m.Strategy);
     DeepestCuts deepest;
-    for (int layer = 0; layer < p.LayerCount; ++layer) {
-        if (m.Strategy == CutStrategy::Pocket) {
-            deepest.Layer[layer] = p.Layers[layer].Grooves.empty() ? 0 : m.Depth[layer];
-            continue;
-        }
-        const ToolProfile tool = m.Profile();
-        deepest.Layer[layer] = CarvingDepthBound(p, layer, tool);
-        if (deepest.Layer[layer] <= warnFrom) continue;
-        deepest.Layer[layer] = 0;
-        for (const GrooveLine& line : CarvingLines(p, layer, tool, CarvingStep(p)))
-            for (const CarveStation& s : line.Stations) deepest.Layer[layer] = std::max(deepest.Layer[layer], -s.Z);
-    }
+    for (int layer = 0; layer < p.LayerCount; ++layer) deepest.Layer[layer] = strategy.DeepestCut(p, m, layer, warnFrom);
     int worst = 0;
     for (int layer = 1; layer < p.LayerCount; ++layer)
         if (deepest.Layer[layer] > deepest.Layer[worst]) worst = layer;
     const double depth = deepest.Layer[worst];
     const std::string where = "layer " + std::to_string(worst + 1) + " cuts " + length(depth) + " deep";
-    const std::string remedy = m.Strategy == CutStrategy::Carve
-                                   ? "a maximum depth (--max-depth), a wider tool or a thicker stock"
-                                   : "a shallower layer or a thicker stock";
+    const std::string remedy = strategy.StockRemedy;
     if (depth >= m.StockThickness)
         c.Refusal.Fail(where + ", through the stock of " + length(m.StockThickness) + " (--stock-thickness): " +
                        remedy);
@@ -222,7 +169,8 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
 {
     ToolpathSummary s;
     s.Layer = layer;
-    s.Carving = m.Strategy == CutStrategy::Carve;
+    const CutStrategyRow& strategy = StrategyOf(m.Strategy);
+    s.Carving = strategy.Input == StrategyInput::Lines;
     Planner g(s, out, progress, m.Plunge);
     // Either strategy starts at the safe height over the program's origin
     // with the spindle on, and ends up at that height with it off, over the
@@ -239,12 +187,10 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
         g.Spindle(MoveKind::SpindleOn, m.Spindle);
         g.Dwell(m.SpindleDwell); // up to speed before the first cut
     }
-    if (m.Strategy == CutStrategy::Pocket)
-        PlanPocketing(g, s, p, layer, geometry, m);
-    else if (lines != nullptr)
-        PlanCarving(g, s, p, m, *lines);
+    if (strategy.Input == StrategyInput::Lines && lines == nullptr)
+        strategy.Plan(g, s, p, layer, geometry, CarvingLines(p, layer, m.Profile(), CarvingStep(p)), m);
     else
-        PlanCarving(g, s, p, m, CarvingLines(p, layer, m.Profile(), CarvingStep(p)));
+        strategy.Plan(g, s, p, layer, geometry, lines != nullptr ? *lines : std::vector<GrooveLine>(), m);
     g.Rapid(g.X, g.Y, m.SafeHeight);
     if (part == ProgramPart::Whole || part == ProgramPart::Last) {
         g.Spindle(MoveKind::SpindleOff, 0);
@@ -290,7 +236,7 @@ std::vector<int> LayerRunOrder(const Pattern& p, const MachiningSettings& m)
     std::vector<int> order;
     for (int k = 0; k < p.LayerCount; ++k) order.push_back(k);
     // (Carving leaves nothing out: its layers run as drawn.)
-    if (m.Order == LayerOrder::DeepestFirst && m.Strategy == CutStrategy::Pocket)
+    if (m.Order == LayerOrder::DeepestFirst && StrategyOf(m.Strategy).LeavesOutEarlierCuts)
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m.Depth[a] > m.Depth[b]; });
     return order;
 }
@@ -298,7 +244,7 @@ std::vector<int> LayerRunOrder(const Pattern& p, const MachiningSettings& m)
 std::vector<int> LayersLeftOut(const Pattern& p, const MachiningSettings& m, int layer)
 {
     std::vector<int> before;
-    if (m.Strategy != CutStrategy::Pocket) return before;
+    if (!StrategyOf(m.Strategy).LeavesOutEarlierCuts) return before;
     for (int k : LayerRunOrder(p, m)) {
         if (k == layer) break;
         if (m.Depth[k] >= m.Depth[layer]) before.push_back(k);
@@ -369,7 +315,7 @@ ProgramExtents LayerExtents(const Pattern& p, int layer, const MachiningSettings
         e.X0 = std::min(e.X0, q.X - o.X), e.X1 = std::max(e.X1, q.X - o.X);
         e.Y0 = std::min(e.Y0, q.Y - o.Y), e.Y1 = std::max(e.Y1, q.Y - o.Y);
     };
-    if (m.Strategy == CutStrategy::Carve) {
+    if (StrategyOf(m.Strategy).Input == StrategyInput::Lines) {
         if (lines != nullptr)
             for (const GrooveLine& l : *lines)
                 for (const CarveStation& s : l.Stations) {
@@ -409,26 +355,7 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
     lines.push_back("Grovanta groove pattern, seed " + std::to_string(seed) +
                     (job ? ", every layer in one program: " + order
                          : ", layer " + std::to_string(layer + 1) + " of " + std::to_string(p.LayerCount)));
-    if (m.Strategy == CutStrategy::Pocket) {
-        lines.push_back("tool: " + num(m.ToolDiameter, dec) + " " + unit + " end mill, stepover " +
-                        num(m.StepoverPercent, 0) + " %");
-        std::string depth = "depth " + num(m.Depth[job ? 0 : layer], dec) + " " + unit;
-        if (job) {
-            depth = "depths";
-            for (int k = 0; k < p.LayerCount; ++k)
-                depth += (k ? ", L" : " L") + std::to_string(k + 1) + " " + num(m.Depth[k], dec) + " " + unit;
-        }
-        lines.push_back(depth + " in steps of at most " + num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top");
-    } else {
-        const std::string tool = m.Shape == ToolShape::Ball
-                                     ? num(m.ToolDiameter, dec) + " " + unit + " ball-nose"
-                                     : num(m.VbitAngle, 0) + " degree V-bit, " + num(m.ToolDiameter, dec) + " " + unit +
-                                           " cutting diameter, tip " + num(m.VbitTip, dec) + " " + unit;
-        lines.push_back(std::string("carving each groove along ") + (m.Upright ? "Y" : "X") + ": tool " + tool);
-        lines.push_back("depth following each groove's height, the cut as wide as the groove" +
-                        (m.MaxDepth > 0 ? ", at most " + num(m.MaxDepth, dec) + " " + unit : std::string()) +
-                        ", in steps of at most " + num(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top");
-    }
+    StrategyOf(m.Strategy).ToolComments(lines, p, m, layer);
     lines.push_back("stock " + num(m.StockThickness, dec) + " " + unit + " thick");
     lines.push_back("feed " + num(m.Feed, 1) + ", plunge " + num(m.Plunge, 1) + " " + unit + "/min, spindle " +
                     num(m.Spindle, 0) + " rpm, " + std::to_string(m.Flutes) + (m.Flutes == 1 ? " flute" : " flutes"));

@@ -15,6 +15,7 @@
 #include "app/LatestJob.h"
 #include "app/ReliefView3D.h"
 #include "app/LayerView.h"
+#include "cam/CutStrategy.h"
 #include "cam/LayoutPicture.h"
 #include "base/NumberFormat.h"
 #include "cam/Relief.h"
@@ -23,8 +24,7 @@ namespace grovanta {
 
 double PictureDepth(const DesignParameters& p, const MachiningSettings& m)
 {
-    if (m.Strategy == CutStrategy::Carve) return m.Profile().DepthFor(p.MaxGrooveHeight / 2);
-    return *std::max_element(m.Depth, m.Depth + Pattern::kLayers);
+    return StrategyOf(m.Strategy).DeepestOfDesign(p.MaxGrooveHeight, m);
 }
 
 QImage ToImage(const RgbImage& rgb)
@@ -39,16 +39,7 @@ namespace {
 
 QString ToolCaption(const MachiningSettings& m, Unit units)
 {
-    std::string d;
-    AppendDecimal(d, m.ToolDiameter, FactsOf(units).MessageDecimals);
-    const std::string unit = std::string(" ") + FactsOf(units).Symbol;
-    switch (m.Strategy == CutStrategy::Pocket ? ToolShape::Flat : m.Shape) {
-    case ToolShape::Ball: return QString::fromStdString("Carved with a " + d + unit + " ball-nose");
-    case ToolShape::VBit:
-        return QString("Carved with a %1 degree V-bit, %2").arg(m.VbitAngle).arg(QString::fromStdString(d + unit));
-    case ToolShape::Flat: break;
-    }
-    return QString::fromStdString("Pocketed with a " + d + unit + " end mill");
+    return QString::fromStdString(StrategyOf(m.Strategy).Caption(m, FactsOf(units)));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const 
     }
     case FieldKind::Choice: {
         auto* c = new QComboBox(parent);
-        for (int k = 0; k < f.ChoiceCount; ++k) c->addItem(QString::fromLatin1(f.ChoiceLabels[k]));
+        for (int k = 0; k < f.ChoiceCount(); ++k) c->addItem(QString::fromLatin1(f.ChoiceLabel(k)));
         c->setCurrentIndex(int(f.StartInch));
         // The wheel changes a choice only once it has the focus; passing
         // over it, the wheel scrolls the page (a tool shape or a cut
@@ -102,7 +102,7 @@ Entries FieldControls::Read() const
         case FieldKind::Number: e.*(f->Entry) = static_cast<NumberField*>(w)->model(); break;
         case FieldKind::Switch:
         case FieldKind::Units: e.*(f->Flag) = static_cast<QCheckBox*>(w)->isChecked(); break;
-        case FieldKind::Choice: e.*(f->Choice) = static_cast<QComboBox*>(w)->currentIndex(); break;
+        case FieldKind::Choice: f->SetChoice(e, static_cast<QComboBox*>(w)->currentIndex()); break;
         case FieldKind::Text: e.*(f->Text) = QFile::encodeName(static_cast<QLineEdit*>(w)->text()).toStdString(); break;
         }
     return e;
@@ -123,7 +123,7 @@ void FieldControls::Show(const Entries& e)
     }
     for (const auto& [f, w] : FControls) switch (f->Kind) {
         case FieldKind::Switch: static_cast<QCheckBox*>(w)->setChecked(e.*(f->Flag)); break;
-        case FieldKind::Choice: static_cast<QComboBox*>(w)->setCurrentIndex(e.*(f->Choice)); break;
+        case FieldKind::Choice: static_cast<QComboBox*>(w)->setCurrentIndex(f->ChoiceOf(e)); break;
         case FieldKind::Text: static_cast<QLineEdit*>(w)->setText(QFile::decodeName(QByteArray::fromStdString(e.*(f->Text)))); break;
         case FieldKind::Number:
         case FieldKind::Units: break;

@@ -151,8 +151,8 @@ BENCHMARK(BM_LargeToolpaths)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_DefaultPocketToolpaths(benchmark::State& state)
 {
     Entries e = InitialEntries();
-    e.Strategy = int(CutStrategy::Pocket);
-    e.ToolShape = int(ToolShape::Flat);
+    e.Strategy = CutStrategy::Pocket;
+    e.ToolShape = ToolShape::Flat;
     e.ToolDiameter.SetValue(0.25f);
     Toolpaths(state, e, "Bench");
 }

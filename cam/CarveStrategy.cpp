@@ -185,4 +185,14 @@ void CutWarnings(std::vector<std::string>& w, const Pattern& p, const MachiningS
     }
 }
 
+double DeepestOfDesign(double highestGroove, const MachiningSettings& m)
+{
+    return m.Profile().DepthFor(highestGroove / 2);
+}
+
+std::string Caption(const MachiningSettings& m, const UnitFacts& u)
+{
+    return "Carved with a " + ShapeOf(m.Shape).Name(m.Tool(), u, u.MessageDecimals);
+}
+
 } // namespace grovanta::carve

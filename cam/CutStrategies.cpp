@@ -20,7 +20,9 @@ constexpr CutStrategyRow kStrategies[] = {
      .StockRemedy = "a maximum depth (--max-depth), a wider tool or a thicker stock",
      .ToolComments = carve::ToolComments,
      .SurfaceWarnings = carve::SurfaceWarnings,
-     .CutWarnings = carve::CutWarnings},
+     .CutWarnings = carve::CutWarnings,
+     .DeepestOfDesign = carve::DeepestOfDesign,
+     .Caption = carve::Caption},
     {.Id = CutStrategy::Pocket,
      .Key = "pocket",
      .Label = "Pocket the layers",
@@ -34,7 +36,9 @@ constexpr CutStrategyRow kStrategies[] = {
      .StockRemedy = "a shallower layer or a thicker stock",
      .ToolComments = pocket::ToolComments,
      .SurfaceWarnings = pocket::SurfaceWarnings,
-     .CutWarnings = nullptr},
+     .CutWarnings = nullptr,
+     .DeepestOfDesign = pocket::DeepestOfDesign,
+     .Caption = pocket::Caption},
 };
 static_assert(std::size(kStrategies) == kCutStrategyCount, "a row for every strategy");
 static_assert([] {

@@ -56,6 +56,11 @@ struct CutStrategyRow {
                             const PanelCoverage& covered);
     void (*CutWarnings)(std::vector<std::string>& w, const Pattern& p, const MachiningSettings& m,
                         const std::vector<std::vector<GrooveLine>>& lines, double uncutReach);
+    // The deepest a design whose highest groove is `highestGroove` can be
+    // cut: how deep a picture of it shades.
+    double (*DeepestOfDesign)(double highestGroove, const MachiningSettings& m);
+    // A picture's caption: "Carved with a 1.000 in ball-nose".
+    std::string (*Caption)(const MachiningSettings& m, const UnitFacts& u);
 };
 
 std::span<const CutStrategyRow> CutStrategies();
@@ -73,6 +78,8 @@ void SurfaceWarnings(std::vector<std::string>& w, const Pattern& p, const Machin
                      const PanelCoverage& covered);
 void CutWarnings(std::vector<std::string>& w, const Pattern& p, const MachiningSettings& m,
                  const std::vector<std::vector<GrooveLine>>& lines, double uncutReach);
+double DeepestOfDesign(double highestGroove, const MachiningSettings& m);
+std::string Caption(const MachiningSettings& m, const UnitFacts& u);
 } // namespace carve
 namespace pocket {
 Status Check(const MachiningSettings& m);
@@ -83,6 +90,8 @@ double DeepestCut(const Pattern& p, const MachiningSettings& m, int layer, doubl
 void ToolComments(std::vector<std::string>& lines, const Pattern& p, const MachiningSettings& m, int layer);
 void SurfaceWarnings(std::vector<std::string>& w, const Pattern& p, const MachiningSettings& m,
                      const PanelCoverage& covered);
+double DeepestOfDesign(double highestGroove, const MachiningSettings& m);
+std::string Caption(const MachiningSettings& m, const UnitFacts& u);
 } // namespace pocket
 
 } // namespace grovanta

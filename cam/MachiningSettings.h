@@ -25,6 +25,14 @@ enum class ProgramOrigin {
     Panel,       // the panel's lower-left corner, where most machinists zero
     PanelCentre, // the panel's centre
 };
+inline constexpr size_t kProgramOriginCount = 3;
+
+// Which way the cutter meets the wood along a pocketing pass.
+enum class CutDirection {
+    Climb,
+    Conventional, // the spindle turning clockwise, the cutter moving against the feed
+};
+inline constexpr size_t kCutDirectionCount = 2;
 
 // The controller a program is written for: its start and end blocks and the
 // words it may use.
@@ -34,6 +42,7 @@ enum class GcodeDialect {
     Mach3,
     Uccnc,
 };
+inline constexpr size_t kGcodeDialectCount = 4; // (the rows: writers/GcodeDialects.h)
 
 // The order the layers' programs are run in, which decides what each may
 // leave out (pocketing).
@@ -41,12 +50,14 @@ enum class LayerOrder {
     DeepestFirst, // deepest layer first; equal depths in layer order
     Drawn,        // layer 1, 2, 3
 };
+inline constexpr size_t kLayerOrderCount = 2;
 
 // Which programs a save writes.
 enum class ProgramSplit {
     Layers, // one program per layer
     Job,    // one program of every layer, in their run order
 };
+inline constexpr size_t kProgramSplitCount = 2;
 
 // How the grooves are cut, in the design's unit.
 struct MachiningSettings {

@@ -79,4 +79,14 @@ void SurfaceWarnings(std::vector<std::string>& w, const Pattern& p, const Machin
                     " of the panel at its surface: it is milled flat, the texture is lost");
 }
 
+double DeepestOfDesign(double, const MachiningSettings& m)
+{
+    return *std::max_element(m.Depth, m.Depth + Pattern::kLayers);
+}
+
+std::string Caption(const MachiningSettings& m, const UnitFacts& u)
+{
+    return "Pocketed with a " + Number(m.ToolDiameter, u.MessageDecimals) + " " + u.Symbol + " end mill";
+}
+
 } // namespace grovanta::pocket

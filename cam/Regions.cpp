@@ -30,25 +30,6 @@ struct Groups {
 
 } // namespace
 
-bool ParseTrimMode(const std::string& text, TrimMode& mode)
-{
-    if (text == "page") mode = TrimMode::Page;
-    else if (text == "material") mode = TrimMode::Material;
-    else if (text == "none") mode = TrimMode::None;
-    else return false;
-    return true;
-}
-
-const char* TrimModeName(TrimMode mode)
-{
-    switch (mode) {
-    case TrimMode::Page: return "page";
-    case TrimMode::Material: return "material";
-    case TrimMode::None: return "none";
-    }
-    return "page";
-}
-
 double GeometryScale(const Pattern& p) { return p.Facts().GeometryScale; }
 
 double OutlineArea(const Outline& o)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,7 @@ enum class TrimMode {
     Material, // the panel, grown by the overcut on every side
     None,
 };
-bool ParseTrimMode(const std::string& text, TrimMode& mode);
-const char* TrimModeName(TrimMode mode);
+inline constexpr size_t kTrimModeCount = 3;
 
 struct GeometryOptions {
     bool Merge = true; // union of all grooves of a layer

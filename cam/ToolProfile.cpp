@@ -41,6 +41,14 @@ std::string EndMillName(const ToolSize& t, const UnitFacts& u, int decimals)
     return Number(t.Diameter, decimals) + " " + u.Symbol + " end mill";
 }
 
+std::string VbitShortName(const ToolSize& t, const UnitFacts& u, int decimals)
+{
+    std::string angle = Number(t.VbitAngle, 4);
+    while (angle.back() == '0') angle.pop_back();
+    if (angle.back() == '.') angle.pop_back();
+    return angle + " degree V-bit, " + Number(t.Diameter, decimals) + " " + u.Symbol;
+}
+
 constexpr ToolShapeRow kShapes[] = {
     {.Id = ToolShape::Ball,
      .Key = "ball",
@@ -51,7 +59,8 @@ constexpr ToolShapeRow kShapes[] = {
      .SuitedLow = 50,
      .SuitedHigh = 90,
      .Check = AnyTool,
-     .Describe = BallName},
+     .Describe = BallName,
+     .Name = BallName},
     {.Id = ToolShape::VBit,
      .Key = "vbit",
      .Label = "V-bit",
@@ -61,7 +70,8 @@ constexpr ToolShapeRow kShapes[] = {
      .SuitedLow = 0,
      .SuitedHigh = 0,
      .Check = VbitCheck,
-     .Describe = VbitName},
+     .Describe = VbitName,
+     .Name = VbitShortName},
     {.Id = ToolShape::Flat,
      .Key = "flat",
      .Label = "End mill",
@@ -71,7 +81,8 @@ constexpr ToolShapeRow kShapes[] = {
      .SuitedLow = 0,
      .SuitedHigh = 0,
      .Check = AnyTool,
-     .Describe = EndMillName},
+     .Describe = EndMillName,
+     .Name = EndMillName},
 };
 static_assert(std::size(kShapes) == kToolShapeCount, "a row for every tool shape");
 static_assert([] {

@@ -41,6 +41,8 @@ struct ToolShapeRow {
     // The tool as the programs describe it ("1.0000 in ball-nose") and as
     // a caption says it ("1.000 in ball-nose"), with the unit's decimals.
     std::string (*Describe)(const ToolSize& t, const UnitFacts& u, int decimals);
+    // The tool in a caption: "1.000 in ball-nose", "90 degree V-bit, 1.000 in".
+    std::string (*Name)(const ToolSize& t, const UnitFacts& u, int decimals);
 };
 
 std::span<const ToolShapeRow> ToolShapes();

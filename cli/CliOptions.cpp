@@ -219,7 +219,7 @@ Status TakeField(const Field& f, const std::string& option, const std::string& v
     case Refusal::NotASwitch: return Status::Failure(quoted + " is not true/false, yes/no, on/off or 1/0");
     case Refusal::NotAChoice: {
         std::string keys;
-        for (int k = 0; k < f.ChoiceCount; ++k) keys += std::string(k ? ", " : "") + f.Choices[k];
+        for (int k = 0; k < f.ChoiceCount(); ++k) keys += std::string(k ? ", " : "") + f.ChoiceKey(k);
         return Status::Failure(quoted + " is not one of " + keys);
     }
     case Refusal::Unacceptable: return Status::Failure(option + ": " + in.Reason.Error());
@@ -479,7 +479,7 @@ std::string CliHelp(char sep)
             case FieldKind::Switch: line += " B"; break;
             case FieldKind::Choice:
                 line += " ";
-                for (int k = 0; k < f.ChoiceCount; ++k) line += std::string(k ? "|" : "") + f.Choices[k];
+                for (int k = 0; k < f.ChoiceCount(); ++k) line += std::string(k ? "|" : "") + f.ChoiceKey(k);
                 break;
             case FieldKind::Number: line += f.Length ? " LENGTH" : " V"; break;
             case FieldKind::Text: line += " NAME"; break;
@@ -489,7 +489,7 @@ std::string CliHelp(char sep)
             line += std::string(f.Summary) + " (default: ";
             switch (f.Kind) {
             case FieldKind::Switch: line += inch.*f.Flag ? "true" : "false"; break;
-            case FieldKind::Choice: line += f.Choices[inch.*f.Choice]; break;
+            case FieldKind::Choice: line += f.ChoiceKey(f.ChoiceOf(inch)); break;
             case FieldKind::Number: line += ShortNumber(f.StartInch, sep); break;
             case FieldKind::Text: line += inch.*f.Text; break;
             case FieldKind::Units: break;
@@ -525,10 +525,10 @@ std::string CliHelp(char sep)
     for (const Field& f : kFields) {
         if (f.Kind != FieldKind::Choice || f.Output) continue;
         std::string line = "  --" + std::string(f.Key) + " ";
-        for (int k = 0; k < f.ChoiceCount; ++k) line += (k ? "|" : "") + std::string(f.Choices[k]);
+        for (int k = 0; k < f.ChoiceCount(); ++k) line += (k ? "|" : "") + std::string(f.ChoiceKey(k));
         PadTo(line, 32);
         if (line.back() != ' ') line += ' ';
-        h += line + f.Summary + ", default " + f.Choices[int(f.StartInch)] + "\n";
+        h += line + f.Summary + ", default " + f.ChoiceKey(int(f.StartInch)) + "\n";
     }
     h += "\nSwitches: true/false, yes/no, on/off or 1/0\n";
     for (const Field& f : kFields) {

@@ -54,7 +54,7 @@ std::string DesignFileText(const Design& d)
         switch (f.Kind) {
         case FieldKind::Number: section[f.Key] = WithPoint((e.*f.Entry).Text, (e.*f.Entry).DecimalSeparator); break;
         case FieldKind::Switch: section[f.Key] = e.*f.Flag; break;
-        case FieldKind::Choice: section[f.Key] = f.Choices[e.*f.Choice]; break;
+        case FieldKind::Choice: section[f.Key] = f.ChoiceKey(f.ChoiceOf(e)); break;
         case FieldKind::Text: section[f.Key] = e.*f.Text; break;
         case FieldKind::Units: break;
         }
@@ -146,8 +146,8 @@ Status TakeField(const Field& f, const json& value, const std::string& where, En
 {
     auto notAChoice = [&]() -> Status {
         std::string keys;
-        for (int k = 0; k < f.ChoiceCount; ++k)
-            keys += std::string(k == 0 ? "" : k + 1 == f.ChoiceCount ? " or " : ", ") + "\"" + f.Choices[k] + "\"";
+        for (int k = 0; k < f.ChoiceCount(); ++k)
+            keys += std::string(k == 0 ? "" : k + 1 == f.ChoiceCount() ? " or " : ", ") + "\"" + f.ChoiceKey(k) + "\"";
         return Status::Failure(where + " must be " + keys + ", not " + Shown(value));
     };
     std::string text;

@@ -17,7 +17,7 @@ Entries InitialEntries(char sep)
             continue;
         }
         if (f.Kind == FieldKind::Choice) {
-            e.*f.Choice = int(f.StartInch);
+            f.SetChoice(e, int(f.StartInch));
             continue;
         }
         if (f.Kind == FieldKind::Text) {

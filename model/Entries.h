@@ -3,13 +3,22 @@
 #include <vector>
 
 #include "cam/Layout.h"
+#include "cam/MachiningSettings.h"
+#include "cam/Regions.h"
 #include "model/FloatEntry.h"
 
 namespace grovanta {
 
+// Which way the grooves run on the panel.
+enum class GrooveDirection {
+    AlongX, // as drawn
+    AlongY, // drawn for the panel turned a quarter, the files for machines turned back
+};
+inline constexpr size_t kGrooveDirectionCount = 2;
+
 // Every setting of a design as a plain value, named as its field's key
 // ("panel-width" is PanelWidth): the numbers as entry models (text,
-// limits, format), the switches as booleans, the choices by their index.
+// limits, format), the switches as booleans, the choices as their enums.
 struct Entries {
     FloatEntry PanelWidth, PanelHeight, BorderX, BorderY, GrooveSets;
     FloatEntry MinCycleWidth, MaxCycleWidth, MinHeight, MaxHeight;
@@ -17,13 +26,13 @@ struct Entries {
     FloatEntry CycleWidth, CycleHeight, GrooveXOffset;
     FloatEntry Seed;
     // Machining settings for the tool paths, in the design's unit.
-    int Strategy = 0;  // a CutStrategy: carve, pocket
-    int ToolShape = 0; // a ToolShape: ball, vbit, flat
-    int Origin = 1;    // a ProgramOrigin: page, panel, panel-centre
-    int CutDirection = 0; // climb, conventional
-    int Dialect = 0;      // a GcodeDialect: grbl, linuxcnc, mach3, uccnc
-    int LayerOrder = 0;   // a LayerOrder: deepest first, drawn
-    int Program = 0;      // a ProgramSplit: layers, job
+    CutStrategy Strategy = CutStrategy::Carve;
+    grovanta::ToolShape ToolShape = grovanta::ToolShape::Ball;
+    ProgramOrigin Origin = ProgramOrigin::Panel;
+    grovanta::CutDirection CutDirection = grovanta::CutDirection::Climb;
+    GcodeDialect Dialect = GcodeDialect::Grbl;
+    grovanta::LayerOrder LayerOrder = grovanta::LayerOrder::DeepestFirst;
+    ProgramSplit Program = ProgramSplit::Layers;
     FloatEntry ToolDiameter, VbitAngle, VbitTip, Flutes, Stepover, Depth, DepthL1, DepthL2, DepthL3, MaxDepth;
     FloatEntry StockThickness, StepDown;
     FloatEntry Feed, Plunge, RampAngle, FinishAllowance, Spindle, SpindleDwell, SafeHeight, ParkX, ParkY;
@@ -35,11 +44,11 @@ struct Entries {
     bool VariableHeights = false;
     bool SymmetricTopBottom = true;
     bool Evolutionary = true;
-    int Orientation = 0; // grooves along the panel's X (0) or, drawn turned, along its Y (1)
+    GrooveDirection Orientation = GrooveDirection::AlongX;
     // How the vector documents and the tool paths take the grooves, and
     // the name of the saved files.
     bool Merge = true;
-    int Trim = 0; // a TrimMode: page, material, none
+    TrimMode Trim = TrimMode::Page;
     FloatEntry Overcut;
     std::string BaseName = "SaveFile";
     // Doors and drawer fronts sharing the pattern, each machined on its own

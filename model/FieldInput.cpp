@@ -80,7 +80,7 @@ FieldInput EnterField(const Field& f, const std::string& text, Entries& e)
         if (!ParseSwitch(text, e.*f.Flag)) r.Refused = Refusal::NotASwitch;
         return r;
     case FieldKind::Choice:
-        if (const int i = f.ChoiceIndex(text); i >= 0) e.*f.Choice = i;
+        if (const int i = f.ChoiceIndex(text); i >= 0) f.SetChoice(e, i);
         else r.Refused = Refusal::NotAChoice;
         return r;
     case FieldKind::Text:

@@ -1,43 +1,45 @@
 #include "model/Fields.h"
 
 #include <cctype>
+#include <iterator>
 
+#include "base/NumberFormat.h"
+#include "cam/CutStrategy.h"
 #include "model/Design.h"
 #include "model/Entries.h"
-#include "base/NumberFormat.h"
+#include "writers/GcodeDialects.h"
 
 namespace grovanta {
 
 namespace {
 
-const char* const kTrimKeys[] = {"page", "material", "none"};
-const char* const kOriginKeys[] = {"page", "panel", "panel-centre"};
-const char* const kOriginLabels[] = {"Page's lower-left corner", "Panel's lower-left corner", "Panel's centre"};
-const char* const kDirectionKeys[] = {"climb", "conventional"};
-const char* const kDirectionLabels[] = {"Climb", "Conventional"};
-const char* const kDialectKeys[] = {"grbl", "linuxcnc", "mach3", "uccnc"};
-const char* const kDialectLabels[] = {"GRBL 1.1", "LinuxCNC", "Mach3", "UCCNC"};
-const char* const kOrderKeys[] = {"deepest", "layers"};
-const char* const kOrderLabels[] = {"Deepest layer first", "Layer 1, 2, 3"};
-const char* const kStrategyKeys[] = {"carve", "pocket"};
-const char* const kStrategyLabels[] = {"Carve the grooves", "Pocket the layers"};
-const char* const kShapeKeys[] = {"ball", "vbit", "flat"};
-const char* const kShapeLabels[] = {"Ball-nose", "V-bit", "End mill"};
+// The choices that are no table's of their own, in the order of their enums.
+constexpr ChoiceRow kTrims[] = {{"page", "Trim to page"}, {"material", "To material"}, {"none", "No trim"}};
+constexpr ChoiceRow kOrigins[] = {{"page", "Page's lower-left corner"},
+                                  {"panel", "Panel's lower-left corner"},
+                                  {"panel-centre", "Panel's centre"}};
+constexpr ChoiceRow kDirections[] = {{"climb", "Climb"}, {"conventional", "Conventional"}};
+constexpr ChoiceRow kOrders[] = {{"deepest", "Deepest layer first"}, {"layers", "Layer 1, 2, 3"}};
+constexpr ChoiceRow kPrograms[] = {{"layers", "One per layer"}, {"job", "One for the job"}};
+constexpr ChoiceRow kOrientations[] = {{"along-x", "Along X"}, {"along-y", "Along Y"}};
+static_assert(std::size(kTrims) == kTrimModeCount && std::size(kOrigins) == kProgramOriginCount &&
+                  std::size(kDirections) == kCutDirectionCount && std::size(kOrders) == kLayerOrderCount &&
+                  std::size(kPrograms) == kProgramSplitCount && std::size(kOrientations) == kGrooveDirectionCount,
+              "a choice for every value");
+std::span<const ChoiceRow> TrimRows() { return kTrims; }
+std::span<const ChoiceRow> OriginRows() { return kOrigins; }
+std::span<const ChoiceRow> DirectionRows() { return kDirections; }
+std::span<const ChoiceRow> OrderRows() { return kOrders; }
+std::span<const ChoiceRow> ProgramRows() { return kPrograms; }
+std::span<const ChoiceRow> OrientationRows() { return kOrientations; }
 
-const char* const kTrimLabels[] = {"Trim to page", "To material", "No trim"};
-
-bool TrimsToMaterial(const Entries& e) { return TrimMode(e.Trim) == TrimMode::Material; }
+bool TrimsToMaterial(const Entries& e) { return e.Trim == TrimMode::Material; }
 
 // Settings of one strategy or tool shape alone.
-bool Pocketing(const Entries& e) { return e.Strategy == 1; }
-bool Carving(const Entries& e) { return e.Strategy == 0; }
+bool Pocketing(const Entries& e) { return StrategyOf(e.Strategy).Input == StrategyInput::Regions; }
+bool Carving(const Entries& e) { return StrategyOf(e.Strategy).Input == StrategyInput::Lines; }
 bool PocketingThree(const Entries& e) { return Pocketing(e) && e.ThreeLayers; }
-bool VBit(const Entries& e) { return e.ToolShape == 1; }
-
-const char* const kProgramKeys[] = {"layers", "job"};
-const char* const kOrientationKeys[] = {"along-x", "along-y"};
-const char* const kOrientationLabels[] = {"Along X", "Along Y"};
-const char* const kProgramLabels[] = {"One per layer", "One for the job"};
+bool VBit(const Entries& e) { return e.ToolShape == ToolShape::VBit; }
 
 // One row per field, its columns named: what a row leaves out is the
 // column's default (no unit, no range, not a setting of the machining or
@@ -257,10 +259,7 @@ const Field kFieldRows[] = {
      .Help = "Along X, or along Y for an upright texture: the pattern is drawn for the panel turned "
              "a quarter and every file for a machine or CAM program is written in the panel's own "
              "axes.",
-     .Choice = &Entries::Orientation,
-     .Choices = kOrientationKeys,
-     .ChoiceLabels = kOrientationLabels,
-     .ChoiceCount = 2,
+     .Choice = ChoicesOf<&Entries::Orientation, OrientationRows>(),
      .QuietAtStart = true},
     {.Key = "mm",
      .Label = "Use millimeter scales",
@@ -280,10 +279,7 @@ const Field kFieldRows[] = {
      .Help = "Carve: the cutter follows each groove, its depth giving the groove's width. Pocket: each "
              "layer's regions cleared flat to the layer's depth with an end mill.",
      .Machining = true,
-     .Choice = &Entries::Strategy,
-     .Choices = kStrategyKeys,
-     .ChoiceLabels = kStrategyLabels,
-     .ChoiceCount = 2},
+     .Choice = ChoicesOf<&Entries::Strategy, CutStrategies>()},
     {.Key = "tool-shape",
      .Label = "Tool Shape",
      .Kind = FieldKind::Choice,
@@ -291,10 +287,7 @@ const Field kFieldRows[] = {
      .Summary = "G-code: ball-nose, V-bit or end mill",
      .Help = "The cutter's profile: a ball-nose (or core-box) bit or a V-bit carves, an end mill pockets.",
      .Machining = true,
-     .Choice = &Entries::ToolShape,
-     .Choices = kShapeKeys,
-     .ChoiceLabels = kShapeLabels,
-     .ChoiceCount = 3},
+     .Choice = ChoicesOf<&Entries::ToolShape, ToolShapes>()},
     {.Key = "tool-diameter",
      .Label = "Tool Diameter",
      .Format = "%.3f",
@@ -497,10 +490,7 @@ const Field kFieldRows[] = {
      .Help = "Climb milling leaves the cleaner wall on most machines; conventional suits a machine with "
              "backlash. The spindle turns clockwise (M3).",
      .Machining = true,
-     .Choice = &Entries::CutDirection,
-     .Choices = kDirectionKeys,
-     .ChoiceLabels = kDirectionLabels,
-     .ChoiceCount = 2,
+     .Choice = ChoicesOf<&Entries::CutDirection, DirectionRows>(),
      .Applies = Pocketing},
     {.Key = "finish-allowance",
      .Label = "Finish Allowance",
@@ -562,10 +552,7 @@ const Field kFieldRows[] = {
      .Help = "Where the programs' X0 Y0 is: zero the machine there (Z0 at the top of the "
              "stock). The page's corner lies a border outside the panel.",
      .Machining = true,
-     .Choice = &Entries::Origin,
-     .Choices = kOriginKeys,
-     .ChoiceLabels = kOriginLabels,
-     .ChoiceCount = 3},
+     .Choice = ChoicesOf<&Entries::Origin, OriginRows>()},
     // the panel's lower-left corner
     {.Key = "park-x",
      .Label = "Park X",
@@ -599,10 +586,7 @@ const Field kFieldRows[] = {
      .Help = "The programs' start block and words follow this controller: LinuxCNC, Mach3 and UCCNC "
              "programs first reset the modes a setup may leave on (G40 G49 G54 G80).",
      .Machining = true,
-     .Choice = &Entries::Dialect,
-     .Choices = kDialectKeys,
-     .ChoiceLabels = kDialectLabels,
-     .ChoiceCount = 4},
+     .Choice = ChoicesOf<&Entries::Dialect, GcodeDialects>()},
     {.Key = "arc-tolerance",
      .Label = "Arc Tolerance",
      .Format = "%.4f",
@@ -624,10 +608,7 @@ const Field kFieldRows[] = {
      .Help = "Pocketing: each layer's program leaves out what the layers run before it cut as deep or "
              "deeper, so the programs must run in this order (their first comment says so).",
      .Machining = true,
-     .Choice = &Entries::LayerOrder,
-     .Choices = kOrderKeys,
-     .ChoiceLabels = kOrderLabels,
-     .ChoiceCount = 2,
+     .Choice = ChoicesOf<&Entries::LayerOrder, OrderRows>(),
      .Applies = Pocketing},
     {.Key = "program",
      .Label = "Programs",
@@ -637,10 +618,7 @@ const Field kFieldRows[] = {
      .Help = "One program per layer, or one program that cuts every layer in its run order, each "
              "layer's part opened by a comment.",
      .Machining = true,
-     .Choice = &Entries::Program,
-     .Choices = kProgramKeys,
-     .ChoiceLabels = kProgramLabels,
-     .ChoiceCount = 2},
+     .Choice = ChoicesOf<&Entries::Program, ProgramRows>()},
     // The regions of the vector documents and the tool paths, and the files' name.
     {.Key = "merge",
      .Label = "Merge",
@@ -659,10 +637,7 @@ const Field kFieldRows[] = {
      .Summary = "SVG/DXF: trim to the page, the panel or not at all",
      .Help = "SVG and DXF: cut the grooves off at the page edge, at the panel edge grown by the overcut, or not at all.",
      .Output = true,
-     .Choice = &Entries::Trim,
-     .Choices = kTrimKeys,
-     .ChoiceLabels = kTrimLabels,
-     .ChoiceCount = 3},
+     .Choice = ChoicesOf<&Entries::Trim, TrimRows>()},
     {.Key = "overcut",
      .Label = "Overcut",
      .Format = "%.3f",
@@ -703,8 +678,8 @@ std::string NotApplying(const Field& f, const Entries& e)
 
 int Field::ChoiceIndex(std::string_view key) const
 {
-    for (int i = 0; i < ChoiceCount; ++i)
-        if (key == Choices[i]) return i;
+    for (int i = 0; i < ChoiceCount(); ++i)
+        if (key == ChoiceKey(i)) return i;
     return -1;
 }
 
@@ -735,7 +710,7 @@ void CopyField(const Field& f, const Entries& from, Entries& to)
     case FieldKind::Number: to.*f.Entry = from.*f.Entry; break;
     case FieldKind::Switch:
     case FieldKind::Units: to.*f.Flag = from.*f.Flag; break;
-    case FieldKind::Choice: to.*f.Choice = from.*f.Choice; break;
+    case FieldKind::Choice: f.SetChoice(to, f.ChoiceOf(from)); break;
     case FieldKind::Text: to.*f.Text = from.*f.Text; break;
     }
 }

@@ -2,6 +2,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cam/MachiningSettings.h"
@@ -17,6 +18,37 @@ enum class FieldKind {
     Choice, // one of a few named values
     Text,   // a line of text
 };
+
+// One choice of a choice field: its key (the command line's and the design
+// file's) and the window's caption.
+struct ChoiceRow {
+    const char* Key;
+    const char* Label;
+};
+
+// A choice field's choices, read from the table that holds them (the
+// strategies', the tool shapes', the controllers' or a list of ChoiceRows),
+// and the member of Entries they set, whatever its enum: by index.
+struct ChoiceColumn {
+    int (*Count)() = nullptr;
+    const char* (*Key)(int index) = nullptr;
+    const char* (*Label)(int index) = nullptr;
+    int (*Get)(const Entries& e) = nullptr;
+    void (*Set)(Entries& e, int index) = nullptr;
+};
+
+// The column of a choice field: `Member` of Entries, its choices the rows
+// (with Key and Label) that `Rows()` gives, in the order of the enum.
+template <auto Member, auto Rows> constexpr ChoiceColumn ChoicesOf()
+{
+    return {
+        [] { return int(Rows().size()); },
+        [](int i) { return Rows()[size_t(i)].Key; },
+        [](int i) { return Rows()[size_t(i)].Label; },
+        [](const Entries& e) { return int(e.*Member); },
+        [](Entries& e, int i) { e.*Member = std::remove_reference_t<decltype(e.*Member)>(i); },
+    };
+}
 
 // One field of the design as every front shows it: the window's caption and
 // tooltip, the command line's option and help, the design file's key.
@@ -41,10 +73,7 @@ struct Field {
     // "output" in design files, named after the formats on a command line.
     bool Output = false;
     bool Strict = false; // a number outside the range is refused, not clamped
-    int Entries::*Choice = nullptr;
-    const char* const* Choices = nullptr;      // the choices' keys
-    const char* const* ChoiceLabels = nullptr; // as the window names them
-    int ChoiceCount = 0;
+    ChoiceColumn Choice = {}; // choices
     std::string Entries::*Text = nullptr;
     const char* StartText = "";
     // Whether a text can be taken.
@@ -63,6 +92,11 @@ struct Field {
     bool ShapesPattern() const { return !Machining && !Output; }
     // The index of a choice's key, or -1.
     int ChoiceIndex(std::string_view key) const;
+    int ChoiceCount() const { return Choice.Count(); }
+    const char* ChoiceKey(int index) const { return Choice.Key(index); }
+    const char* ChoiceLabel(int index) const { return Choice.Label(index); }
+    int ChoiceOf(const Entries& e) const { return Choice.Get(e); }
+    void SetChoice(Entries& e, int index) const { Choice.Set(e, index); }
 };
 
 // The fields of the pattern, then the machining settings, then those of the

@@ -21,7 +21,7 @@ DesignParameters ReadParameters(const Entries& e)
     p.BorderY = e.BorderY.Value();
     // Grooves along the panel's Y: the pattern is drawn for the panel turned
     // a quarter, its X the panel's Y.
-    if (e.Orientation == 1) {
+    if (e.Orientation == GrooveDirection::AlongY) {
         std::swap(p.PanelWidth, p.PanelHeight);
         std::swap(p.BorderX, p.BorderY);
         p.Upright = true;
@@ -78,11 +78,11 @@ std::string EquivalentCommandLine(const Entries& e, const FormatSet& formats)
     if (e.Millimetres) line += " --mm";
     auto add = [&](const Field& f) {
         if (f.Applies != nullptr && !f.Applies(e)) return;
-        if (f.QuietAtStart && f.Kind == FieldKind::Choice && e.*f.Choice == int(f.StartInch)) return;
+        if (f.QuietAtStart && f.Kind == FieldKind::Choice && f.ChoiceOf(e) == int(f.StartInch)) return;
         switch (f.Kind) {
         case FieldKind::Number: line += " --" + std::string(f.Key) + " " + (e.*f.Entry).Text; break;
         case FieldKind::Switch: line += " --" + std::string(f.Key) + (e.*f.Flag ? " yes" : " no"); break;
-        case FieldKind::Choice: line += " --" + std::string(f.Key) + " " + f.Choices[e.*f.Choice]; break;
+        case FieldKind::Choice: line += " --" + std::string(f.Key) + " " + f.ChoiceKey(f.ChoiceOf(e)); break;
         case FieldKind::Units:
         case FieldKind::Text: break; // the unit leads the line; the base name names files, not the design
         }
@@ -109,7 +109,7 @@ GeometryOptions GeometryOf(const Entries& e)
 {
     GeometryOptions g;
     g.Merge = e.Merge;
-    g.Trim = TrimMode(e.Trim);
+    g.Trim = e.Trim;
     g.Overcut = e.Overcut.Value();
     return g;
 }
@@ -130,17 +130,17 @@ MachiningSettings MachiningOf(const Entries& e)
     for (const Field& f : kFields)
         if (f.Setting != nullptr) m.*f.Setting = (e.*f.Entry).Value();
     // The settings that are not numbers taken as they are.
-    m.Strategy = CutStrategy(e.Strategy);
-    m.Shape = grovanta::ToolShape(e.ToolShape);
+    m.Strategy = e.Strategy;
+    m.Shape = e.ToolShape;
     const FloatEntry* layers[3] = {&e.DepthL1, &e.DepthL2, &e.DepthL3};
     for (int k = 0; k < 3; ++k) m.Depth[k] = layers[k]->Value() > 0 ? layers[k]->Value() : e.Depth.Value();
     m.Flutes = e.Flutes.IntValue();
-    m.Conventional = e.CutDirection == 1;
-    m.Origin = ProgramOrigin(e.Origin);
-    m.Dialect = GcodeDialect(e.Dialect);
-    m.Order = grovanta::LayerOrder(e.LayerOrder);
-    m.Programs = ProgramSplit(e.Program);
-    m.Upright = e.Orientation == 1;
+    m.Conventional = e.CutDirection == CutDirection::Conventional;
+    m.Origin = e.Origin;
+    m.Dialect = e.Dialect;
+    m.Order = e.LayerOrder;
+    m.Programs = e.Program;
+    m.Upright = e.Orientation == GrooveDirection::AlongY;
     return m;
 }
 

@@ -399,8 +399,8 @@ TEST(CarvingPlan, TheStartDesignCarvesInAThirdOfItsPocketingTime)
     const Entries carve = InitialEntries();
     DrawDesign(d, carve, '.');
     Entries pocket = carve;
-    pocket.Strategy = int(CutStrategy::Pocket);
-    pocket.ToolShape = int(ToolShape::Flat);
+    pocket.Strategy = CutStrategy::Pocket;
+    pocket.ToolShape = ToolShape::Flat;
     pocket.ToolDiameter.SetValue(0.25f);
     double carveMinutes = 0, pocketMinutes = 0;
     for (int k = 0; k < d.Grooves.LayerCount; ++k) {

@@ -38,7 +38,7 @@ std::map<std::string, std::string> Texts(const Entries& e)
         case FieldKind::Number: m[f.Key] = (e.*f.Entry).Text; break;
         case FieldKind::Switch:
         case FieldKind::Units: m[f.Key] = e.*f.Flag ? "1" : "0"; break;
-        case FieldKind::Choice: m[f.Key] = f.Choices[e.*f.Choice]; break;
+        case FieldKind::Choice: m[f.Key] = f.ChoiceKey(f.ChoiceOf(e)); break;
         case FieldKind::Text: m[f.Key] = e.*f.Text; break;
         }
     return m;
@@ -84,7 +84,7 @@ TEST(DesignFile, SaveOpenSaveGivesTheSameBytes)
         d.Settings.VariableHeights = true;
         d.Formats.Set("svg", true);
         d.Formats.Set("bmp", false);
-        d.Settings.Trim = int(TrimMode::Material);
+        d.Settings.Trim = TrimMode::Material;
         EnterNumber(d.Settings.Overcut, "0.125");
         d.Settings.BaseName = "Door 3";
         testutil::TempDir dir("grovanta_design");

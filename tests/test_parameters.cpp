@@ -197,7 +197,7 @@ TEST(FieldTable, EveryRowReachesWhatReadsTheTable)
         switch (f.Kind) {
         case FieldKind::Number: other = ShortNumber(f.StartInch == f.Max ? f.Min : f.Max, '.'); break;
         case FieldKind::Switch: other = start.*f.Flag ? "no" : "yes"; break;
-        case FieldKind::Choice: other = f.Choices[(start.*f.Choice + 1) % f.ChoiceCount]; break;
+        case FieldKind::Choice: other = f.ChoiceKey((f.ChoiceOf(start) + 1) % f.ChoiceCount()); break;
         case FieldKind::Text: other = "Other"; break;
         case FieldKind::Units: break;
         }

@@ -6,6 +6,7 @@
 #include "base/EachOnItsThread.h"
 #include "base/ExtMath.h"
 #include "cam/JobPlan.h"
+#include "writers/GcodeDialects.h"
 #include "base/NumberFormat.h"
 #include "base/SafeFile.h"
 
@@ -24,26 +25,6 @@ std::string Ascii(const std::string& s)
 
 namespace {
 
-// What each controller is given. All four read comments in parentheses;
-// their arc centres are incremental (G91.1; a Mach3 setup may have them
-// absolute). LinuxCNC blends the path within a tolerance it is told (G64 P),
-// which the fitted runs give it.
-struct DialectBlock {
-    const char* Reset; // a setup's modes reset before the program's own, or ""
-    bool Blending;     // G64 P after the start block
-    const char* Note;  // a comment for the machinist, or ""
-};
-constexpr const char* kModalReset = "G40 G49 G54 G80";
-// (Mach3 can be set to read G4 P as milliseconds; UCCNC's unit could not be confirmed.)
-constexpr const char* kDwellInSeconds =
-    "dwell G4 P in seconds: the controller's dwell setting must not be milliseconds";
-constexpr DialectBlock kDialects[] = {
-    {"", false, ""},                           // GRBL 1.1
-    {kModalReset, true, ""},                   // LinuxCNC
-    {kModalReset, false, kDwellInSeconds},     // Mach3
-    {kModalReset, false, kDwellInSeconds},     // UCCNC
-};
-
 double Rounded(double v, double unit) { return std::round(v / unit) * unit; }
 
 } // namespace
@@ -59,7 +40,7 @@ GcodePrinter::GcodePrinter(const GcodeStyle& style, const std::vector<std::strin
     // Handed on a megabyte at a time: room for that and one more line, so
     // the text never grows by doubling (a program per layer at once).
     FText.reserve(kFlushAt + 256);
-    const DialectBlock& d = kDialects[int(style.Dialect)];
+    const GcodeDialectRow& d = DialectOf(style.Dialect);
     for (const std::string& c : comments) FText += "(" + Ascii(c) + ")\n";
     if (*d.Note) FText += std::string("(") + d.Note + ")\n";
     if (*d.Reset) FText += std::string(d.Reset) + "\n";

@@ -44,6 +44,7 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
     JobPlan plan;
     plan.FPattern = &p;
     plan.FMachining = m;
+    plan.FThreads = o.Threads;
     plan.Refusal = CheckMachining(m);
     if (!plan.Refusal) return plan;
     plan.FSummaries.resize(size_t(p.LayerCount));
@@ -111,9 +112,13 @@ const PlannedProgram* JobPlan::ProgramOf(int layer) const
     return nullptr;
 }
 
-bool JobPlan::Stream(size_t k, const MoveSink& moves, const std::function<void(const std::string&)>& comment,
-                     const ProgressSink& progress)
+bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(const std::string&)>& comment)
 {
+    const std::atomic<bool>* const stop = Stop;
+    const MoveSink moves = [&out, stop](const Move* m, size_t n) {
+        return (stop == nullptr || !stop->load(std::memory_order_relaxed)) && out(m, n);
+    };
+    const ProgressSink progress = Progress ? [this, k](double f) { Progress(k, f); } : ProgressSink();
     const Pattern& p = *FPattern;
     const MachiningSettings& m = FMachining;
     const bool carve = StrategyOf(m.Strategy).Input == StrategyInput::Lines;
@@ -130,7 +135,11 @@ bool JobPlan::Stream(size_t k, const MoveSink& moves, const std::function<void(c
         return ok;
     };
     const int layer = Programs.at(k).Layer;
-    if (layer != kAllLayers) return plan(layer, progress, ProgramPart::Whole);
+    if (layer != kAllLayers) {
+        const bool ok = plan(layer, progress, ProgramPart::Whole);
+        if (progress) progress(1);
+        return ok;
+    }
     // Every layer in one program: one start block and one end, each
     // layer's part opened by a comment.
     const std::vector<int> order = LayerRunOrder(p, m);
@@ -144,6 +153,7 @@ bool JobPlan::Stream(size_t k, const MoveSink& moves, const std::function<void(c
             progress ? [&](double f) { progress((double(i) + f) / double(order.size())); } : ProgressSink();
         ok = plan(part, partTold, PartOf(p, m, part));
     }
+    if (progress) progress(1);
     return ok;
 }
 
@@ -157,9 +167,9 @@ std::vector<ToolpathSummary> EstimateJob(const Pattern& p, const MachiningSettin
     o.Warnings = false;
     JobPlan plan = PlanJob(p, m, o, stop);
     if (!plan.Refusal || stopped()) return {};
-    const auto going = [&stopped](const Move*, size_t) { return !stopped(); };
+    plan.Stop = stop;
     for (size_t k = 0; k < plan.Programs.size(); ++k)
-        if (!plan.Stream(k, going)) return {};
+        if (!plan.Stream(k, [](const Move*, size_t) { return true; })) return {};
     return plan.Estimates();
 }
 

@@ -64,14 +64,19 @@ public:
     Status Refusal;                    // the settings plan no moves (and Programs is empty): CheckMachining
     std::vector<std::string> Warnings; // measured on what the programs will do
     std::vector<PlannedProgram> Programs;
+    // Set by whoever has the plan streamed: told how far each program has
+    // come (0 to 1), and read to stop every stream (set by another thread).
+    std::function<void(size_t program, double fraction)> Progress;
+    const std::atomic<bool>* Stop = nullptr;
 
     // Hands program k's moves to `moves` in batches, and a comment before
-    // each layer's part of the job's program to `comment`, telling
-    // `progress` how far it has come (0 to 1); false as soon as `moves`
-    // returns false. Each program is streamed once: what it cut from is
-    // released after it. Programs may be streamed on threads of their own.
-    bool Stream(size_t k, const MoveSink& moves, const std::function<void(const std::string&)>& comment = {},
-                const ProgressSink& progress = {});
+    // each layer's part of the job's program to `comment`; false as soon as
+    // `moves` returns false or the plan is stopped. Each program is
+    // streamed once: what it cut from is released after it. Programs may
+    // be streamed on threads of their own.
+    bool Stream(size_t k, const MoveSink& moves, const std::function<void(const std::string&)>& comment = {});
+    // Whether its programs may be streamed on threads of their own.
+    bool Threads() const { return FThreads; }
     // The program of a layer (or kAllLayers, the job's), or nullptr.
     const PlannedProgram* ProgramOf(int layer) const;
     // Each layer's summary, in layer order, of the programs streamed.
@@ -85,6 +90,7 @@ private:
     std::vector<std::vector<GrooveLine>> FLines; // carving: each layer's
     std::vector<LayerGeometry> FRegions;         // pocketing: each layer's, less what layers before it cut
     std::vector<ToolpathSummary> FSummaries;
+    bool FThreads = true;
 };
 
 // The plan of the job's programs as the settings split them (a program per

@@ -331,11 +331,24 @@ bool Carve(HeightMap& map, const Pattern& p, const MachiningSettings& m, const G
 } // namespace
 
 HeightMap CarvedRelief(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g, double ppu,
-                       unsigned layers)
+                       unsigned layers, const std::atomic<bool>* cancel)
 {
     HeightMap map = PageHeightMap(p, ppu);
-    Carve(map, p, m, g, layers, CarvingStep(p), 0, nullptr);
+    Carve(map, p, m, g, layers, CarvingStep(p), 0, cancel);
     return map;
+}
+
+namespace {
+// A page larger than this many pixels at the previews' resolution is made
+// coarser: its height map alone would take 4 bytes a pixel.
+constexpr double kMostPixels = 48e6;
+} // namespace
+
+double ReliefPixelsPerUnit(const Pattern& p)
+{
+    const double ppu = double(p.PreviewPixelsPerUnit);
+    const double pixels = double(p.PageWidth()) * double(p.PageHeight()) * ppu * ppu;
+    return pixels > kMostPixels ? ppu * std::sqrt(kMostPixels / pixels) : ppu;
 }
 
 bool CarvedPicture(HeightMap& map, const Pattern& p, const MachiningSettings& m, const GeometryOptions& g, double ppu,

@@ -77,8 +77,14 @@ private:
 // the deepest cut winning where grooves and layers meet. A carving's
 // roughing passes follow its last pass's line higher up and leave nothing
 // that pass does not cut deeper, so the last passes are swept alone.
+// `cancel`, set by another thread, stops it between grooves (the map then
+// part-cut).
 HeightMap CarvedRelief(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g, double pixelsPerUnit,
-                       unsigned layers = 7);
+                       unsigned layers = 7, const std::atomic<bool>* cancel = nullptr);
+
+// The resolution the carved panel's files (relief pictures, solid) are made
+// at: the previews' own, or less on a page too large to hold its height map.
+double ReliefPixelsPerUnit(const Pattern& p);
 
 // The carved panel for the screen: as CarvedRelief of all layers, but with
 // carving stations one to three pixels apart along a groove (where the

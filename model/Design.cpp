@@ -8,6 +8,7 @@
 #include "engine/Report.h"
 #include "model/Fields.h"
 #include "model/LayoutFile.h"
+#include "writers/OutputFormats.h"
 #include "base/SafeFile.h"
 #include "base/Text.h"
 

@@ -4,7 +4,7 @@
 
 #include "model/Entries.h"
 #include "model/FieldInput.h"
-#include "writers/FileSet.h"
+#include "writers/FormatSet.h"
 #include "base/Status.h"
 
 namespace grovanta {

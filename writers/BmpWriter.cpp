@@ -55,10 +55,10 @@ Status SaveRasterBmp(const Raster& r, const std::string& fileName)
     return Status::Failure(out.Error());
 }
 
-size_t WriteBmpFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+size_t WriteBmpFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (!WriteRasterBmp(c.Drawn.Image[files[i].File->Layer], *targets[i])) {
+        if (!WriteRasterBmp(in.Drawn.Image[files[i].File->Layer], *targets[i])) {
             for (size_t k = i; k < n; ++k) targets[k]->Abandon();
             return i;
         }

@@ -16,6 +16,6 @@ Status SaveRasterBmp(const Raster& r, const std::string& fileName);
 bool WriteRasterBmp(const Raster& r, SafeFileWriter& out);
 
 // The file set's writer of the layers' previews.
-size_t WriteBmpFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+size_t WriteBmpFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 } // namespace grovanta

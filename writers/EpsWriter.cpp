@@ -88,11 +88,11 @@ size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* con
     return live;
 }
 
-size_t WriteEpsFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+size_t WriteEpsFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
     std::vector<int> which;
     for (size_t i = 0; i < n; ++i) which.push_back(files[i].File->Layer);
-    return WriteEpsDocuments(c.Drawn.Grooves, which.data(), targets, n);
+    return WriteEpsDocuments(in.Drawn.Grooves, which.data(), targets, n);
 }
 
 } // namespace grovanta

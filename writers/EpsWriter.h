@@ -31,6 +31,6 @@ std::string EpsDocumentText(const Pattern& p, int which);
 size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* const* targets, size_t n);
 
 // The file set's writer of the EPS documents.
-size_t WriteEpsFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+size_t WriteEpsFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 } // namespace grovanta

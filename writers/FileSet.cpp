@@ -53,17 +53,34 @@ std::vector<FileOfSet> EveryFileOfSet(bool panelSet) { return SetFiles(FormatSet
 
 namespace {
 
+// What a save's formats share: the options, and the input every writer is
+// handed.
+struct SaveInput {
+    const FileSetOptions& Options;
+    WriterInput Writer;
+};
+
+// Which batch a format is written in: formats made from the carved panel
+// share it (it is made once), the others batch with their writer (the SVG
+// and DXF documents share each layer's regions).
+const void* BatchOf(const OutputFormat& f)
+{
+    static constexpr char kRelief = 0;
+    return f.FromRelief ? static_cast<const void*>(&kRelief) : reinterpret_cast<const void*>(f.Write);
+}
+
 // Files of the set written together on a second thread, each committed in
 // its turn: the EPS documents (each groove formatted once for its layer and
-// the all-layers document) and the vector documents (each layer's geometry
-// built and formatted once).
+// the all-layers document), the vector documents (each layer's geometry
+// built and formatted once), the programs (their job's plan made here) and
+// the carved panel's files (its relief made here).
 class StreamedBatch {
 public:
-    StreamedBatch(const std::vector<FileOfSet>& set, const SaveContext& context, FormatWriter writer)
-        : Set(set), Context(context), Writer(writer)
+    StreamedBatch(const std::vector<FileOfSet>& set, const SaveInput& input, const void* batch)
+        : Set(set), Input(input)
     {
         for (size_t i = 0; i < set.size(); ++i)
-            if (set[i].Format->Write == writer) Members.push_back(i);
+            if (BatchOf(*set[i].Format) == batch) Members.push_back(i);
     }
 
     bool OutOfMemory = false;
@@ -98,6 +115,8 @@ public:
     }
 
 private:
+    bool Cancelled() const { return Input.Options.Cancel && Input.Options.Cancel->load(); }
+
     void Open(const std::string& stem, const std::string& tag)
     {
         std::vector<FileOfSet> files;
@@ -116,19 +135,50 @@ private:
             Writers.push_back(std::move(w));
         }
         const ExtendedPrecision full; // on this batch's thread
-        SaveContext context = Context;
-        // Planned here, beside the main thread's work.
-        if (Set[Members.front()].Format->FromPlan && !files.empty()) {
-            const FileSetOptions& o = Context.Options;
+        const FileSetOptions& o = Input.Options;
+        WriterInput input = Input.Writer;
+        const Pattern& p = input.Drawn.Grooves;
+        // What the formats need made here, beside the main thread's work.
+        const OutputFormat& first = *Set[Members.front()].Format;
+        if (first.FromPlan && !files.empty()) {
             JobOptions job;
             job.Geometry = o.Geometry;
             job.Threads = o.Threads;
             job.Seed = o.Seed;
             job.PanelNote = o.PanelNote;
-            FPlan.emplace(PlanJob(Context.Drawn.Grooves, o.Machining, job, o.Cancel.get()));
-            context.Plan = &*FPlan;
+            FPlan.emplace(PlanJob(p, o.Machining, job, o.Cancel.get()));
+            FPlan->Stop = o.Cancel.get();
+            if (SaveProgress* const progress = o.Progress.get()) {
+                // A thousand for each program, told as it streams.
+                progress->Total += 1000 * (long long)files.size();
+                FTold.assign(FPlan->Programs.size(), 0);
+                FPlan->Progress = [this, progress](size_t k, double fraction) {
+                    long long& told = FTold[k];
+                    const long long now = std::clamp((long long)std::llround(fraction * 1000), told, 1000LL);
+                    progress->Done += now - told;
+                    told = now;
+                };
+            }
+            input.Plan = &*FPlan;
         }
-        size_t ok = Writer(context, files.data(), targets.data(), targets.size());
+        HeightMap relief;
+        if (first.FromRelief && !files.empty()) {
+            relief = CarvedRelief(p, o.Machining, o.Geometry, ReliefPixelsPerUnit(p), 7, o.Cancel.get());
+            input.Relief = &relief;
+        }
+        size_t ok = 0;
+        if (!Cancelled()) {
+            // Each format's files in their turn, the first failure ending the batch.
+            while (ok < files.size()) {
+                size_t end = ok;
+                while (end < files.size() && files[end].Format == files[ok].Format) ++end;
+                const size_t done = files[ok].Format->Write(input, &files[ok], &targets[ok], end - ok);
+                ok += done;
+                if (ok < end) break;
+            }
+        }
+        for (size_t k = ok; k < targets.size(); ++k)
+            if (targets[k]->Error().empty()) targets[k]->Abandon();
         // Synced here, beside the main thread's work; the commits then only rename.
         for (size_t k = 0; k < ok; ++k)
             if (!Writers[k]->Finish()) ok = k;
@@ -139,8 +189,7 @@ private:
     }
 
     const std::vector<FileOfSet>& Set;
-    const SaveContext& Context;
-    FormatWriter Writer;
+    const SaveInput& Input;
     std::vector<size_t> Members; // set entries of this batch
     std::vector<size_t> Index;   // set entry of each open writer
     std::vector<std::unique_ptr<SafeFileWriter>> Writers;
@@ -148,17 +197,18 @@ private:
     std::string FailError;
     bool Sync = true;
     std::optional<JobPlan> FPlan;
+    std::vector<long long> FTold; // of each program's thousand
 };
 
 // One file written in its turn on the saving thread.
-Status WriteInTurn(const SaveContext& context, const FileOfSet& file, const std::string& name, const std::string& tag,
+Status WriteInTurn(const WriterInput& input, const FileOfSet& file, const std::string& name, const std::string& tag,
                    bool sync)
 {
     SafeFileWriter out;
     out.Sync = sync;
     SafeFileWriter* const target = &out;
     const ExtendedPrecision full;
-    if (out.Open(name, tag) && file.Format->Write(context, &file, &target, 1) == 1 && out.Commit()) return {};
+    if (out.Open(name, tag) && file.Format->Write(input, &file, &target, 1) == 1 && out.Commit()) return {};
     return Status::Failure(out.Error());
 }
 
@@ -363,7 +413,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
 
     const bool previews = !d.PreviewsSkipped();
     auto written = [&](const FileOfSet& f) { return previews || !f.Format->FromPreviews; };
-    const SaveContext context{d, reportLines, options, threeLayers ? 3 : 2};
+    const SaveInput input{options, {d, reportLines, options, threeLayers ? 3 : 2}};
 
     // The formats written on threads of their own, one batch per writer
     // (the documents are written and synced there while the report and the
@@ -374,7 +424,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         if (!f.Format->OwnThread) continue;
         bool known = false;
         for (const auto& b : batches) known = known || b->Holds(size_t(&f - set.data()));
-        if (!known) batches.push_back(std::make_unique<StreamedBatch>(set, context, f.Format->Write));
+        if (!known) batches.push_back(std::make_unique<StreamedBatch>(set, input, BatchOf(*f.Format)));
     }
     // (The workers are declared last, so they are joined before anything
     // they use goes out of scope, also on an early return.)
@@ -402,7 +452,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             continue;
         }
         if (!f.Format->OwnThread) {
-            saved = WriteInTurn(context, f, name, tag, options.Sync);
+            saved = WriteInTurn(input.Writer, f, name, tag, options.Sync);
         } else {
             size_t b = 0;
             while (!batches[b]->Holds(i)) ++b;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,43 @@
 #include "base/Status.h"
 
 namespace grovanta {
+
+// How far a save's G-code programs have come, read by another thread for a
+// progress display: Done of Total, a thousand for each program (Total 0: the
+// save writes none, or has not come to them yet).
+struct SaveProgress {
+    std::atomic<long long> Done{0}, Total{0};
+};
+
+// What a save writes (the report always), what its documents say, and how
+// it is saved.
+struct FileSetOptions : DocumentSettings {
+    FormatSet Formats;
+    // Write the documents on threads of their own beside the previews. A
+    // batch that saves several sets at once turns it off.
+    bool Threads = true;
+    // Each file on the disk before it takes its name, the folder at the end.
+    bool Sync = true;
+    // How long a save waits for another save of the same set, and whom it
+    // tells that it waits.
+    int LockWaitSeconds = 600;
+    std::function<void(const std::string&)> OnWait;
+    // The caller holds the set's lock already (a layout's save, for all of it).
+    bool HoldsLock = false;
+    // G-code estimated to cut beyond kLongestJobMinutes is refused before
+    // anything is written (FileSetResult.JobTooLong), saying that
+    // `ForceOption` writes it (nullptr: saying nothing of it); true writes it.
+    bool AllowLongJob = false;
+    const char* ForceOption = "--force";
+    std::shared_ptr<SaveProgress> Progress; // optional
+    // Set by another thread: the save stops where it plans or carves (the
+    // programs, the relief, a layout's cut list and overview) and says it
+    // was cancelled.
+    std::shared_ptr<const std::atomic<bool>> Cancel;
+    // The set of one panel of a layout: only the formats written per panel,
+    // no report (PanelNote says which panel).
+    bool PanelSet = false;
+};
 
 // The files of one save, in the order they are written.
 // (Error(): the first failure, its file's name and the reason.)

@@ -205,51 +205,34 @@ std::string GcodeText(const LayerToolpath& program)
     return text;
 }
 
-size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+size_t WriteGcodeFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
-    const Pattern& pattern = c.Drawn.Grooves;
-    const MachiningSettings& m = c.Options.Machining;
-    const std::atomic<bool>* const cancel = c.Options.Cancel.get();
-    auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
+    const Pattern& pattern = in.Drawn.Grooves;
+    const MachiningSettings& m = in.Document.Machining;
     Status usable = ToolPathRefusal(m, pattern.Units, ToolPathUse::Programs);
-    if (usable && c.Plan == nullptr) usable.Fail("the programs were not planned");
+    if (usable && in.Plan == nullptr) usable.Fail("the programs were not planned");
     if (!usable) {
         for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: " + usable.Error());
         return 0;
     }
-    JobPlan& plan = *c.Plan;
-    SaveProgress* const progress = c.Options.Progress.get();
-    if (progress != nullptr) progress->Total += 1000 * (long long)n;
+    JobPlan& plan = *in.Plan;
     std::vector<char> written(n, 0);
     // The layers' programs are independent: one thread each.
-    EachOnItsThread(n, c.Options.Threads, [&](size_t i) {
+    EachOnItsThread(n, plan.Threads(), [&](size_t i) {
         const PlannedProgram* program = plan.ProgramOf(files[i].File->Job ? kAllLayers : files[i].File->Layer);
         if (program == nullptr) return;
         SafeFileWriter* const target = targets[i];
         GcodePrinter printer(StyleOf(pattern, m), program->Comments,
                              [target](const std::string& t) { return target->Write(t.data(), t.size()); });
-        long long told = 0; // of this program's thousand
-        ProgressSink tell;
-        if (progress != nullptr)
-            tell = [progress, &told](double fraction) {
-                const long long now = std::clamp((long long)std::llround(fraction * 1000), told, 1000LL);
-                progress->Done += now - told;
-                told = now;
-            };
-        const bool ok = plan.Stream(
-            size_t(program - plan.Programs.data()),
-            [&](const Move* moves, size_t count) { return !cancelled() && printer.Print(moves, count); },
-            [&](const std::string& text) { printer.Comment(text); }, tell);
+        const bool ok =
+            plan.Stream(size_t(program - plan.Programs.data()),
+                        [&](const Move* moves, size_t count) { return printer.Print(moves, count); },
+                        [&](const std::string& text) { printer.Comment(text); });
         written[i] = ok && printer.Finish();
-        if (tell) tell(1);
     });
     for (size_t i = 0; i < n; ++i)
         if (!written[i]) {
-            for (size_t k = i; k < n; ++k)
-                if (cancelled())
-                    targets[k]->Refuse("Cancelled");
-                else
-                    targets[k]->Abandon();
+            for (size_t k = i; k < n; ++k) targets[k]->Abandon();
             return i;
         }
     return n;

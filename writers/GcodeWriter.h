@@ -63,6 +63,6 @@ std::string GcodeText(const LayerToolpath& program);
 // The file set's writer of the programs: each of the context's plan
 // streamed and printed on a thread of its own (the plan then holds the
 // estimates).
-size_t WriteGcodeFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+size_t WriteGcodeFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 } // namespace grovanta

@@ -102,7 +102,8 @@ const OutputFormat kFormats[] = {
      .BoxCaption = "Relief",
      .Write = WriteReliefFiles,
      .PerPanel = true,
-     .ToolPaths = ToolPathUse::Picture},
+     .ToolPaths = ToolPathUse::Picture,
+     .FromRelief = true},
     {.Key = "stl",
      .Label = "STL",
      .Help = "Also save the carved panel as a closed solid, NAME.stl: the relief on top, the stock's thickness "
@@ -113,7 +114,8 @@ const OutputFormat kFormats[] = {
      .BoxCaption = "STL",
      .Write = WriteStlFiles,
      .PerPanel = true,
-     .ToolPaths = ToolPathUse::Solid},
+     .ToolPaths = ToolPathUse::Solid,
+     .FromRelief = true},
 };
 
 unsigned BitOf(const OutputFormat& f) { return 1u << (&f - kFormats); }

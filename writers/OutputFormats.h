@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <functional>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "cam/JobPlan.h"
+#include "cam/Relief.h"
 #include "cam/Regions.h"
 #include "cam/Toolpath.h"
 #include "engine/Draw.h"
@@ -34,56 +34,29 @@ struct OutputFile {
     bool Job = false;
 };
 
-// What a save writes and how (the report always).
-// How far a save's G-code programs have come, read by another thread for a
-// progress display: Done of Total, a thousand for each program (Total 0: the
-// save writes none, or has not come to them yet).
-struct SaveProgress {
-    std::atomic<long long> Done{0}, Total{0};
-};
-
-struct FileSetOptions {
-    FormatSet Formats;
+// What a set's documents say of their design beside the drawing: how the
+// regions and the tool paths are made, the seed, how to make the design
+// again, and (a layout's panel) which panel it is.
+struct DocumentSettings {
     GeometryOptions Geometry;
     MachiningSettings Machining;
     int Seed = 0; // named in the programs' comments
     // How to make the design again, for the vector documents' metadata.
     std::vector<std::string> Description;
-    // Write the documents on threads of their own beside the previews. A
-    // batch that saves several sets at once turns it off.
-    bool Threads = true;
-    // Each file on the disk before it takes its name, the folder at the end.
-    bool Sync = true;
-    // How long a save waits for another save of the same set, and whom it
-    // tells that it waits.
-    int LockWaitSeconds = 600;
-    std::function<void(const std::string&)> OnWait;
-    // The caller holds the set's lock already (a layout's save, for all of it).
-    bool HoldsLock = false;
-    // G-code estimated to cut beyond kLongestJobMinutes is refused before
-    // anything is written (FileSetResult.JobTooLong), saying that
-    // `ForceOption` writes it (nullptr: saying nothing of it); true writes it.
-    bool AllowLongJob = false;
-    const char* ForceOption = "--force";
-    std::shared_ptr<SaveProgress> Progress; // optional
-    // Set by another thread: the save stops where it plans (the programs,
-    // a layout's cut list and overview) and says it was cancelled.
-    std::shared_ptr<const std::atomic<bool>> Cancel;
-    // The set of one panel of a layout: only the formats written per panel,
-    // no report; PanelNote says which panel in the programs' comments.
-    bool PanelSet = false;
+    // A layout's panel: said in the programs' comments.
     std::string PanelNote;
 };
 
-// What a format's writer is given.
-struct SaveContext {
+// What a format's writer prints: the drawing and its report, the settings
+// its documents say, and what the file set made for the formats that need
+// it (a writer never locks, waits, cancels or tells progress).
+struct WriterInput {
     const Drawing& Drawn;
     const std::vector<std::string>& Report;
-    const FileSetOptions& Options;
+    const DocumentSettings& Document;
     int LayerCount; // of the set: 2 or 3
-    // The job's programs, made by the file set for the formats written
-    // from them (null for the others).
-    JobPlan* Plan = nullptr;
+    JobPlan* Plan = nullptr;           // formats printed from the job's plan
+    const HeightMap* Relief = nullptr; // formats made from the carved panel (in the pattern's frame)
 };
 
 // A file of the set as its writer sees it.
@@ -95,7 +68,7 @@ struct FileOfSet {
 // Writes n files of the set into open writers (not committed). When a
 // target fails, it and every later one are abandoned and the earlier ones
 // completed. Returns the index of the first failed target, or n.
-using FormatWriter = size_t (*)(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets,
+using FormatWriter = size_t (*)(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets,
                                 size_t n);
 
 // Where the window offers a format.
@@ -124,8 +97,10 @@ struct OutputFormat {
     // What it asks of the tool paths: a save is reviewed for the most that
     // its formats ask before anything is written.
     ToolPathUse ToolPaths = ToolPathUse::None;
-    // Printed from the job's plan, which the file set makes for it.
+    // Printed from the job's plan, or made from the carved panel's relief,
+    // which the file set makes for them (once for all formats that need it).
     bool FromPlan = false;
+    bool FromRelief = false;
 };
 
 std::span<const OutputFormat> OutputFormats();

@@ -15,9 +15,6 @@ namespace grovanta {
 
 namespace {
 
-// A page larger than this many pixels at the previews' resolution is made
-// coarser: its height map alone would take 4 bytes a pixel.
-constexpr double kMostPixels = 48e6;
 
 struct PngTarget {
     SafeFileWriter* Out;
@@ -101,13 +98,6 @@ struct HeightRows {
 
 } // namespace
 
-double ReliefPixelsPerUnit(const Pattern& p)
-{
-    const double ppu = double(p.PreviewPixelsPerUnit);
-    const double pixels = double(p.PageWidth()) * double(p.PageHeight()) * ppu * ppu;
-    return pixels > kMostPixels ? ppu * std::sqrt(kMostPixels / pixels) : ppu;
-}
-
 bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, SafeFileWriter& out)
 {
     const std::string title = "The carved panel, shaded"; // (named: see Text)
@@ -152,12 +142,17 @@ bool WriteHeightPng(const HeightMap& map, Unit units, SafeFileWriter& out)
     return EncodePng(h, rows, &source, row.data(), out);
 }
 
-size_t WriteReliefFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+size_t WriteReliefFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
-    const Pattern& p = c.Drawn.Grooves;
+    const Pattern& p = in.Drawn.Grooves;
+    if (in.Relief == nullptr) {
+        for (size_t k = 0; k < n; ++k) targets[k]->Refuse("Not written: the carved panel was not made");
+        return 0;
+    }
     const double ppu = ReliefPixelsPerUnit(p);
-    HeightMap map = CarvedRelief(p, c.Options.Machining, c.Options.Geometry, ppu);
-    if (c.Options.Machining.Upright) map = TurnQuarter(map); // in the panel's frame
+    HeightMap turned;
+    if (in.Document.Machining.Upright) turned = TurnQuarter(*in.Relief); // in the panel's frame
+    const HeightMap& map = in.Document.Machining.Upright ? turned : *in.Relief;
     for (size_t i = 0; i < n; ++i) {
         const bool shaded = std::strcmp(files[i].File->Suffix, "_Relief.png") == 0;
         bool ok;

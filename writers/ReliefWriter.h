@@ -8,11 +8,7 @@ namespace grovanta {
 // The relief of the carved panel as two PNG files: the shaded picture (8-bit
 // RGB) and the height map (16-bit grey, 65535 the panel's top, 0 the
 // deepest cut; the depth, unit and pixel size in text chunks).
-size_t WriteReliefFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
-
-// The resolution a relief file of the pattern is made at: the previews'
-// own, or less on a page too large to hold its height map.
-double ReliefPixelsPerUnit(const Pattern& p);
+size_t WriteReliefFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 // The two files into writers already open (not committed).
 bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, SafeFileWriter& out);

@@ -17,10 +17,10 @@ bool WriteReport(const std::vector<std::string>& lines, SafeFileWriter& out)
 
 } // namespace
 
-size_t WriteReportFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* const* targets, size_t n)
+size_t WriteReportFiles(const WriterInput& in, const FileOfSet*, SafeFileWriter* const* targets, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (!WriteReport(c.Report, *targets[i])) {
+        if (!WriteReport(in.Report, *targets[i])) {
             for (size_t k = i; k < n; ++k) targets[k]->Abandon();
             return i;
         }

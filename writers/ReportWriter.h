@@ -7,6 +7,6 @@
 namespace grovanta {
 
 // The file set's writer of the report.
-size_t WriteReportFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+size_t WriteReportFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 } // namespace grovanta

@@ -28,13 +28,17 @@ void PutFloat(std::vector<unsigned char>& out, float f)
 
 } // namespace
 
-size_t WriteStlFiles(const SaveContext& c, const FileOfSet*, SafeFileWriter* const* targets, size_t n)
+size_t WriteStlFiles(const WriterInput& in, const FileOfSet*, SafeFileWriter* const* targets, size_t n)
 {
     if (n == 0) return 0;
-    const Pattern& p = c.Drawn.Grooves;
-    const MachiningSettings& m = c.Options.Machining;
+    const Pattern& p = in.Drawn.Grooves;
+    const MachiningSettings& m = in.Document.Machining;
+    if (in.Relief == nullptr) {
+        targets[0]->Refuse("Not written: the carved panel was not made");
+        return 0;
+    }
     // The relief files' model, of the material alone.
-    const HeightMap map = CarvedRelief(p, m, c.Options.Geometry, ReliefPixelsPerUnit(p));
+    const HeightMap& map = *in.Relief;
     const ReliefSolid solid(map, double(p.BorderX), double(p.BorderY), p.PanelWidth, p.PanelHeight, m.StockThickness,
                             p.Facts().SolidTolerance);
     SafeFileWriter& out = *targets[0];

@@ -6,7 +6,7 @@ namespace grovanta {
 // The carved panel as a binary STL solid (NAME.stl): the relief model on
 // top, the stock's thickness below, in the design's unit (said in the
 // header), the origin at the material's lower-left bottom corner.
-size_t WriteStlFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+size_t WriteStlFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 // How far the solid's top may lie from the relief model: 0.001 in, 0.02 mm.
 

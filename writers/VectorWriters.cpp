@@ -95,19 +95,19 @@ size_t WriteVectorDocuments(const Pattern& drawn, const GeometryOptions& options
     return live;
 }
 
-size_t WriteVectorFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
+size_t WriteVectorFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
-    const unsigned allLayers = (1u << c.LayerCount) - 1;
+    const unsigned allLayers = (1u << in.LayerCount) - 1;
     std::vector<VectorDocumentInfo> infos;
     for (size_t i = 0; i < n; ++i) {
         VectorDocumentInfo info;
         info.Format = VectorFormat(files[i].Format->Variant);
         info.LayerMask = files[i].File->Layer == kAllLayers ? allLayers : 1u << files[i].File->Layer;
-        info.Description = c.Options.Description;
+        info.Description = in.Document.Description;
         infos.push_back(std::move(info));
     }
-    return WriteVectorDocuments(c.Drawn.Grooves, c.Options.Geometry, infos.data(), targets, n,
-                                FrameOf(c.Drawn.Grooves, c.Options.Machining));
+    return WriteVectorDocuments(in.Drawn.Grooves, in.Document.Geometry, infos.data(), targets, n,
+                                FrameOf(in.Drawn.Grooves, in.Document.Machining));
 }
 
 } // namespace grovanta

@@ -58,6 +58,6 @@ std::string DxfLayerName(int layer);
 
 // The file set's writer of the SVG and DXF documents (the format's Variant
 // is its VectorFormat).
-size_t WriteVectorFiles(const SaveContext& c, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
+size_t WriteVectorFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
 } // namespace grovanta

@@ -82,7 +82,6 @@ void NumberField::setValue(float v)
     if (t != text()) setText(t);
 }
 
-int NumberField::intValue() const { return model().IntValue(); }
 
 void NumberField::setIntValue(int v) { setValue(static_cast<float>(v)); }
 

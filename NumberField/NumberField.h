@@ -50,7 +50,6 @@ public:
     // Clamps, formats, and replaces the text only when it differs (which
     // emits valueChanged before returning).
     void setValue(float v);
-    int intValue() const;
     void setIntValue(int v);
 
     float minimum() const { return FModel.MinValue; }

@@ -95,7 +95,7 @@ void LayoutPage::Show(const Layout& layout, bool mm)
 void LayoutPage::Fill(const Layout& layout)
 {
     FFilling = true;
-    const char* unit = FMillimetres ? "mm" : "in";
+    const char* unit = FactsOf(UnitOf(FMillimetres)).Symbol;
     FTable->setHorizontalHeaderLabels({"Name", QString("Width (%1)").arg(unit), QString("Height (%1)").arg(unit),
                                        QString("X (%1)").arg(unit), QString("Y (%1)").arg(unit)});
     FTable->setRowCount(int(layout.Panels.size()));
@@ -169,7 +169,7 @@ void LayoutPage::Check()
                                              .arg(layout.Panels.size())
                                              .arg(QString::fromStdString(FormatFixed(front.Width, 3, 0, FSeparator)))
                                              .arg(QString::fromStdString(FormatFixed(front.Height, 3, 0, FSeparator)))
-                                             .arg(FMillimetres ? "mm" : "in"));
+                                             .arg(FactsOf(UnitOf(FMillimetres)).Symbol));
         if (!(layout == FTaken)) {
             FTaken = layout;
             emit Changed();
@@ -191,7 +191,7 @@ void LayoutPage::AddPanel(double width, double height)
                          [&](const LayoutPanel& q) { return SamePanelName(q.Name, p.Name); }))
             break;
     }
-    const double gap = FMillimetres ? 3 : 0.125;
+    const double gap = FactsOf(UnitOf(FMillimetres)).LayoutGap;
     const double most = FindField("panel-width")->Max;
     if (layout.Empty()) {
         p.Width = width, p.Height = height;

@@ -34,7 +34,6 @@ public:
     void SetLight(double azimuth, double elevation);
     void ResetView();
     void Orbit(double yawDegrees, double pitchDegrees);
-    bool HasRelief() const { return FVertexCount > 0; }
     // Milliseconds to draw one frame and finish it, the triangles of the fine
     // grid and the OpenGL renderer's name (for the timing tool).
     double TimeFrame();

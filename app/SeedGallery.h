@@ -45,7 +45,6 @@ public:
     void RefreshIfStale();
     void WaitUntilComplete();
     int FirstSeed() const { return FFirst; }
-    int CurrentSeed() const { return FDesign.Seed; }
     // How many generations of thumbnails were started (for tests).
     unsigned Generations() const { return FGeneration; }
 

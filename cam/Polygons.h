@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "cam/Regions.h"
+#include "cam/Outline.h"
 
 namespace grovanta::polygons {
 

@@ -32,23 +32,6 @@ struct Groups {
 
 double GeometryScale(const Pattern& p) { return p.Facts().GeometryScale; }
 
-double OutlineArea(const Outline& o)
-{
-    double a = 0;
-    for (size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) a += (o[j].x + o[i].x) * (o[j].y - o[i].y);
-    return -a / 2;
-}
-
-double LayerGeometry::Area() const
-{
-    double a = 0;
-    for (const Region& r : Regions) {
-        a += std::fabs(OutlineArea(r.Outer));
-        for (const Outline& h : r.Holes) a -= std::fabs(OutlineArea(h));
-    }
-    return a;
-}
-
 void TrimRectangle(const Pattern& p, const GeometryOptions& o, double rect[4])
 {
     if (o.Trim == TrimMode::Material) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cam/Outline.h"
 #include "engine/Pattern.h"
 
 namespace grovanta {
@@ -24,26 +25,6 @@ struct GeometryOptions {
     bool operator==(const GeometryOptions&) const = default;
 };
 
-struct Point2 {
-    double x = 0, y = 0;
-};
-
-// A closed outline in page units (Y up): at least three distinct points,
-// the first not repeated at the end, no crossing of itself.
-using Outline = std::vector<Point2>;
-
-// One connected area: its outer outline (counter-clockwise) and the holes
-// inside it (clockwise).
-struct Region {
-    Outline Outer;
-    std::vector<Outline> Holes;
-};
-
-struct LayerGeometry {
-    std::vector<Region> Regions;
-    double Area() const; // square design units, holes subtracted
-};
-
 LayerGeometry BuildLayerGeometry(const Pattern& p, int layer, const GeometryOptions& options);
 
 // The layer's regions less the inside of `cut` (regions cut before it, as
@@ -59,8 +40,5 @@ void TrimRectangle(const Pattern& p, const GeometryOptions& options, double rect
 
 // Integer units of the polygon library per design unit: 0.1 micrometre.
 double GeometryScale(const Pattern& p);
-
-// Signed area of an outline (positive when counter-clockwise).
-double OutlineArea(const Outline& o);
 
 } // namespace grovanta

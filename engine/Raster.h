@@ -39,7 +39,6 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2);
 
     int PenX() const { return FPenX; }
-    int PenY() const { return FPenY; }
     uint64_t CountBlack() const;
 
 private:

@@ -67,7 +67,7 @@ std::string DesignFileText(const Design& d)
     json out = json::object();
     out["format"] = kFormatName;
     out["version"] = kFormatVersion;
-    out["units"] = e.Millimetres ? "mm" : "inch";
+    out["units"] = FactsOf(UnitOf(e.Millimetres)).Name;
     out["fields"] = fields;
     out["output"] = output;
     if (!e.PanelLayout.Empty()) {
@@ -213,10 +213,12 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
     bool mm = false;
     if (doc.contains("units")) {
         const json& u = doc["units"];
-        if (u == "mm")
+        const char* const inch = FactsOf(Unit::Inch).Name;
+        const char* const metric = FactsOf(Unit::Millimetre).Name;
+        if (u == metric)
             mm = true;
-        else if (u != "inch")
-            return Fail("\"units\" must be \"inch\" or \"mm\", not " + Shown(u));
+        else if (u != inch)
+            return Fail("\"units\" must be \"" + std::string(inch) + "\" or \"" + metric + "\", not " + Shown(u));
     }
     DesignLoad r;
     r.Result = StartDesign(mm, sep);

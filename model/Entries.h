@@ -68,11 +68,12 @@ bool ScaleSpinValue(FloatEntry& entry, long double factor);
 long double UnitSwitchFactor(bool millimetres);
 
 // The unit switch after the box changed to `millimetres`: converts the
-// eight length entries in place (the caller then re-reads the parameters).
+// length entries (LengthFields, in their order) and the layout's panels in
+// place (the caller then re-reads the parameters).
 void ConvertLengthEntries(Entries& e, bool millimetres);
 
 // The metric start-up state: unit box ticked (converting the lengths), then
-// the nine metric values set in order.
+// the metric start values set in order (MetricStartupFields).
 void ApplyMetricStartup(Entries& e);
 
 } // namespace grovanta

@@ -446,6 +446,7 @@ const Field kFieldRows[] = {
      .Min = 0.1f,
      .Max = 100000,
      .Length = true,
+     .PerMinute = true,
      .StartInch = 250,
      .StartMM = 6500,
      .Summary = "G-code: feed rate per minute",
@@ -459,6 +460,7 @@ const Field kFieldRows[] = {
      .Min = 0.1f,
      .Max = 100000,
      .Length = true,
+     .PerMinute = true,
      .StartInch = 60,
      .StartMM = 1500,
      .Summary = "G-code: plunge rate per minute, also the fastest any cut goes down",
@@ -722,16 +724,16 @@ std::string ZeroNote(const Field& f, float value)
 
 std::string FieldUnit(const Field& f, bool mm)
 {
-    if (f.Length) return mm ? "mm" : "inch";
+    if (f.Length) return FactsOf(UnitOf(mm)).Name;
     return f.Unit;
 }
 
-bool PerMinute(const Field& f) { return f.Length && (std::string_view(f.Key) == "feed" || std::string_view(f.Key) == "plunge"); }
+bool PerMinute(const Field& f) { return f.Length && f.PerMinute; }
 
 std::string ShortFieldUnit(const Field& f, bool mm)
 {
     if (!f.Length) return f.Unit;
-    return std::string(mm ? "mm" : "in") + (PerMinute(f) ? "/min" : "");
+    return std::string(FactsOf(UnitOf(mm)).Symbol) + (PerMinute(f) ? "/min" : "");
 }
 
 std::string ShortNumber(float v, char sep)

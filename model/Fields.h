@@ -59,6 +59,7 @@ struct Field {
     const char* Format = ""; // numbers: the display format
     float Min = 0, Max = 0;  // numbers: the range; choices: 0 to the last
     bool Length = false;     // a length, converted by the unit switch
+    bool PerMinute = false;  // a length per minute (the feeds)
     float StartInch = 0;     // start value in the inch start state (switches: 0 or 1)
     float StartMM = 0;       // start value in the metric start state
     const char* Unit = "";   // numbers that are not lengths: "%", "sets", "periods" or ""

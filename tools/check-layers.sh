@@ -32,8 +32,11 @@ for dir in $folders; do
         for header in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file"); do
             other=${header%%/*}
             if [ "$other" = "$header" ]; then
-                # Only the generated version header has no folder.
+                # Only the generated version header has no folder, and a
+                # third party's sources include their own headers as they
+                # were published.
                 [ "$header" = Version.h ] && continue
+                case "$dir" in third_party/*) [ -e "$src/$dir/$header" ] && continue ;; esac
                 echo "include without its folder: $dir/$(basename "$file") includes \"$header\""
                 status=1
                 continue

@@ -42,7 +42,6 @@ public:
     std::vector<std::string> Lines() const;
     const std::string& PendingLine() const { return FPending; }
     bool PathOpen() const { return FPathOpen; }
-    size_t ByteSize() const { return FText.size(); }
     // The finished text (pending line not included).
     const std::string& Text() const { return FText; }
     // Forgets every line, the pending one included, for reuse.

@@ -12,11 +12,28 @@
 #include <QStyleOptionFrame>
 
 #include "NumberField/NumberField.h"
+#include "app/DesignModel.h"
 #include "app/WindowStyle.h"
 
 namespace grovanta {
 
-FieldControls::FieldControls(char sep, QObject* parent) : QObject(parent), FSeparator(sep), FStart(InitialEntries(sep)) {}
+FieldControls::FieldControls(char sep, DesignModel& model, QObject* parent)
+    : QObject(parent), FSeparator(sep), FModel(model), FStart(InitialEntries(sep))
+{
+}
+
+void FieldControls::Written(const Field& f, QWidget* w)
+{
+    FModel.Edit(f, [&](Entries& e) {
+        switch (f.Kind) {
+        case FieldKind::Number: e.*(f.Entry) = static_cast<NumberField*>(w)->model(); break;
+        case FieldKind::Switch:
+        case FieldKind::Units: e.*(f.Flag) = static_cast<QCheckBox*>(w)->isChecked(); break;
+        case FieldKind::Choice: f.SetChoice(e, static_cast<QComboBox*>(w)->currentIndex()); break;
+        case FieldKind::Text: e.*(f.Text) = QFile::encodeName(static_cast<QLineEdit*>(w)->text()).toStdString(); break;
+        }
+    });
+}
 
 QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const QColor* colour, bool regular)
 {
@@ -41,7 +58,7 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const 
             need = std::max(need, s->fontMetrics().horizontalAdvance(QString::fromStdString(start.FormatValue(v))));
         if (const int room = TextRoom(s); room < need) s->resize(s->width() + need - room, s->height());
         s->setFixedSize(s->size());
-        connect(s, &NumberField::valueChanged, this, [this, &f] { emit Changed(&f); });
+        connect(s, &NumberField::valueChanged, this, [this, &f, s] { Written(f, s); });
         w = s;
         break;
     }
@@ -50,7 +67,7 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const 
         auto* c = new QCheckBox(QString::fromLatin1(f.Label), parent);
         c->setChecked(f.StartInch != 0);
         if (colour != nullptr) SetBackground(c, *colour, QPalette::Window);
-        connect(c, &QCheckBox::toggled, this, [this, &f] { emit Changed(&f); });
+        connect(c, &QCheckBox::toggled, this, [this, &f, c] { Written(f, c); });
         w = c;
         break;
     }
@@ -63,7 +80,7 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const 
         // direction must never change by the way).
         c->setFocusPolicy(Qt::StrongFocus);
         c->installEventFilter(this);
-        connect(c, &QComboBox::currentIndexChanged, this, [this, &f] { emit Changed(&f); });
+        connect(c, &QComboBox::currentIndexChanged, this, [this, &f, c] { Written(f, c); });
         w = c;
         break;
     }
@@ -71,7 +88,7 @@ QWidget* FieldControls::Make(const char* key, QWidget* parent, int width, const 
         auto* t = new QLineEdit(parent);
         t->setMinimumWidth(width);
         t->setText(QString::fromLatin1(f.StartText));
-        connect(t, &QLineEdit::textChanged, this, [this, &f] { emit Changed(&f); });
+        connect(t, &QLineEdit::textChanged, this, [this, &f, t] { Written(f, t); });
         w = t;
         break;
     }
@@ -95,22 +112,8 @@ QCheckBox* FieldControls::Switch(std::string_view key) const { return qobject_ca
 QComboBox* FieldControls::Choice(std::string_view key) const { return qobject_cast<QComboBox*>(Find(key)); }
 QLineEdit* FieldControls::Text(std::string_view key) const { return qobject_cast<QLineEdit*>(Find(key)); }
 
-Entries FieldControls::Read() const
-{
-    Entries e = FStart; // fields without a control: as last shown
-    for (const auto& [f, w] : FControls) switch (f->Kind) {
-        case FieldKind::Number: e.*(f->Entry) = static_cast<NumberField*>(w)->model(); break;
-        case FieldKind::Switch:
-        case FieldKind::Units: e.*(f->Flag) = static_cast<QCheckBox*>(w)->isChecked(); break;
-        case FieldKind::Choice: f->SetChoice(e, static_cast<QComboBox*>(w)->currentIndex()); break;
-        case FieldKind::Text: e.*(f->Text) = QFile::encodeName(static_cast<QLineEdit*>(w)->text()).toStdString(); break;
-        }
-    return e;
-}
-
 void FieldControls::Show(const Entries& e)
 {
-    FStart = e;
     if (QCheckBox* units = Switch("mm")) units->setChecked(e.Millimetres);
     {
         const QSignalBlocker quiet(Number("seed"));
@@ -128,6 +131,7 @@ void FieldControls::Show(const Entries& e)
         case FieldKind::Number:
         case FieldKind::Units: break;
         }
+    FModel.Reset(e); // (the seed, shown in silence, and fields without a control)
 }
 
 void FieldControls::ConvertLengths(bool mm)

@@ -17,13 +17,16 @@ namespace grovanta {
 
 class NumberField;
 
+class DesignModel;
+
 // The window's controls of the fields, made from the field table: each
 // with its field's start state, tooltip and the field's key as its object
-// name. Reads and shows the entries as a whole.
+// name. A change of a control is written into the design's model, which
+// says it; the controls show the entries as a whole.
 class FieldControls : public QObject {
     Q_OBJECT
 public:
-    FieldControls(char decimalSeparator, QObject* parent);
+    FieldControls(char decimalSeparator, DesignModel& model, QObject* parent);
 
     // Makes the control of the field `key` in `parent`, for a layout to
     // place. A number field is `width` wide, grown until every value of its
@@ -36,10 +39,9 @@ public:
     QLineEdit* Text(std::string_view key) const;
     const std::vector<std::pair<const Field*, QWidget*>>& All() const { return FControls; }
 
-    // Every field as its control shows it.
-    Entries Read() const;
     // Shows the entries: the unit first (which converts the lengths), then
-    // every field as typed; the seed without its change event.
+    // every field as typed (each control's change written into the model);
+    // the seed without its change event. The model then holds `e`.
     void Show(const Entries& e);
     // The unit switch: the length fields converted in place, each raising
     // its own change, and their tooltips in the new unit.
@@ -52,14 +54,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-signals:
-    // A field's value changed: typed, stepped, toggled or chosen.
-    void Changed(const Field* field);
-
 private:
     QWidget* Find(std::string_view key) const;
+    // The field's control changed: its value into the model.
+    void Written(const Field& f, QWidget* w);
     char FSeparator;
-    Entries FStart; // the start state, then the entries last shown
+    DesignModel& FModel;
+    Entries FStart; // the start state
     std::vector<std::pair<const Field*, QWidget*>> FControls;
 };
 

@@ -26,6 +26,7 @@
 #include "base/CommandLineValue.h"
 #include "cam/JobPlan.h"
 #include "app/ControlsPage.h"
+#include "app/DesignModel.h"
 #include "base/ExtMath.h"
 #include "app/FieldControls.h"
 #include "app/LayerView.h"
@@ -116,7 +117,8 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
     resize(624, 771);
     setMinimumSize(420, 320);
     setWindowTitle(kCaption);
-    FFields = new FieldControls(LocaleDecimalSeparator(), this);
+    FModel = new DesignModel(InitialEntries(LocaleDecimalSeparator()), this);
+    FFields = new FieldControls(LocaleDecimalSeparator(), *FModel, this);
     FDrawer = new DrawRunner(this);
     FSaver = new SaveRunner(this);
     FEstimator = new LatestJob(this);
@@ -311,7 +313,7 @@ void MainWindow::BuildPages()
     // The Machining page scrolls when the window is smaller than its fields
     // and estimates.
     QWidget* machining = FControls->MakeMachiningPage();
-    FControls->ShowApplying(FFields->Read());
+    FControls->ShowApplying(FModel->Current());
     machining->setObjectName("machining-page");
     auto* machiningScroll = new QScrollArea;
     machiningScroll->setObjectName("machining");
@@ -339,7 +341,7 @@ void MainWindow::WireActions()
     connect(FCancel, &QPushButton::clicked, this, [this] { CancelDraw(); });
     connect(FControls, &ControlsPage::SelectSavePath, this, [this] { SelectSavePath(); });
     connect(FControls, &ControlsPage::SaveAll, this, [this] { SaveAll(); });
-    connect(FFields, &FieldControls::Changed, this, [this](const Field* f) { FieldChanged(f); });
+    connect(FModel, &DesignModel::Changed, this, [this](const Field* f) { FieldChanged(f); });
     connect(FGallery, &SeedGallery::SeedChosen, this, [this](int seed) {
         FFields->Number("seed")->setValue(float(seed)); // the seed's change then draws, as typing it does
     });
@@ -424,15 +426,11 @@ void MainWindow::WireActions()
 
 char MainWindow::Separator() const { return FFields->Separator(); }
 
-Entries MainWindow::CurrentEntries() const
-{
-    Entries e = FFields->Read();
-    e.PanelLayout = FLayout->Taken();
-    return e;
-}
+Entries MainWindow::CurrentEntries() const { return FModel->Current(); }
 
 void MainWindow::LayoutChanged()
 {
+    FModel->SetLayout(FLayout->Taken());
     Entries e = CurrentEntries();
     const bool layout = !e.PanelLayout.Empty();
     // (The page took only a layout that ApplyLayout takes.)
@@ -498,31 +496,26 @@ void MainWindow::DrawSoon()
 void MainWindow::FieldChanged(const Field* f)
 {
     ShowTitle();
-    const std::string_view key = f->Key;
-    bool read = true; // the parameters are those of the fields now
-    if (key == "mm") {
-        const bool mm = FFields->Switch("mm")->isChecked();
+    if (f->Kind == FieldKind::Units) {
+        const bool mm = FModel->Current().Millimetres;
         FFields->ConvertLengths(mm);
         // The panels as the length fields, and the panel fields their front.
         Entries e = CurrentEntries();
         ConvertLayout(e, UnitSwitchFactor(mm));
         FLayout->Show(e.PanelLayout, mm);
         if (!e.PanelLayout.Empty()) LayoutChanged();
-        ReadParameters();
-    } else if (key == "panel-height" || key == "groove-sets" || key == "three-layers") {
-        ReadParameters(); // the spacing follows
-    } else if (key == "seed") {
-        Redraw(); // reads them first
-    } else {
-        read = false;
     }
+    // The parameters are those of the fields now (the spacing follows).
+    const bool read = f->Kind == FieldKind::Units || f->RereadsParameters || f->DrawsAtOnce;
+    if (f->Kind == FieldKind::Units || f->RereadsParameters) ReadParameters();
+    if (f->DrawsAtOnce) Redraw(); // reads them first
     // (Which machining fields apply follows the strategy, the tool shape and the layers.)
-    if (f->Machining || key == "three-layers") FControls->ShowApplying(CurrentEntries());
+    if (f->Machining || f->DecidesApplying) FControls->ShowApplying(CurrentEntries());
     // A number beyond its field's range is taken at the limit: said (taken
     // as the model takes a typed number, on a copy; a field on screen
     // cannot hold a value outside its range, so none is refused here).
     if (f->Kind == FieldKind::Number) {
-        const FloatEntry typed = FFields->Number(key)->model();
+        const FloatEntry& typed = FModel->Current().*(f->Entry);
         FloatEntry taken = typed;
         if (EnterNumberText(taken, typed.Text, false).Clamped) {
             const bool high = taken.Value() == taken.MaxValue;
@@ -532,27 +525,25 @@ void MainWindow::FieldChanged(const Field* f)
         }
     }
     // A range typed the wrong way round is drawn the other way: said.
-    if (key == "min-height" || key == "max-height" || key == "min-cycle-width" || key == "max-cycle-width") {
-        const Entries e = CurrentEntries();
-        const bool heights = key == "min-height" || key == "max-height";
-        const float lo = (heights ? e.MinHeight : e.MinCycleWidth).Value();
-        const float hi = (heights ? e.MaxHeight : e.MaxCycleWidth).Value();
-        if (lo > hi) {
-            const QString said = QString(heights ? "Minimum Height is above Maximum Height"
-                                                 : "Min Cycle Width is above Max Cycle Width") +
-                                 ": the pattern takes the smaller as the minimum.";
-            Say(said);
-        }
+    const Field* low = f->AtMost != nullptr ? f : nullptr;
+    for (const Field& other : kFields)
+        if (other.AtMost != nullptr && f->Key == std::string_view(other.AtMost)) low = &other;
+    if (low != nullptr) {
+        const Field* high = FindField(low->AtMost);
+        const Entries& e = FModel->Current();
+        if ((e.*(low->Entry)).Value() > (e.*(high->Entry)).Value())
+            Say(QString("%1 is above %2: the pattern takes the smaller as the minimum.")
+                    .arg(QString::fromLatin1(low->Label), QString::fromLatin1(high->Label)));
     }
     // The carved picture and the estimates follow the tool and the regions
     // (the drawn pattern is theirs).
     if (f->Machining || (f->Output && f->Kind != FieldKind::Text)) {
         MachiningChanged();
-        const Entries e = CurrentEntries();
+        const Entries& e = FModel->Current();
         FGallery->SetCarving(MachiningOf(e), GeometryOf(e), FPages->currentWidget() == FGallery);
     }
     // Every page follows a change of the pattern, once the typing pauses.
-    if (f->ShapesPattern() && key != "seed") DrawSoon();
+    if (f->ShapesPattern() && !f->DrawsAtOnce) DrawSoon();
     // The gallery follows the fields that shape the pattern, nothing else.
     if (f->ShapesPattern())
         FGallery->SetDesign(read ? FParams : grovanta::ReadParameters(CurrentEntries()),

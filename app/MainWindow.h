@@ -28,6 +28,7 @@ namespace grovanta {
 inline constexpr const char* kCaption = "Zanthrop Grovanta 20130206";
 
 class CarvedPage;
+class DesignModel;
 class ElidedLabel;
 class ControlsPage;
 class LatestJob;
@@ -145,6 +146,7 @@ private:
     void ShowMessages();
     char Separator() const;
 
+    DesignModel* FModel;
     FieldControls* FFields;
     ControlsPage* FControls;
     QTabWidget* FPages;

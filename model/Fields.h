@@ -88,6 +88,16 @@ struct Field {
     // Left out of the equivalent command line at its start value (a newer
     // setting: the lines of designs without it stay as they were).
     bool QuietAtStart = false;
+    // How the window answers a change, beside what the kind and the flags
+    // above decide: drawn at once instead of once the typing pauses (the
+    // seed); the minimum of the field named (a value above that one's is
+    // said); other fields apply or not by it (the machining fields do too).
+    bool DrawsAtOnce = false;
+    const char* AtMost = nullptr;
+    bool DecidesApplying = false;
+    // A change re-reads the window's parameters at once (the groove
+    // spacing shown follows it); the others enter at the next read.
+    bool RereadsParameters = false;
 
     // Whether a change can change the drawn pattern.
     bool ShapesPattern() const { return !Machining && !Output; }

@@ -276,8 +276,8 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
     page->addWidget(groups[int(Group::Files)]);
     page->addWidget(FNotes, 1);
     FShapeGroup = groups[int(Group::Shape)];
-    connect(savePath, &QPushButton::clicked, this, &ControlsPage::SelectSavePath);
-    connect(saveAll, &QPushButton::clicked, this, &ControlsPage::SaveAll);
+    FSavePathButton = savePath;
+    FSaveAllButton = saveAll;
 }
 
 void ControlsPage::resizeEvent(QResizeEvent* e)

@@ -39,10 +39,11 @@ public:
     void ShowApplying(const Entries& e);
     // The machining fields' units: "in" or "mm", "in/min" or "mm/min", "%" ...
     void ShowUnits(bool millimetres);
+    // The Files group's buttons, which run the window's actions.
+    QPushButton* SavePathButton() const { return FSavePathButton; }
+    QPushButton* SaveAllButton() const { return FSaveAllButton; }
 
 signals:
-    void SelectSavePath();
-    void SaveAll();
     void FormatsChanged(); // a format box was ticked or cleared
 
 protected:
@@ -54,6 +55,7 @@ private:
     QPlainTextEdit* FNotes;
     QLabel *FSpacing = nullptr, *FEstimates = nullptr;
     ElidedLabel* FSavePath;
+    QPushButton *FSavePathButton = nullptr, *FSaveAllButton = nullptr;
     QWidget* FIllustration;
     QWidget* FShapeGroup; // the right edge of the groups: the illustration goes beyond it
     std::vector<std::pair<const OutputFormat*, QCheckBox*>> FFormatBoxes;

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,6 +66,25 @@ const TopButton kTopRow[] = {
     {"open-design", "Open Design ...", "Open a design file (.grovanta) or the report (.txt) of an earlier save (Ctrl+O)."},
     {"save-design", "Save Design ...",
      "Keep every field, the unit system, the seed and the output choices in a design file (Ctrl+S)."},
+};
+
+// The window's commands: their buttons, keys (and menus) run them alike.
+struct WindowCommand {
+    const char* Name; // the action is "action-NAME"
+    const char* Text;
+    const char* Keys; // portable key sequences, separated by ';'
+    void (MainWindow::*Run)();
+};
+const WindowCommand kCommands[] = {
+    {"draw", "&Draw", "F5", &MainWindow::Redraw},
+    {"show-material", "Show &Material", "", &MainWindow::ShowMaterialFrame},
+    {"open-design", "&Open Design ...", "Ctrl+O", &MainWindow::OpenDesignFromChooser},
+    {"save-design", "&Save Design ...", "Ctrl+S", &MainWindow::SaveDesignToChooser},
+    {"select-save-path", "Select Save &Path ...", "", &MainWindow::SelectSavePath},
+    {"save-all", "Save &All Files", "Ctrl+Shift+S", &MainWindow::SaveAll},
+    {"cancel", "Cancel", "Esc", &MainWindow::CancelDraw},
+    {"next-page", "Next Page", "Ctrl+Tab; Ctrl+PgDown", &MainWindow::NextPage},
+    {"previous-page", "Previous Page", "Ctrl+Shift+Backtab; Ctrl+Shift+Tab; Ctrl+PgUp", &MainWindow::PreviousPage},
 };
 
 // The pause after a change of a field before the design is drawn again:
@@ -122,6 +142,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
     FDrawer = new DrawRunner(this);
     FSaver = new SaveRunner(this);
     FEstimator = new LatestJob(this);
+    BuildActions();
     // Made in the order they are read, which is the order Tab visits them in.
     BuildTopRow();
     BuildPages();
@@ -176,6 +197,7 @@ void MainWindow::BuildTopRow()
         made->setObjectName(b.Name);
         made->setToolTip(b.Tip);
         row->addWidget(made);
+        FTopButtons[b.Name] = made;
     };
     button(kTopRow[0]);
     auto* seedCaption = new QLabel(QString::fromLatin1(FindField("seed")->Label), this);
@@ -331,16 +353,47 @@ void MainWindow::BuildPages()
     FPages->addTab(FLayout, "Layout");
 }
 
+void MainWindow::BuildActions()
+{
+    for (const WindowCommand& c : kCommands) {
+        auto* a = new QAction(QString::fromLatin1(c.Text), this);
+        a->setObjectName(QString("action-") + c.Name);
+        QList<QKeySequence> keys;
+        for (const QString& k : QString::fromLatin1(c.Keys).split(';', Qt::SkipEmptyParts))
+            keys << QKeySequence::fromString(k.trimmed(), QKeySequence::PortableText);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [this, run = c.Run] { (this->*run)(); });
+        addAction(a); // (its keys work wherever the focus is in the window)
+        FActions.push_back(a);
+    }
+}
+
+QAction* MainWindow::Action(std::string_view name) const
+{
+    for (size_t k = 0; k < std::size(kCommands); ++k)
+        if (name == kCommands[k].Name) return FActions[k];
+    return nullptr;
+}
+
+void MainWindow::NextPage() { FPages->setCurrentIndex((FPages->currentIndex() + 1) % FPages->count()); }
+void MainWindow::PreviousPage()
+{
+    FPages->setCurrentIndex((FPages->currentIndex() + FPages->count() - 1) % FPages->count());
+}
+
 void MainWindow::WireActions()
 {
-    auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
-    connect(button("draw"), &QPushButton::clicked, this, [this] { Redraw(); });
-    connect(button("show-material"), &QPushButton::clicked, this, [this] { ShowMaterialFrame(); });
-    connect(button("open-design"), &QPushButton::clicked, this, [this] { OpenDesignFromChooser(); });
-    connect(button("save-design"), &QPushButton::clicked, this, [this] { SaveDesignToChooser(); });
-    connect(FCancel, &QPushButton::clicked, this, [this] { CancelDraw(); });
-    connect(FControls, &ControlsPage::SelectSavePath, this, [this] { SelectSavePath(); });
-    connect(FControls, &ControlsPage::SaveAll, this, [this] { SaveAll(); });
+    // The buttons run the window's actions (and are enabled as they are).
+    auto bind = [this](QAbstractButton* b, const char* action) {
+        QAction* a = Action(action);
+        connect(b, &QAbstractButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::enabledChanged, b, &QWidget::setEnabled);
+    };
+    for (const TopButton& b : kTopRow) bind(FTopButtons.at(b.Name), b.Name);
+    bind(FCancel, "cancel");
+    bind(FControls->SavePathButton(), "select-save-path");
+    bind(FControls->SaveAllButton(), "save-all");
     connect(FModel, &DesignModel::Changed, this, [this](const Field* f) { FieldChanged(f); });
     connect(FGallery, &SeedGallery::SeedChosen, this, [this](int seed) {
         FFields->Number("seed")->setValue(float(seed)); // the seed's change then draws, as typing it does
@@ -351,23 +404,6 @@ void MainWindow::WireActions()
         if (FPages->currentWidget() == FLayout) FLayout->Carved()->RefreshIfStale();
         if (FPages->currentWidget() == FMachining && FEstimatesStale) AskEstimates();
     });
-    auto key = [this](const QKeySequence& k, auto&& f) {
-        auto* s = new QShortcut(k, this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, f);
-    };
-    key(QKeySequence("Ctrl+O"), [this] { OpenDesignFromChooser(); });
-    key(QKeySequence("Ctrl+S"), [this] { SaveDesignToChooser(); });
-    key(QKeySequence("Ctrl+Shift+S"), [this] { SaveAll(); });
-    key(QKeySequence(Qt::Key_F5), [this] { Redraw(); });
-    key(QKeySequence(Qt::Key_Escape), [this] { CancelDraw(); });
-    // The pages in turn, from wherever the focus is.
-    auto turn = [this](int by) { FPages->setCurrentIndex((FPages->currentIndex() + by + FPages->count()) % FPages->count()); };
-    for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
-        key(k, [turn] { turn(1); });
-    for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
-        key(k, [turn] { turn(-1); });
 
     // Live: a change is drawn once the typing pauses; the pages say that a
     // newer design is on its way when that takes longer than a moment.

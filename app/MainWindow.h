@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <functional>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "writers/FileSet.h"
 #include "model/Fields.h"
 
+class QAction;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
@@ -93,6 +96,11 @@ public:
     bool DrawRunning() const;
     bool SaveRunning() const;
     void CancelDraw();
+    void NextPage();
+    void PreviousPage();
+    // The window's commands by name ("draw", "save-all", ...), which its
+    // buttons and keys run.
+    QAction* Action(std::string_view name) const;
     void WaitForGallery();
     // Waits for the carved picture and the estimates of the Machining page.
     void WaitForCarved();
@@ -107,6 +115,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void BuildActions();
     void BuildTopRow();
     void BuildPages();
     void WireActions();
@@ -165,6 +174,8 @@ private:
     QStringList FMessages; // what the status line said, oldest first
     QCheckBox* FLive;
     QBoxLayout* FTopRow;
+    std::map<std::string, QPushButton*> FTopButtons;
+    std::vector<QAction*> FActions; // in the order of the commands
     QLabel* FMarker;
     QTimer *FLiveTimer, *FMarkerDelay;
     QTimer *FProgressDelay, *FProgressPoll, *FSavePoll;

@@ -1,5 +1,6 @@
 // The window's designs and saves: the save path, opening and keeping
 // design files, and saving the drawn pattern's file set.
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include "app/ControlsPage.h"
 #include "app/FieldControls.h"
 #include "app/MainWindow.h"
+
+#include <QAction>
 #include "app/LayoutPage.h"
 #include "engine/Report.h"
 #include "app/SaveRunner.h"
@@ -153,7 +156,7 @@ void MainWindow::SaveAll()
 
 void MainWindow::ShowSaving(const QString& status)
 {
-    findChild<QPushButton*>("save-all")->setEnabled(false);
+    Action("save-all")->setEnabled(false);
     setCursor(Qt::BusyCursor);
     Say(status);
     FProgress->setRange(0, 0); // busy, no fraction to show yet
@@ -205,7 +208,7 @@ void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
 
 void MainWindow::Saved(const FileSetResult& r)
 {
-    findChild<QPushButton*>("save-all")->setEnabled(true);
+    Action("save-all")->setEnabled(true);
     ShowIdle();
     FDrawer->SetHold(false);
     const std::function<void()> longJob = std::move(FSaveLongJob);

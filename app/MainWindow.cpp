@@ -42,17 +42,11 @@
 #include "app/SeedGallery.h"
 #include "engine/Tracer.h"
 #include "app/WindowStyle.h"
+#include "app/WindowWords.h"
 
 namespace grovanta {
 
 namespace {
-
-// A message of the layers below as a sentence of the window's.
-QString Sentence(std::string text)
-{
-    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    return QString::fromStdString(text + ".");
-}
 
 // The top row: the buttons around the seed, in the order they are read.
 struct TopButton {
@@ -90,13 +84,6 @@ const WindowCommand kCommands[] = {
 // The pause after a change of a field before the design is drawn again:
 // long enough for typing a number, short enough to feel live.
 constexpr int kLivePause = 250;
-
-QStringList Lines(const std::vector<std::string>& lines)
-{
-    QStringList l;
-    for (const std::string& s : lines) l << QString::fromLatin1(s.c_str());
-    return l;
-}
 
 } // namespace
 
@@ -300,57 +287,103 @@ void MainWindow::BuildPages()
     FMarker->setContentsMargins(6, 0, 6, 0);
     FMarker->hide();
     FPages->setCornerWidget(FMarker, Qt::TopRightCorner);
+    // The pages in the order of their tabs (and of Tab among their controls).
+    struct PageRow {
+        const char* Name;
+        const char* Caption;
+        WindowPage (MainWindow::*Make)(int index);
+        int Index;
+    };
+    static constexpr PageRow kPages[] = {
+        {"controls-scroll", "Controls", &MainWindow::MakeControlsPage, 0},
+        {"layer-1", "Layer 1", &MainWindow::MakeLayerPage, 0},
+        {"layer-2", "Layer 2", &MainWindow::MakeLayerPage, 1},
+        {"layer-3", "Layer 3", &MainWindow::MakeLayerPage, 2},
+        {"all-layers", "All Layers", &MainWindow::MakeLayerPage, 3},
+        {"carved", "Carved", &MainWindow::MakeCarvedPage, 0},
+        {"seeds", "Seeds", &MainWindow::MakeSeedsPage, 0},
+        {"machining", "Machining", &MainWindow::MakeMachiningPage, 0},
+        {"layout", "Layout", &MainWindow::MakeLayoutPage, 0},
+    };
+    for (const PageRow& row : kPages) {
+        WindowPage page = (this->*row.Make)(row.Index);
+        page.Widget->setObjectName(row.Name);
+        FPages->addTab(page.Widget, row.Caption);
+        FPageList.push_back(std::move(page));
+    }
+}
+
+namespace {
+
+// A page that scrolls when the window is smaller than it.
+QScrollArea* Scrolled(QWidget* inside)
+{
+    auto* area = new QScrollArea;
+    area->setWidget(inside);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+} // namespace
+
+MainWindow::WindowPage MainWindow::MakeControlsPage(int)
+{
     FControls = new ControlsPage(*FFields);
     FControls->setObjectName("controls");
     // The controls page keeps its layout and scrolls when the window is smaller than it.
-    FControlsScroll = new QScrollArea;
-    FControlsScroll->setObjectName("controls-scroll");
-    FControlsScroll->setWidget(FControls);
-    FControlsScroll->setWidgetResizable(true);
-    FControlsScroll->setFrameShape(QFrame::NoFrame);
-    FPages->addTab(FControlsScroll, "Controls");
-    const char* const names[4] = {"layer-1", "layer-2", "layer-3", "all-layers"};
-    const char* const captions[4] = {"Layer 1", "Layer 2", "Layer 3", "All Layers"};
-    for (int i = 0; i < 4; ++i) {
-        auto* page = new QWidget;
-        page->setObjectName(names[i]);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(3, 3, 3, 3);
-        FViews[i] = new LayerView(page);
-        FViews[i]->setObjectName(QString("view-") + names[i]);
-        FViews[i]->SetMessage("Press Draw (F5) to draw the pattern.\n\nThen: the mouse wheel zooms, dragging pans, a "
-                              "double click or F fits the page, 1 shows the pixels 1:1.");
-        FViews[i]->setToolTip("Wheel: zoom about the cursor. Drag: pan. Double click: 1:1 or the whole page. "
-                              "Keys: F fit, 1 actual pixels, + and - zoom, arrows pan.");
-        layout->addWidget(FViews[i]);
-        if (i < 3) FPages->addTab(page, captions[i]);
-        else FPages->insertTab(4, page, captions[i]);
-    }
+    FControlsScroll = Scrolled(FControls);
+    return {FControlsScroll, nullptr};
+}
+
+MainWindow::WindowPage MainWindow::MakeLayerPage(int i)
+{
+    const char* const views[4] = {"view-layer-1", "view-layer-2", "view-layer-3", "view-all-layers"};
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(3, 3, 3, 3);
+    FViews[i] = new LayerView(page);
+    FViews[i]->setObjectName(views[i]);
+    FViews[i]->SetMessage("Press Draw (F5) to draw the pattern.\n\nThen: the mouse wheel zooms, dragging pans, a "
+                          "double click or F fits the page, 1 shows the pixels 1:1.");
+    FViews[i]->setToolTip("Wheel: zoom about the cursor. Drag: pan. Double click: 1:1 or the whole page. "
+                          "Keys: F fit, 1 actual pixels, + and - zoom, arrows pan.");
+    column->addWidget(FViews[i]);
+    return {page, nullptr};
+}
+
+MainWindow::WindowPage MainWindow::MakeCarvedPage(int)
+{
     FCarved = new CarvedPage;
-    FCarved->setObjectName("carved");
-    FPages->addTab(FCarved, "Carved");
+    return {FCarved, [this] { FCarved->RefreshIfStale(); }};
+}
+
+MainWindow::WindowPage MainWindow::MakeSeedsPage(int)
+{
     FGallery = new SeedGallery(int(FFields->Number("seed")->minimum()), int(FFields->Number("seed")->maximum()));
-    FGallery->setObjectName("seeds");
-    FPages->addTab(FGallery, "Seeds");
-    // The Machining page scrolls when the window is smaller than its fields
-    // and estimates.
+    return {FGallery, [this] { FGallery->RefreshIfStale(); }};
+}
+
+MainWindow::WindowPage MainWindow::MakeMachiningPage(int)
+{
+    // Its fields and estimates scroll when the window is smaller than they.
     QWidget* machining = FControls->MakeMachiningPage();
     FControls->ShowApplying(FModel->Current());
     machining->setObjectName("machining-page");
-    auto* machiningScroll = new QScrollArea;
-    machiningScroll->setObjectName("machining");
-    machiningScroll->setWidget(machining);
-    machiningScroll->setWidgetResizable(true);
-    machiningScroll->setFrameShape(QFrame::NoFrame);
-    FMachining = machiningScroll;
-    FPages->addTab(FMachining, "Machining");
+    FMachining = Scrolled(machining);
+    return {FMachining, [this] {
+                if (FEstimatesStale) AskEstimates();
+            }};
+}
+
+MainWindow::WindowPage MainWindow::MakeLayoutPage(int)
+{
     FLayout = new LayoutPage(FFields->Separator());
-    FLayout->setObjectName("layout");
     FLayout->PanelSize = [this] {
         return std::pair<double, double>(FFields->Number("panel-width")->value(),
                                          FFields->Number("panel-height")->value());
     };
-    FPages->addTab(FLayout, "Layout");
+    return {FLayout, [this] { FLayout->Carved()->RefreshIfStale(); }};
 }
 
 void MainWindow::BuildActions()
@@ -398,11 +431,10 @@ void MainWindow::WireActions()
     connect(FGallery, &SeedGallery::SeedChosen, this, [this](int seed) {
         FFields->Number("seed")->setValue(float(seed)); // the seed's change then draws, as typing it does
     });
+    // A page on show brings itself up to date.
     connect(FPages, &QTabWidget::currentChanged, this, [this] {
-        if (FPages->currentWidget() == FGallery) FGallery->RefreshIfStale();
-        if (FPages->currentWidget() == FCarved) FCarved->RefreshIfStale();
-        if (FPages->currentWidget() == FLayout) FLayout->Carved()->RefreshIfStale();
-        if (FPages->currentWidget() == FMachining && FEstimatesStale) AskEstimates();
+        for (const WindowPage& page : FPageList)
+            if (page.Widget == FPages->currentWidget() && page.Shown) page.Shown();
     });
 
     // Live: a change is drawn once the typing pauses; the pages say that a
@@ -463,365 +495,6 @@ void MainWindow::WireActions()
 char MainWindow::Separator() const { return FFields->Separator(); }
 
 Entries MainWindow::CurrentEntries() const { return FModel->Current(); }
-
-void MainWindow::LayoutChanged()
-{
-    FModel->SetLayout(FLayout->Taken());
-    Entries e = CurrentEntries();
-    const bool layout = !e.PanelLayout.Empty();
-    // (The page took only a layout that ApplyLayout takes.)
-    if (layout && ApplyLayout(e, e.PanelLayout)) {
-        for (const auto& [key, entry] : {std::pair{"panel-width", &e.PanelWidth}, {"panel-height", &e.PanelHeight}}) {
-            NumberField* n = FFields->Number(key);
-            const QString text = QString::fromStdString(entry->Text);
-            if (n->text() != text) n->setText(text);
-        }
-    }
-    for (const char* key : {"panel-width", "panel-height"}) {
-        NumberField* n = FFields->Number(key);
-        n->setEnabled(!layout);
-        n->setToolTip(QString::fromStdString(FieldTooltip(*FindField(key), e.Millimetres, Separator())) +
-                      (layout ? "\nSet by the Layout page: the front of its panels." : ""));
-    }
-    ReadParameters();
-    FGallery->SetDesign(FParams, FPages->currentWidget() == FGallery);
-    MachiningChanged();
-    DrawSoon();
-    ShowTitle();
-}
-
-void MainWindow::ReadParameters()
-{
-    FParams = grovanta::ReadParameters(CurrentEntries());
-    FControls->ShowUnits(FParams.Units == Unit::Millimetre);
-    FControls->ShowSpacing(QString::fromStdString(SpacingCaption(FParams, Separator())));
-}
-
-bool MainWindow::ShownIsFields() const
-{
-    return FShown && FShown->Params == grovanta::ReadParameters(CurrentEntries());
-}
-
-void MainWindow::MarkStale() { MarkStale(ShownIsFields()); }
-
-void MainWindow::MarkStale(bool current)
-{
-    if (!FShown || current) {
-        FMarkerDelay->stop();
-        FMarker->hide();
-        return;
-    }
-    if (FMarker->isVisible()) ShowMarker(); // its words may change at once
-    else if (!FMarkerDelay->isActive()) FMarkerDelay->start();
-}
-
-void MainWindow::ShowMarker()
-{
-    if (!FShown || ShownIsFields()) return;
-    const bool coming = FLiveTimer->isActive() || FDrawer->Running() || FDrawer->Waiting();
-    FMarker->setText(coming ? "Drawing the changed design ..." : "Changed since the last draw: Draw (F5)");
-    FMarker->show();
-}
-
-void MainWindow::DrawSoon()
-{
-    if (FLive->isChecked()) FLiveTimer->start();
-    MarkStale();
-}
-
-void MainWindow::FieldChanged(const Field* f)
-{
-    ShowTitle();
-    if (f->Kind == FieldKind::Units) {
-        const bool mm = FModel->Current().Millimetres;
-        FFields->ConvertLengths(mm);
-        // The panels as the length fields, and the panel fields their front.
-        Entries e = CurrentEntries();
-        ConvertLayout(e, UnitSwitchFactor(mm));
-        FLayout->Show(e.PanelLayout, mm);
-        if (!e.PanelLayout.Empty()) LayoutChanged();
-    }
-    // The parameters are those of the fields now (the spacing follows).
-    const bool read = f->Kind == FieldKind::Units || f->RereadsParameters || f->DrawsAtOnce;
-    if (f->Kind == FieldKind::Units || f->RereadsParameters) ReadParameters();
-    if (f->DrawsAtOnce) Redraw(); // reads them first
-    // (Which machining fields apply follows the strategy, the tool shape and the layers.)
-    if (f->Machining || f->DecidesApplying) FControls->ShowApplying(CurrentEntries());
-    // A number beyond its field's range is taken at the limit: said (taken
-    // as the model takes a typed number, on a copy; a field on screen
-    // cannot hold a value outside its range, so none is refused here).
-    if (f->Kind == FieldKind::Number) {
-        const FloatEntry& typed = FModel->Current().*(f->Entry);
-        FloatEntry taken = typed;
-        if (EnterNumberText(taken, typed.Text, false).Clamped) {
-            const bool high = taken.Value() == taken.MaxValue;
-            Say(QString("%1: %2 is %3 its %4, %5; %5 is taken.")
-                    .arg(QString::fromLatin1(f->Label), QString::fromStdString(typed.Text), high ? "above" : "below",
-                         high ? "maximum" : "minimum", QString::fromStdString(taken.Text)));
-        }
-    }
-    // A range typed the wrong way round is drawn the other way: said.
-    const Field* low = f->AtMost != nullptr ? f : nullptr;
-    for (const Field& other : kFields)
-        if (other.AtMost != nullptr && f->Key == std::string_view(other.AtMost)) low = &other;
-    if (low != nullptr) {
-        const Field* high = FindField(low->AtMost);
-        const Entries& e = FModel->Current();
-        if ((e.*(low->Entry)).Value() > (e.*(high->Entry)).Value())
-            Say(QString("%1 is above %2: the pattern takes the smaller as the minimum.")
-                    .arg(QString::fromLatin1(low->Label), QString::fromLatin1(high->Label)));
-    }
-    // The carved picture and the estimates follow the tool and the regions
-    // (the drawn pattern is theirs).
-    if (f->Machining || (f->Output && f->Kind != FieldKind::Text)) {
-        MachiningChanged();
-        const Entries& e = FModel->Current();
-        FGallery->SetCarving(MachiningOf(e), GeometryOf(e), FPages->currentWidget() == FGallery);
-    }
-    // Every page follows a change of the pattern, once the typing pauses.
-    if (f->ShapesPattern() && !f->DrawsAtOnce) DrawSoon();
-    // The gallery follows the fields that shape the pattern, nothing else.
-    if (f->ShapesPattern())
-        FGallery->SetDesign(read ? FParams : grovanta::ReadParameters(CurrentEntries()),
-                            FPages->currentWidget() == FGallery);
-}
-
-void MainWindow::ShowReport(const std::vector<std::string>& lines) { FControls->ShowNotes(Lines(lines)); }
-
-void MainWindow::Redraw()
-{
-    FLiveTimer->stop();
-    ReadParameters();
-    const std::vector<std::string> report = ParameterReport(FParams, Separator());
-    ShowReport(report);
-    FShownIsCurrent = false;
-    FDrawer->Request(FParams, report);
-    MarkStale(FShown && FShown->Params == FParams); // (the parameters just read)
-}
-
-void MainWindow::SetDraw(std::function<void(Drawing&, const DesignParameters&, DrawControl*)> draw)
-{
-    FDrawer->Draw = std::move(draw);
-}
-
-void MainWindow::SetBeforeSave(std::function<void()> hold) { FSaver->BeforeSave = std::move(hold); }
-
-void MainWindow::DrawStarted(int grooveSets)
-{
-    FCarved->Cancel(); // of the drawing about to be replaced
-    setCursor(Qt::BusyCursor);
-    FProgress->setRange(0, grooveSets);
-    FProgress->setValue(0);
-    if (!FProgressDelay->isActive() && !FProgress->isVisible()) FProgressDelay->start();
-}
-
-void MainWindow::Drawn(std::shared_ptr<DrawResult> result)
-{
-    ShowIdle();
-    std::shared_ptr<DrawResult> before = std::move(FShown);
-    FShown = std::move(result);
-    FShownIsCurrent = true;
-    ++FDrawCount;
-    ShowRasters(); // the views leave the old drawing's rasters first
-    if (before && before.use_count() == 1) FDrawer->GiveBack(std::move(before->Drawn));
-    Say(FAfterDraw);
-    FAfterDraw.clear();
-    const QString error = QString::fromStdString(FShown->Drawn->PreviewError);
-    if (!error.isEmpty() && error != FLastPreviewError)
-        ReportNotice("The previews were skipped: " + error +
-                     ".\nThe EPS documents and the report are complete; saving writes them without the BMP files.");
-    FLastPreviewError = error;
-    MachiningChanged();
-    MarkStale();
-    const bool save = FSaveWaiting;
-    FSaveWaiting = false;
-    emit DrawFinished();
-    if (save) SaveShown(FSaveEntries, FSaveFormats);
-}
-
-void MainWindow::DrawStopped(const QString& status)
-{
-    ShowIdle();
-    FSaveWaiting = false;
-    Say(status);
-    emit DrawFinished();
-}
-
-void MainWindow::ShowIdle()
-{
-    FCancel->setToolTip("Stop the draw; the pattern drawn before stays (Esc).");
-    FProgressDelay->stop();
-    FProgressPoll->stop();
-    FSavePoll->stop();
-    FProgress->hide();
-    FCancel->hide();
-    unsetCursor();
-}
-
-void MainWindow::CancelDraw()
-{
-    // A save under way (planning its programs can take long) stops where
-    // it plans; a draw is dropped.
-    if (FSaver->Running() && FSaveCancel) FSaveCancel->store(true);
-    else FDrawer->Cancel();
-}
-bool MainWindow::DrawRunning() const { return FDrawer->Running(); }
-bool MainWindow::SaveRunning() const { return FSaver->Running(); }
-int MainWindow::GalleryFirstSeed() const { return FGallery->FirstSeed(); }
-unsigned MainWindow::GalleryGenerations() const { return FGallery->Generations(); }
-void MainWindow::WaitForGallery() { FGallery->WaitUntilComplete(); }
-const Drawing* MainWindow::ShownDrawing() const { return FShown ? FShown->Drawn.get() : nullptr; }
-
-void MainWindow::WaitForDraw()
-{
-    while (FDrawer->Running() || FDrawer->Waiting() || FSaver->Running()) {
-        if (FSaver->Running()) FSaver->WaitForRunning();
-        else FDrawer->WaitForRunning();
-        // The watchers report the end through the event loop.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-void MainWindow::ShowRasters()
-{
-    if (!FShown) {
-        for (LayerView* v : FViews) v->SetRaster(nullptr);
-        return;
-    }
-    const Drawing& d = *FShown->Drawn;
-    if (d.PreviewsSkipped()) {
-        const QString why = "Preview skipped: " + QString::fromStdString(d.PreviewError);
-        for (LayerView* v : FViews) {
-            v->SetRaster(nullptr);
-            v->SetMessage(why);
-        }
-        return;
-    }
-    // An upright texture is shown as the panel hangs.
-    const bool turned = FShown->Params.Upright;
-    for (int i = 0; i < 3; ++i) FViews[i]->SetRaster(&d.Image[i], &FShown->Overviews[i], turned);
-    std::vector<ShownLayer> all;
-    for (int i = 0; i < d.Grooves.LayerCount; ++i) all.push_back({&d.Image[i], LayerColour(i), &FShown->Overviews[i]});
-    FViews[3]->SetLayers(all, turned);
-}
-
-void MainWindow::MachiningChanged()
-{
-    if (!FShown) return;
-    const Entries e = CurrentEntries();
-    // A tool in the other unit than the drawn pattern would carve it at
-    // 25.4 times its size: the pictures wait for the pattern in the new unit.
-    if (UnitOf(e.Millimetres) != FShown->Drawn->Grooves.Units) return;
-    FCarved->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout}, FPages->currentWidget() == FCarved);
-    FLayout->Carved()->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout},
-                                 FPages->currentWidget() == FLayout);
-    // Planned only for the Machining page on show (a seed step elsewhere
-    // costs nothing more); otherwise when it is shown next.
-    FEstimatesStale = true;
-    if (FPages->currentWidget() == FMachining) AskEstimates();
-    else FControls->ShowEstimates("Computing the estimates of these settings ...");
-}
-
-void MainWindow::AskEstimates()
-{
-    if (!FShown) return;
-    FEstimatesStale = false;
-    const Entries e = CurrentEntries();
-    if (UnitOf(e.Millimetres) != FShown->Drawn->Grooves.Units) {
-        FEstimator->Cancel();
-        FControls->ShowEstimates(QString("The estimates follow once the pattern is drawn in %1 (Draw, F5).")
-                                     .arg(FactsOf(UnitOf(e.Millimetres)).Plural));
-        return;
-    }
-    const MachiningSettings m = MachiningOf(e);
-    const GeometryOptions g = GeometryOf(e);
-    auto warn = [this](const QString& text) {
-        // Only over an empty status or the warnings before these.
-        if (!FStatus->text().isEmpty() && !FStatus->text().startsWith("Warning: ")) return;
-        Say(text);
-    };
-    if (const Status usable = ToolPathRefusal(m, UnitOf(e.Millimetres), ToolPathUse::Programs); !usable) {
-        FEstimator->Cancel();
-        FControls->ShowEstimates(Sentence(usable.Error()));
-        warn(QString());
-        return;
-    }
-    const Layout layout = e.PanelLayout;
-    if (!layout.Empty() && !DrawnOver(FShown->Drawn->Grooves, layout, m)) {
-        FEstimator->Cancel();
-        FControls->ShowEstimates("The estimates follow once the layout's front is drawn (Draw, F5).");
-        return;
-    }
-    // Never the old numbers once the settings changed.
-    FControls->ShowEstimates("Computing the estimates of these settings ...");
-    const std::shared_ptr<const DrawResult> drawn = FShown;
-    FEstimator->Ask([this, drawn, m, g, warn, layout](const std::atomic<bool>& stop) -> LatestJob::Deliver {
-        const Pattern& p = drawn->Drawn->Grooves;
-        // A layout's panels are planned each on its own, as its save plans them.
-        const std::vector<Pattern> panels =
-            layout.Empty() ? std::vector<Pattern>() : PanelPatterns(p, layout, m);
-        std::vector<std::vector<ToolpathSummary>> estimates;
-        for (const Pattern& panel : panels) {
-            estimates.push_back(EstimateJob(panel, m, g, &stop));
-            if (stop || estimates.back().empty()) return nullptr;
-        }
-        const std::vector<ToolpathSummary> layers = layout.Empty() ? EstimateJob(p, m, g, &stop) : estimates.front();
-        if (stop || layers.empty()) return nullptr;
-        Status stock = JobRefusal(p, m, ToolPathUse::Programs);
-        for (size_t k = 0; k < panels.size() && stock; ++k)
-            if (const Status refused = JobRefusal(panels[k], m, ToolPathUse::Programs); !refused)
-                stock.Fail("panel \"" + layout.Panels[k].Name + "\": " + refused.Error());
-        if (!stock)
-            return [this, stock, warn] {
-                FControls->ShowEstimates(Sentence(stock.Error()));
-                warn("Warning: " + QString::fromStdString(stock.Error()));
-            };
-        std::vector<std::string> warnings =
-            UnitSlipWarnings(p.Units, p.PanelWidth, p.PanelHeight, m,
-                             p.Units == Unit::Millimetre ? "for inches untick \"Use millimeter scales\" first"
-                                           : "for millimetres tick \"Use millimeter scales\" first");
-        for (std::string& w : MachiningWarnings(p, m)) warnings.push_back(std::move(w));
-        const Unit mm = p.Units;
-        const int seed = drawn->Params.Seed;
-        return [this, layers, estimates, layout, warnings, mm, seed, warn, m] {
-            QStringList lines;
-            lines << QString("Tool paths of the pattern on show (seed %1) with these settings:").arg(seed);
-            if (!layout.Empty()) {
-                // Each panel's job, then all of them as the cut list adds them up.
-                for (size_t k = 0; k < estimates.size(); ++k)
-                    lines << QString::fromStdString(layout.Panels[k].Name + " " + JobSummaryLine(estimates[k], mm));
-                lines << QString::fromStdString("all panels: about " + DurationText(LayoutMinutes(estimates)));
-            } else {
-                for (const ToolpathSummary& s : layers) lines << QString::fromStdString(SummaryLine(s, mm));
-                lines << QString::fromStdString(JobSummaryLine(layers, mm));
-            }
-            lines << QString::fromStdString(ChipLoadLine(m, mm));
-            for (const std::string& w : warnings) lines << QString::fromStdString("Warning: " + w);
-            FControls->ShowEstimates(lines.join('\n'));
-            QStringList said;
-            for (const std::string& w : warnings) said << QString::fromStdString(w);
-            warn(said.isEmpty() ? QString() : "Warning: " + said.join("; "));
-        };
-    });
-}
-
-void MainWindow::WaitForCarved()
-{
-    FCarved->WaitUntilDone();
-    FLayout->Carved()->WaitUntilDone();
-    FEstimator->WaitUntilDone();
-}
-
-void MainWindow::ShowMaterialFrame()
-{
-    FSaver->WaitForRunning(); // the save reads the rasters
-    if (!FShown) return;
-    // The frame of the drawn pattern, whatever the fields say now.
-    ShowMaterial(*FShown->Drawn, FShown->Params);
-    for (int i = 0; i < 3; ++i) FShown->Overviews[i] = MakeOverview(FShown->Drawn->Image[i]);
-    ShowRasters();
-}
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {

@@ -118,6 +118,18 @@ private:
     void BuildActions();
     void BuildTopRow();
     void BuildPages();
+    // A page: its widget, and what brings it up to date when it comes on
+    // show (null: it always is).
+    struct WindowPage {
+        QWidget* Widget = nullptr;
+        std::function<void()> Shown;
+    };
+    WindowPage MakeControlsPage(int);
+    WindowPage MakeLayerPage(int layer); // 3: all layers
+    WindowPage MakeCarvedPage(int);
+    WindowPage MakeSeedsPage(int);
+    WindowPage MakeMachiningPage(int);
+    WindowPage MakeLayoutPage(int);
     void WireActions();
     void FieldChanged(const Field* field);
     void ReadParameters();
@@ -159,6 +171,7 @@ private:
     FieldControls* FFields;
     ControlsPage* FControls;
     QTabWidget* FPages;
+    std::vector<WindowPage> FPageList;
     QScrollArea* FControlsScroll;
     LayerView* FViews[4]; // the three layers, then all together
     SeedGallery* FGallery;

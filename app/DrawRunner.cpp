@@ -1,111 +1,85 @@
 #include "app/DrawRunner.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <new>
+
+#include "app/LatestJob.h"
 
 namespace grovanta {
 
-struct DrawRunner::Job {
-    std::shared_ptr<DrawResult> Result = std::make_shared<DrawResult>();
-    DrawControl Control;
-    bool OutOfMemory = false, Cancelled = false;
-    QFutureWatcher<void> Watcher;
-};
-
-DrawRunner::DrawRunner(QObject* parent) : QObject(parent)
+DrawRunner::DrawRunner(QObject* parent) : QObject(parent), FJobs(new LatestJob(this))
 {
     Draw = [](Drawing& d, const DesignParameters& p, DrawControl* control) { DrawLayers(d, p, true, control); };
+    connect(FJobs, &LatestJob::Progress, this, [this](long long done, long long) { emit Progress(int(done)); });
 }
 
-DrawRunner::~DrawRunner()
-{
-    FWaiting.reset();
-    if (FRunning) {
-        FRunning->Control.Cancel = true;
-        FRunning->Watcher.waitForFinished();
-    }
-}
+DrawRunner::~DrawRunner() = default; // (the jobs stop and wait as they go)
 
 void DrawRunner::Request(const DesignParameters& p, const std::vector<std::string>& report)
 {
+    // What one draw holds: the result it fills, and the flag that stops it.
+    struct Job {
+        std::shared_ptr<DrawResult> Result = std::make_shared<DrawResult>();
+        DrawControl Control;
+        bool OutOfMemory = false, Cancelled = false;
+    };
     auto job = std::make_shared<Job>();
     job->Result->Params = p;
     job->Result->Report = report;
-    if (FRunning || FHold) {
-        if (FRunning) FRunning->Control.Cancel = true;
-        FWaiting = job;
-        return;
-    }
-    Start(job);
+    const int sets = std::max(1, int(p.GrooveSets));
+    auto start = [this, job, sets] {
+        job->Result->Drawn = std::move(FSpare); // drawn over
+        FDrawing = &job->Control;
+        emit Started(sets);
+    };
+    auto stop = [job] { job->Control.Cancel = true; };
+    FJobs->Ask(
+        [this, job, draw = Draw](const std::atomic<bool>&, const LatestJob::Tell& tell) -> LatestJob::Finish {
+            DrawResult& r = *job->Result;
+            job->Control.OnSetDone = [&tell](int done) { tell(done, 0); };
+            try {
+                if (!r.Drawn) r.Drawn = std::make_unique<Drawing>();
+                draw(*r.Drawn, r.Params, &job->Control);
+                for (int i = 0; i < 3; ++i) r.Overviews[i] = MakeOverview(r.Drawn->Image[i]);
+            } catch (const DrawCancelled&) {
+                job->Cancelled = true; // the drawing is drawn over by the next draw
+            } catch (const std::bad_alloc&) {
+                r.Drawn.reset(); // given back before anything else is asked of the memory
+                job->OutOfMemory = true;
+            }
+            job->Control.OnSetDone = nullptr;
+            return [this, job](LatestJob::End how) { Ended(job->Result, how, job->Cancelled, job->OutOfMemory); };
+        },
+        start, stop);
 }
 
-void DrawRunner::Start(std::shared_ptr<Job> job)
+void DrawRunner::Ended(const std::shared_ptr<DrawResult>& result, LatestJob::End how, bool cancelled, bool outOfMemory)
 {
-    FRunning = job;
-    job->Result->Drawn = std::move(FSpare);
-    emit Started(std::max(1, int(job->Result->Params.GrooveSets)));
-    connect(&job->Watcher, &QFutureWatcher<void>::finished, this, [this] { Ended(); });
-    Job* const j = job.get();
-    const auto draw = Draw;
-    // The job is held here until the watcher reports its end.
-    job->Watcher.setFuture(QtConcurrent::run([j, draw] {
-        DrawResult& r = *j->Result;
-        try {
-            if (!r.Drawn) r.Drawn = std::make_unique<Drawing>();
-            draw(*r.Drawn, r.Params, &j->Control);
-            for (int i = 0; i < 3; ++i) r.Overviews[i] = MakeOverview(r.Drawn->Image[i]);
-        } catch (const DrawCancelled&) {
-            j->Cancelled = true; // the drawing is drawn over by the next draw
-        } catch (const std::bad_alloc&) {
-            r.Drawn.reset(); // given back before anything else is asked of the memory
-            j->OutOfMemory = true;
-        }
-    }));
-}
-
-void DrawRunner::Ended()
-{
-    const std::shared_ptr<Job> job = std::move(FRunning);
-    if (!job) return;
-    FEnded = job; // its watcher is still reporting this end
-    if (FWaiting) {
+    FDrawing = nullptr;
+    if (how == LatestJob::End::Replaced) {
         // A newer request came: its draw replaces this one's result, in the same drawing.
-        GiveBack(std::move(job->Result->Drawn));
-        if (!FHold) Start(std::move(FWaiting));
+        GiveBack(std::move(result->Drawn));
         return;
     }
-    if (job->Cancelled) {
-        GiveBack(std::move(job->Result->Drawn));
+    if (cancelled) {
+        GiveBack(std::move(result->Drawn));
         emit Cancelled();
         return;
     }
-    if (job->OutOfMemory || !job->Result->Drawn) {
+    if (outOfMemory || !result->Drawn) {
         FSpare.reset(); // what was drawn before stays on show, but nothing more is kept
         emit OutOfMemory();
         return;
     }
-    job->Result->Drawn->Report = job->Result->Report;
-    emit Finished(job->Result);
+    result->Drawn->Report = result->Report;
+    emit Finished(result);
 }
 
-void DrawRunner::Cancel()
-{
-    FWaiting.reset();
-    if (FRunning) FRunning->Control.Cancel = true;
-}
-
-int DrawRunner::SetsDone() const { return FRunning ? FRunning->Control.SetsDone.load() : 0; }
-
-void DrawRunner::SetHold(bool hold)
-{
-    FHold = hold;
-    if (!FHold && !FRunning && FWaiting) Start(std::move(FWaiting));
-}
-
-void DrawRunner::WaitForRunning()
-{
-    if (FRunning) FRunning->Watcher.waitForFinished();
-}
+void DrawRunner::Cancel() { FJobs->Cancel(); }
+bool DrawRunner::Running() const { return FJobs->Running(); }
+bool DrawRunner::Waiting() const { return FJobs->Waiting(); }
+int DrawRunner::SetsDone() const { return FDrawing != nullptr ? FDrawing->SetsDone.load() : 0; }
+void DrawRunner::SetHold(bool hold) { FJobs->SetHold(hold); }
+void DrawRunner::WaitForRunning() { FJobs->WaitForRunning(); }
 
 void DrawRunner::GiveBack(std::unique_ptr<Drawing> d)
 {

@@ -1,5 +1,4 @@
 #pragma once
-#include <QFutureWatcher>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "engine/DesignParameters.h"
 #include "engine/Draw.h"
+#include "app/LatestJob.h"
 #include "app/RasterImages.h"
 
 namespace grovanta {
@@ -22,8 +22,8 @@ struct DrawResult {
     Overview Overviews[3];
 };
 
-// Draws on a worker thread. The latest request wins: a running draw stops
-// at its next groove set and a waiting one is replaced. A finished
+// Draws on a worker thread (a LatestJob). The latest request wins: a running
+// draw stops at its next groove set and a waiting one is replaced. A finished
 // drawing is drawn over by a later draw when it is small (allocating its
 // rasters anew costs more than the draw itself at the defaults).
 class DrawRunner : public QObject {
@@ -39,8 +39,8 @@ public:
     // Starts now, or once `Hold` is off and the running draw has stopped.
     void Request(const DesignParameters& p, const std::vector<std::string>& report);
     void Cancel(); // the running draw, and any waiting
-    bool Running() const { return FRunning != nullptr; }
-    bool Waiting() const { return FWaiting != nullptr; }
+    bool Running() const;
+    bool Waiting() const;
     int SetsDone() const; // of the running draw
     // While held (a save reads the shown drawing), requests wait.
     void SetHold(bool hold);
@@ -52,17 +52,16 @@ public:
 
 signals:
     void Started(int grooveSets);
+    void Progress(int setsDone); // of the running draw, as its sets are drawn
     void Finished(std::shared_ptr<DrawResult> result); // drawn
     void Cancelled();
     void OutOfMemory();
 
 private:
-    struct Job;
-    void Start(std::shared_ptr<Job> job);
-    void Ended();
-    std::shared_ptr<Job> FRunning, FWaiting, FEnded;
+    void Ended(const std::shared_ptr<DrawResult>& result, LatestJob::End how, bool cancelled, bool outOfMemory);
+    LatestJob* FJobs;
+    const DrawControl* FDrawing = nullptr; // of the running draw
     std::unique_ptr<Drawing> FSpare;
-    bool FHold = false;
 };
 
 } // namespace grovanta

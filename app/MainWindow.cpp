@@ -457,21 +457,19 @@ void MainWindow::WireActions()
     FProgressDelay->setInterval(300);
     connect(FProgressDelay, &QTimer::timeout, this, [this] {
         if (!FDrawer->Running()) return;
+        FProgress->setValue(FDrawer->SetsDone());
         FProgress->show();
         FCancel->show();
-        FProgressPoll->start();
     });
-    FProgressPoll = new QTimer(this);
-    FProgressPoll->setInterval(50);
-    connect(FProgressPoll, &QTimer::timeout, this, [this] { FProgress->setValue(FDrawer->SetsDone()); });
-    FSavePoll = new QTimer(this);
-    FSavePoll->setInterval(100);
-    connect(FSavePoll, &QTimer::timeout, this, [this] {
+    // Progress comes from the workers as it is made.
+    connect(FDrawer, &DrawRunner::Progress, this, [this](int sets) {
+        if (!FSaver->Running()) FProgress->setValue(sets);
+    });
+    connect(FSaver, &SaveRunner::Progress, this, [this](long long done, long long total) {
         // Busy until the G-code's programs start; then how far they are.
-        if (const long long total = FSaveProgress ? FSaveProgress->Total.load() : 0; total > 0) {
-            FProgress->setRange(0, int(std::min<long long>(total, 1 << 30)));
-            FProgress->setValue(int(std::min(FSaveProgress->Done.load(), total)));
-        }
+        if (total <= 0) return;
+        FProgress->setRange(0, int(std::min<long long>(total, 1 << 30)));
+        FProgress->setValue(int(std::min(done, total)));
     });
 
     connect(FDrawer, &DrawRunner::Started, this, [this](int sets) { DrawStarted(sets); });

@@ -191,7 +191,7 @@ private:
     std::vector<QAction*> FActions; // in the order of the commands
     QLabel* FMarker;
     QTimer *FLiveTimer, *FMarkerDelay;
-    QTimer *FProgressDelay, *FProgressPoll, *FSavePoll;
+    QTimer* FProgressDelay;
     DrawRunner* FDrawer;
     SaveRunner* FSaver;
 
@@ -208,7 +208,6 @@ private:
     // What Save All Files saves: the design as it was at the click.
     Entries FSaveEntries;
     FormatSet FSaveFormats;
-    std::shared_ptr<SaveProgress> FSaveProgress; // of the running save
     std::shared_ptr<std::atomic<bool>> FSaveCancel; // set by Cancel (or Esc) while a save runs
     // The last save again, its G-code written however long it cuts.
     std::function<void()> FSaveLongJob;

@@ -215,8 +215,6 @@ void MainWindow::ShowIdle()
 {
     FCancel->setToolTip("Stop the draw; the pattern drawn before stays (Esc).");
     FProgressDelay->stop();
-    FProgressPoll->stop();
-    FSavePoll->stop();
     FProgress->hide();
     FCancel->hide();
     unsetCursor();

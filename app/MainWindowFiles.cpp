@@ -163,7 +163,6 @@ void MainWindow::ShowSaving(const QString& status)
     FProgress->show();
     FCancel->setToolTip("Stop the save; the files written before stay whole (Esc).");
     FCancel->show();
-    FSavePoll->start();
 }
 
 void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
@@ -171,7 +170,7 @@ void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
     if (!FShown) return;
     FileSetOptions files = SaveOptionsOf(e, formats);
     files.ForceOption = nullptr; // the window asks instead
-    files.Progress = FSaveProgress = std::make_shared<SaveProgress>();
+    files.Progress = std::make_shared<SaveProgress>();
     files.Cancel = FSaveCancel = std::make_shared<std::atomic<bool>>(false);
     const std::vector<std::string> clicked = ParameterReport(grovanta::ReadParameters(e), Separator());
     const bool later = ParameterReport(FShown->Params, Separator()) != clicked;

@@ -1,6 +1,5 @@
 #include "app/SaveRunner.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <new>
 
@@ -9,52 +8,57 @@
 
 namespace grovanta {
 
-SaveRunner::SaveRunner(QObject* parent) : QObject(parent) {}
+SaveRunner::SaveRunner(QObject* parent) : QObject(parent), FJobs(new LatestJob(this))
+{
+    connect(FJobs, &LatestJob::Progress, this, &SaveRunner::Progress);
+}
 
 SaveRunner::~SaveRunner() { WaitForRunning(); }
 
-void SaveRunner::Run(std::function<FileSetResult()> work)
+bool SaveRunner::Running() const { return FJobs->Running(); }
+
+void SaveRunner::Run(std::function<FileSetResult()> work, const std::shared_ptr<SaveProgress>& progress)
 {
-    FRunning = std::make_unique<QFutureWatcher<FileSetResult>>();
-    connect(FRunning.get(), &QFutureWatcher<FileSetResult>::finished, this, [this] {
-        const FileSetResult r = FRunning->result();
-        FEnded = std::move(FRunning); // its watcher is still reporting this end
-        emit Finished(r);
-    });
-    FRunning->setFuture(QtConcurrent::run([before = BeforeSave, work = std::move(work)] {
+    FJobs->Ask([this, before = BeforeSave, work = std::move(work), progress](const std::atomic<bool>&,
+                                                                           const LatestJob::Tell& tell) {
         if (before) before();
-        return work();
-    }));
+        if (progress) progress->OnChange = tell;
+        const FileSetResult r = work();
+        if (progress) progress->OnChange = nullptr;
+        // A save is never replaced: its end is told however it ended.
+        return LatestJob::Finish([this, r](LatestJob::End) { emit Finished(r); });
+    });
 }
 
 void SaveRunner::Save(std::shared_ptr<const DrawResult> drawn, const std::string& folder, const std::string& baseName,
                       const FileSetOptions& options, const Layout& layout)
 {
-    Run([drawn, folder, baseName, options, layout]() -> FileSetResult {
-        return SaveDesignFiles(*drawn->Drawn, drawn->Drawn->Report, folder, baseName, drawn->Params.ThreeLayers,
-                               options, layout);
-    });
+    Run(
+        [drawn, folder, baseName, options, layout]() -> FileSetResult {
+            return SaveDesignFiles(*drawn->Drawn, drawn->Drawn->Report, folder, baseName, drawn->Params.ThreeLayers,
+                                   options, layout);
+        },
+        options.Progress);
 }
 
 void SaveRunner::DrawAndSave(const Entries& e, char separator, const std::string& folder, const FileSetOptions& options)
 {
-    Run([e, separator, folder, options]() -> FileSetResult {
-        try {
-            const auto d = std::make_unique<Drawing>();
-            const DesignParameters p = DrawDesign(*d, e, separator);
-            return SaveDesignFiles(*d, d->Report, folder, e.BaseName, p.ThreeLayers, options, e.PanelLayout);
-        } catch (const std::bad_alloc&) {
-            FileSetResult r;
-            r.Fail("Not saved: there is not enough memory to draw this pattern");
-            r.OutOfMemory = true;
-            return r;
-        }
-    });
+    Run(
+        [e, separator, folder, options]() -> FileSetResult {
+            try {
+                const auto d = std::make_unique<Drawing>();
+                const DesignParameters p = DrawDesign(*d, e, separator);
+                return SaveDesignFiles(*d, d->Report, folder, e.BaseName, p.ThreeLayers, options, e.PanelLayout);
+            } catch (const std::bad_alloc&) {
+                FileSetResult r;
+                r.Fail("Not saved: there is not enough memory to draw this pattern");
+                r.OutOfMemory = true;
+                return r;
+            }
+        },
+        options.Progress);
 }
 
-void SaveRunner::WaitForRunning()
-{
-    if (FRunning) FRunning->waitForFinished();
-}
+void SaveRunner::WaitForRunning() { FJobs->WaitForRunning(); }
 
 } // namespace grovanta

@@ -1,7 +1,6 @@
 #include "app/SeedGallery.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,10 +10,10 @@
 #include <QTransform>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <new>
 
 #include "app/CarvedPage.h"
+#include "app/LatestJob.h"
 #include "app/RasterImages.h"
 #include "cam/Relief.h"
 #include "app/WindowStyle.h"
@@ -91,6 +90,7 @@ SeedGallery::SeedGallery(int minSeed, int maxSeed, QWidget* parent)
     });
     FPool = new QThreadPool(this);
     FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    for (size_t k = 0; k < FThumbs.size(); ++k) FSlots.push_back(new LatestJob(this, FPool));
     // A moment after the last change, so that a burst of changes makes one generation.
     FTimer = new QTimer(this);
     FTimer->setSingleShot(true);
@@ -166,7 +166,9 @@ void SeedGallery::SetCarving(const MachiningSettings& m, const GeometryOptions& 
 
 SeedGallery::~SeedGallery()
 {
-    for (const auto& c : FControls) c->Cancel = true;
+    // (The thumbnails' jobs end before the threads they run on.)
+    for (LatestJob* slot : FSlots) slot->Cancel();
+    for (LatestJob* slot : FSlots) slot->WaitForRunning();
     FPool->waitForDone();
 }
 
@@ -192,13 +194,56 @@ void SeedGallery::RefreshIfStale()
     if (FStale) Refresh();
 }
 
+namespace {
+
+// One thumbnail, made on a worker: the carved panel, or the layers'
+// previews for a tool that cannot carve (null: stopped or out of memory).
+QImage Thumbnail(const DesignParameters& q, long double ppu, DrawControl& control, bool carve, bool detail, QSize icon,
+                 const MachiningSettings& machining, const GeometryOptions& geometry, double deepest)
+{
+    try {
+        if (carve) {
+            Drawing d;
+            DrawLayers(d, q, false, &control);
+            const Pattern& pattern = d.Grooves;
+            HeightMap map;
+            if (detail) {
+                const double at = pattern.PreviewPixelsPerUnit;
+                const int side = std::min(icon.width(), icon.height());
+                const PixelSize page = PagePixels(pattern, at);
+                // A pixel more all round, for the slopes at the square's edges.
+                const PixelPart middle{page.Width / 2 - side / 2 - 1, page.Height / 2 - side / 2 - 1, side + 2,
+                                       side + 2};
+                if (!CarvedPicture(map, pattern, machining, geometry, at, &control.Cancel, &middle))
+                    return QImage();
+                if (q.Upright) map = TurnQuarter(map); // as the panel hangs
+                return ToImage(ShadedRelief(map, ReliefMaterial::Wood, deepest)).copy(1, 1, side, side);
+            }
+            if (!CarvedPicture(map, pattern, machining, geometry, double(ppu), &control.Cancel))
+                return QImage();
+            if (q.Upright) map = TurnQuarter(map);
+            return ToImage(Shrink(ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(165, 20)), 2));
+        }
+        Raster layers[3];
+        if (!DrawSmallPreviews(q, ppu, layers, &control)) return QImage();
+        std::vector<ShownLayer> shown;
+        for (int i = 0; i < (q.ThreeLayers ? 3 : 2); ++i) shown.push_back({&layers[i], LayerColour(i)});
+        const int w = (layers[0].Width() + 1) / 2, h = (layers[0].Height() + 1) / 2;
+        const QImage small = Compose(shown, 0, 0, 2, w, h);
+        return q.Upright ? small.transformed(QTransform().rotate(-90)) : small;
+    } catch (const DrawCancelled&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return QImage();
+}
+
+} // namespace
+
 void SeedGallery::Refresh()
 {
     FTimer->stop();
     FStale = false;
     ++FGeneration;
-    for (const auto& c : FControls) c->Cancel = true;
-    FControls.clear();
 
     const DesignParameters& p = FDesign;
     const int count = kColumns * kRows;
@@ -223,7 +268,6 @@ void SeedGallery::Refresh()
     const MachiningSettings machining = FMachining;
     const GeometryOptions geometry = FGeometry;
     const double deepest = PictureDepth(p, machining);
-    const unsigned generation = FGeneration;
     // While they are made, blanks of their size hold the grid in place.
     QPixmap blank(icon);
     blank.fill(palette().color(QPalette::Mid));
@@ -236,72 +280,38 @@ void SeedGallery::Refresh()
             b->setProperty("seed", QVariant());
             b->setEnabled(false);
             b->setIcon(QIcon());
+            FSlots[size_t(k)]->Cancel();
             continue;
         }
         b->setEnabled(true);
         b->setText(QString::number(seed));
         b->setProperty("seed", seed);
         auto control = std::make_shared<DrawControl>();
-        FControls.push_back(control);
         DesignParameters q = p;
         q.Seed = seed;
-        auto* watcher = new QFutureWatcher<QImage>(this);
-        ++FBusy;
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, b, generation] {
-            --FBusy;
-            const QImage img = watcher->result();
-            watcher->deleteLater();
-            if (generation == FGeneration && !img.isNull()) b->setIcon(QIcon(QPixmap::fromImage(img)));
-        });
-        watcher->setFuture(QtConcurrent::run(FPool, [q, ppu, control, carve, detail, icon, machining, geometry,
-                                                     deepest] {
-            try {
-                if (carve) {
-                    Drawing d;
-                    DrawLayers(d, q, false, control.get());
-                    const Pattern& pattern = d.Grooves;
-                    HeightMap map;
-                    if (detail) {
-                        const double at = pattern.PreviewPixelsPerUnit;
-                        const int side = std::min(icon.width(), icon.height());
-                        const PixelSize page = PagePixels(pattern, at);
-                        // A pixel more all round, for the slopes at the square's edges.
-                        const PixelPart middle{page.Width / 2 - side / 2 - 1, page.Height / 2 - side / 2 - 1, side + 2,
-                                               side + 2};
-                        if (!CarvedPicture(map, pattern, machining, geometry, at, &control->Cancel, &middle))
-                            return QImage();
-                        if (q.Upright) map = TurnQuarter(map); // as the panel hangs
-                        return ToImage(ShadedRelief(map, ReliefMaterial::Wood, deepest)).copy(1, 1, side, side);
-                    }
-                    if (!CarvedPicture(map, pattern, machining, geometry, double(ppu), &control->Cancel))
-                        return QImage();
-                    if (q.Upright) map = TurnQuarter(map);
-                    return ToImage(Shrink(ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(165, 20)), 2));
-                }
-                Raster layers[3];
-                if (!DrawSmallPreviews(q, ppu, layers, control.get())) return QImage();
-                std::vector<ShownLayer> shown;
-                for (int i = 0; i < (q.ThreeLayers ? 3 : 2); ++i) shown.push_back({&layers[i], LayerColour(i)});
-                const int w = (layers[0].Width() + 1) / 2, h = (layers[0].Height() + 1) / 2;
-                const QImage small = Compose(shown, 0, 0, 2, w, h);
-                return q.Upright ? small.transformed(QTransform().rotate(-90)) : small;
-            } catch (const DrawCancelled&) {
-            } catch (const std::bad_alloc&) {
-            }
-            return QImage();
-        }));
+        // Each thumbnail its slot's latest job: a newer page or design stops
+        // what it made before.
+        FSlots[size_t(k)]->Ask(
+            [q, ppu, control, carve, detail, icon, machining, geometry, deepest, b](
+                const std::atomic<bool>&, const LatestJob::Tell&) -> LatestJob::Finish {
+                const QImage img = Thumbnail(q, ppu, *control, carve, detail, icon, machining, geometry, deepest);
+                return [b, img](LatestJob::End how) {
+                    if (how == LatestJob::End::Delivered && !img.isNull()) b->setIcon(QIcon(QPixmap::fromImage(img)));
+                };
+            },
+            {}, [control] { control->Cancel = true; });
     }
     MarkCurrent();
 }
 
+
+
 void SeedGallery::WaitUntilComplete()
 {
     if (FTimer->isActive()) Refresh();
-    while (FBusy > 0) {
-        FPool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    auto busy = [this] { return std::any_of(FSlots.begin(), FSlots.end(), [](LatestJob* s) { return s->Busy(); }); };
+    while (busy())
+        for (LatestJob* slot : FSlots) slot->WaitUntilDone();
 }
 
 } // namespace grovanta

@@ -13,6 +13,10 @@ class QLabel;
 namespace grovanta { class ElidedLabel; }
 class QPushButton;
 class QThreadPool;
+
+namespace grovanta {
+class LatestJob;
+}
 class QTimer;
 class QToolButton;
 
@@ -72,10 +76,10 @@ private:
     ElidedLabel* FCaption;
     QThreadPool* FPool;
     QTimer* FTimer;
-    int FFirst = 0, FBusy = 0; // the page's first seed; thumbnails under way
+    int FFirst = 0; // the page's first seed
     unsigned FGeneration = 0;
     bool FStale = true;
-    std::vector<std::shared_ptr<DrawControl>> FControls;
+    std::vector<LatestJob*> FSlots; // each thumbnail's, on the gallery's threads
 };
 
 } // namespace grovanta

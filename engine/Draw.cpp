@@ -58,6 +58,7 @@ void TraceLayers(const DesignParameters& p, CycleState& cycles, GrooveSink& sink
         if (control != nullptr) {
             if (control->Cancel.load(std::memory_order_relaxed)) throw DrawCancelled();
             control->SetsDone.store(i - 1, std::memory_order_relaxed);
+            if (control->OnSetDone) control->OnSetDone(i - 1);
         }
         renew();
         stepOffset();

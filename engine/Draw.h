@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct DrawMarks {
 struct DrawControl {
     std::atomic<bool> Cancel{false};
     std::atomic<int> SetsDone{0};
+    // Told (on the drawing thread) as each groove set is done; optional.
+    std::function<void(int setsDone)> OnSetDone;
 };
 struct DrawCancelled {};
 

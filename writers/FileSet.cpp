@@ -151,11 +151,13 @@ private:
             if (SaveProgress* const progress = o.Progress.get()) {
                 // A thousand for each program, told as it streams.
                 progress->Total += 1000 * (long long)files.size();
+                progress->Changed();
                 FTold.assign(FPlan->Programs.size(), 0);
                 FPlan->Progress = [this, progress](size_t k, double fraction) {
                     long long& told = FTold[k];
                     const long long now = std::clamp((long long)std::llround(fraction * 1000), told, 1000LL);
                     progress->Done += now - told;
+                    if (now != told) progress->Changed();
                     told = now;
                 };
             }

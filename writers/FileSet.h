@@ -17,6 +17,13 @@ namespace grovanta {
 // save writes none, or has not come to them yet).
 struct SaveProgress {
     std::atomic<long long> Done{0}, Total{0};
+    // Told (on the save's threads) after Done or Total changed; set before
+    // the save starts, optional.
+    std::function<void(long long done, long long total)> OnChange;
+    void Changed() const
+    {
+        if (OnChange) OnChange(Done.load(), Total.load());
+    }
 };
 
 // What a save writes (the report always), what its documents say, and how

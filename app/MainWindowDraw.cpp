@@ -24,6 +24,7 @@
 #include "engine/Report.h"
 #include "model/FieldInput.h"
 #include "model/LayoutFile.h"
+#include "model/Review.h"
 #include "model/Translate.h"
 
 namespace grovanta {
@@ -303,12 +304,18 @@ void MainWindow::AskEstimates()
         if (!FStatus->text().isEmpty() && !FStatus->text().startsWith("Warning: ")) return;
         Say(text);
     };
-    if (const Status usable = ToolPathRefusal(m, UnitOf(e.Millimetres), ToolPathUse::Programs); !usable) {
+    const SettingsReview settings = ReviewSettings(e, ToolPathUse::Programs);
+    if (!settings.Refusal) {
         FEstimator->Cancel();
-        FControls->ShowEstimates(Sentence(usable.Error()));
+        FControls->ShowEstimates(Sentence(settings.Refusal.Error()));
         warn(QString());
         return;
     }
+    // The unit switch, named as the window names it.
+    std::vector<std::string> slips;
+    for (const std::string& slip : settings.UnitSlips)
+        slips.push_back(slip + (e.Millimetres ? "; for inches untick \"Use millimeter scales\" first"
+                                              : "; for millimetres tick \"Use millimeter scales\" first"));
     const Layout layout = e.PanelLayout;
     if (!layout.Empty() && !DrawnOver(FShown->Drawn->Grooves, layout, m)) {
         FEstimator->Cancel();
@@ -318,7 +325,7 @@ void MainWindow::AskEstimates()
     // Never the old numbers once the settings changed.
     FControls->ShowEstimates("Computing the estimates of these settings ...");
     const std::shared_ptr<const DrawResult> drawn = FShown;
-    FEstimator->Ask([this, drawn, m, g, warn, layout](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+    FEstimator->Ask([this, drawn, m, g, warn, layout, slips](const std::atomic<bool>& stop) -> LatestJob::Deliver {
         const Pattern& p = drawn->Drawn->Grooves;
         // A layout's panels are planned each on its own, as its save plans them.
         const std::vector<Pattern> panels =
@@ -330,23 +337,17 @@ void MainWindow::AskEstimates()
         }
         const std::vector<ToolpathSummary> layers = layout.Empty() ? EstimateJob(p, m, g, &stop) : estimates.front();
         if (stop || layers.empty()) return nullptr;
-        Status stock = JobRefusal(p, m, ToolPathUse::Programs);
-        for (size_t k = 0; k < panels.size() && stock; ++k)
-            if (const Status refused = JobRefusal(panels[k], m, ToolPathUse::Programs); !refused)
-                stock.Fail("panel \"" + layout.Panels[k].Name + "\": " + refused.Error());
-        if (!stock)
-            return [this, stock, warn] {
+        const PatternReview review = ReviewPattern(p, m, layout, ToolPathUse::Programs);
+        if (!review.Refusal)
+            return [this, stock = review.Refusal, warn] {
                 FControls->ShowEstimates(Sentence(stock.Error()));
                 warn("Warning: " + QString::fromStdString(stock.Error()));
             };
-        std::vector<std::string> warnings =
-            UnitSlipWarnings(p.Units, p.PanelWidth, p.PanelHeight, m,
-                             p.Units == Unit::Millimetre ? "for inches untick \"Use millimeter scales\" first"
-                                           : "for millimetres tick \"Use millimeter scales\" first");
-        for (std::string& w : MachiningWarnings(p, m)) warnings.push_back(std::move(w));
+        std::vector<std::string> warnings = slips;
+        warnings.insert(warnings.end(), review.Warnings.begin(), review.Warnings.end());
         const Unit mm = p.Units;
         const int seed = drawn->Params.Seed;
-        return [this, layers, estimates, layout, warnings, mm, seed, warn, m] {
+        return [this, layers, estimates, layout, warnings, notes = review.Notes, mm, seed, warn] {
             QStringList lines;
             lines << QString("Tool paths of the pattern on show (seed %1) with these settings:").arg(seed);
             if (!layout.Empty()) {
@@ -358,7 +359,7 @@ void MainWindow::AskEstimates()
                 for (const ToolpathSummary& s : layers) lines << QString::fromStdString(SummaryLine(s, mm));
                 lines << QString::fromStdString(JobSummaryLine(layers, mm));
             }
-            lines << QString::fromStdString(ChipLoadLine(m, mm));
+            for (const std::string& note : notes) lines << QString::fromStdString(note);
             for (const std::string& w : warnings) lines << QString::fromStdString("Warning: " + w);
             FControls->ShowEstimates(lines.join('\n'));
             QStringList said;

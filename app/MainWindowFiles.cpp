@@ -19,6 +19,7 @@
 #include "app/LayoutPage.h"
 #include "engine/Report.h"
 #include "app/SaveRunner.h"
+#include "model/Review.h"
 #include "model/Translate.h"
 
 namespace grovanta {
@@ -138,9 +139,7 @@ void MainWindow::SaveAll()
         ReportError("Nothing was saved: the Layout page's panels are no layout: " + FLayout->Problem() + ".");
         return;
     }
-    if (const Status usable = ToolPathRefusal(MachiningOf(CurrentEntries()), UnitOf(CurrentEntries().Millimetres),
-                                              ToolPathsOf(FControls->Formats()));
-        !usable) {
+    if (const Status usable = ReviewSettings(CurrentEntries(), FControls->Formats()).Refusal; !usable) {
         ReportError("Nothing was saved: " + QString::fromStdString(usable.Error()) + ".");
         return;
     }

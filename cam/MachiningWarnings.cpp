@@ -59,8 +59,7 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
     return w;
 }
 
-std::vector<std::string> UnitSlipWarnings(Unit unit, double panelWidth, double panelHeight, const MachiningSettings& m,
-                                          const std::string& fix)
+std::vector<std::string> UnitSlips(Unit unit, double panelWidth, double panelHeight, const MachiningSettings& m)
 {
     std::vector<std::string> w;
     auto size = [](double a, double b, double scale, int decimals, const char* symbol) {
@@ -69,21 +68,21 @@ std::vector<std::string> UnitSlipWarnings(Unit unit, double panelWidth, double p
     if (unit == Unit::Inch) {
         if (panelWidth > 120 || panelHeight > 120)
             w.push_back(size(panelWidth, panelHeight, 1, 0, " in") + " is " +
-                        size(panelWidth, panelHeight, 0.0254, 1, " m") + "; " + fix);
+                        size(panelWidth, panelHeight, 0.0254, 1, " m"));
         if (m.ToolDiameter > 4)
             w.push_back("a tool of " + Number(m.ToolDiameter, 3) + " in is " + Number(m.ToolDiameter * 25.4, 0) +
-                        " mm across; " + fix);
+                        " mm across");
         if (m.Feed > 1000)
-            w.push_back("a feed of " + Number(m.Feed, 0) + " in/min is " + Number(m.Feed * 0.0254, 1) + " m/min; " + fix);
+            w.push_back("a feed of " + Number(m.Feed, 0) + " in/min is " + Number(m.Feed * 0.0254, 1) + " m/min");
     } else {
         if (panelWidth < 25.4 && panelHeight < 25.4)
             w.push_back(size(panelWidth, panelHeight, 1, 3, " mm") + " is " +
-                        size(panelWidth, panelHeight, 1 / 25.4, 3, " in") + "; " + fix);
+                        size(panelWidth, panelHeight, 1 / 25.4, 3, " in"));
         if (m.ToolDiameter < 1)
             w.push_back("a tool of " + Number(m.ToolDiameter, 3) + " mm is " + Number(m.ToolDiameter / 25.4, 4) +
-                        " in across; " + fix);
+                        " in across");
         if (m.Feed < 100)
-            w.push_back("a feed of " + Number(m.Feed, 1) + " mm/min is " + Number(m.Feed / 25.4, 2) + " in/min; " + fix);
+            w.push_back("a feed of " + Number(m.Feed, 1) + " mm/min is " + Number(m.Feed / 25.4, 2) + " in/min");
     }
     return w;
 }

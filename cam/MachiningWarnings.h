@@ -48,9 +48,8 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
 // Sizes that are implausible in the design's unit and plausible in the
 // other (an inch panel over 120 in, a tool over 4 in, a feed over 1000
 // in/min; a millimetre panel under 25.4 mm both ways, a tool under 1 mm, a
-// feed under 100 mm/min), each with the other reading and then `fix`:
-// "400 x 700 in is 10.2 x 17.8 m; for millimetres add --mm".
-std::vector<std::string> UnitSlipWarnings(Unit unit, double panelWidth, double panelHeight,
-                                          const MachiningSettings& m, const std::string& fix);
+// feed under 100 mm/min), each with the other reading: "400 x 700 in is
+// 10.2 x 17.8 m" (a front adds how to change the unit).
+std::vector<std::string> UnitSlips(Unit unit, double panelWidth, double panelHeight, const MachiningSettings& m);
 
 } // namespace grovanta

@@ -10,6 +10,7 @@
 #include "model/FieldInput.h"
 #include "model/Fields.h"
 #include "model/LayoutFile.h"
+#include "model/Review.h"
 #include "model/Translate.h"
 #include "base/NumberFormat.h"
 
@@ -427,10 +428,8 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     }
     // The tool paths the formats ask for, refused in the same words
     // whichever format asks.
-    if (const Status usable =
-            ToolPathRefusal(MachiningOf(q.entries), UnitOf(q.entries.Millimetres), ToolPathsOf(q.formats));
-        !usable)
-        return fail(usable.Error());
+    const SettingsReview review = ReviewSettings(q.entries, q.formats);
+    if (!review.Refusal) return fail(review.Refusal.Error());
     // No option does nothing in silence: those of the other strategy or tool
     // shape are named (once each, as given).
     std::set<std::string> named;
@@ -439,13 +438,10 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         if (f == nullptr || f->Applies == nullptr || f->Applies(q.entries) || !named.insert(a.name).second) continue;
         q.warnings.push_back(a.name + " is not used: " + NotApplying(*f, q.entries));
     }
-    const Entries& e = q.entries;
-    for (const std::string& w :
-         UnitSlipWarnings(UnitOf(e.Millimetres), e.PanelWidth.Value(), e.PanelHeight.Value(), MachiningOf(e),
-                          design != nullptr ? std::string("is the design file in the other unit?")
-                          : e.Millimetres ? std::string("for inches leave out --mm")
-                                          : std::string("for millimetres add --mm")))
-        q.warnings.push_back(w);
+    const std::string fix = design != nullptr   ? "is the design file in the other unit?"
+                            : q.entries.Millimetres ? "for inches leave out --mm"
+                                                    : "for millimetres add --mm";
+    for (const std::string& slip : review.UnitSlips) q.warnings.push_back(slip + "; " + fix);
     return r;
 }
 

@@ -44,6 +44,7 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
     JobPlan plan;
     plan.FPattern = &p;
     plan.FMachining = m;
+    plan.FOptions = o;
     plan.FThreads = o.Threads;
     plan.Refusal = CheckMachining(m);
     if (!plan.Refusal) return plan;
@@ -60,37 +61,50 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
     });
     // Pocketing: every layer's regions first, since a layer's program leaves
     // out what the layers run before it cut.
-    std::vector<LayerGeometry> built(carve ? 0 : layers);
-    EachOnItsThread(built.size(), o.Threads, [&](size_t k) {
-        if (!stopped()) built[k] = BuildLayerGeometry(p, int(k), o.Geometry);
+    plan.FBuilt.resize(carve ? 0 : layers);
+    EachOnItsThread(plan.FBuilt.size(), o.Threads, [&](size_t k) {
+        if (!stopped()) plan.FBuilt[k] = BuildLayerGeometry(p, int(k), o.Geometry);
     });
-    plan.FRegions.resize(built.size());
-    EachOnItsThread(built.size(), o.Threads, [&](size_t k) {
-        if (!stopped()) plan.FRegions[k] = PocketedRegions(p, m, int(k), built);
-    });
-    std::vector<LayerGeometry>().swap(built);
+    plan.FRegions.resize(plan.FBuilt.size());
+    plan.FPrepared.assign(layers, carve ? 1 : 0);
     if (stopped()) return plan;
     if (o.Warnings)
         plan.Warnings = MachiningWarnings(p, m, carve ? PanelCoverage{} : CoverageOf(p), plan.FLines,
                                           uncut.empty() ? 0 : *std::max_element(uncut.begin(), uncut.end()));
+    if (m.Programs == ProgramSplit::Job) {
+        plan.Programs.push_back({kAllLayers});
+    } else {
+        for (int layer = 0; layer < p.LayerCount; ++layer) plan.Programs.push_back({layer});
+    }
+    plan.FHeaders.resize(plan.Programs.size());
+    return plan;
+}
 
+void JobPlan::Prepare(int layer)
+{
+    if (FPrepared[size_t(layer)]) return;
+    FRegions[size_t(layer)] = PocketedRegions(*FPattern, FMachining, layer, FBuilt);
+    FPrepared[size_t(layer)] = 1;
+}
+
+const std::vector<std::string>& JobPlan::Header(size_t k)
+{
+    std::vector<std::string>& header = FHeaders.at(k);
+    if (!header.empty()) return header;
+    const Pattern& p = *FPattern;
+    const MachiningSettings& m = FMachining;
+    const bool carve = StrategyOf(m.Strategy).Input == StrategyInput::Lines;
     const LayerGeometry none;
     auto extentsOf = [&](int layer) {
-        return LayerExtents(p, layer, m, carve ? none : plan.FRegions[size_t(layer)],
-                            carve ? &plan.FLines[size_t(layer)] : nullptr);
+        Prepare(layer);
+        return LayerExtents(p, layer, m, carve ? none : FRegions[size_t(layer)],
+                            carve ? &FLines[size_t(layer)] : nullptr);
     };
-    auto commentsOf = [&](int layer, const ProgramExtents& extents) {
-        std::vector<std::string> comments = LayerProgramComments(p, m, o.Seed, layer, plan.Warnings, &extents);
-        // (After the line naming the pattern, which follows the warnings.)
-        if (!o.PanelNote.empty())
-            comments.insert(comments.begin() + long(std::min(comments.size(), plan.Warnings.size() + 1)), o.PanelNote);
-        return comments;
-    };
-    if (m.Programs == ProgramSplit::Job) {
-        // One program of every layer in their run order; its extents hold
-        // every layer's.
+    const int program = Programs[k].Layer;
+    ProgramExtents extents;
+    if (program == kAllLayers) {
+        // Every layer in their run order; the extents hold every layer's.
         const std::vector<int> order = LayerRunOrder(p, m);
-        ProgramExtents extents;
         for (int layer : order) {
             const ProgramExtents e = extentsOf(layer);
             if (layer == order.front()) extents = e;
@@ -98,11 +112,14 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
             extents.Z0 = std::min(extents.Z0, e.Z0), extents.X1 = std::max(extents.X1, e.X1);
             extents.Y1 = std::max(extents.Y1, e.Y1), extents.Z1 = std::max(extents.Z1, e.Z1);
         }
-        plan.Programs.push_back({kAllLayers, commentsOf(kAllLayers, extents)});
-        return plan;
+    } else {
+        extents = extentsOf(program);
     }
-    for (int layer = 0; layer < p.LayerCount; ++layer) plan.Programs.push_back({layer, commentsOf(layer, extentsOf(layer))});
-    return plan;
+    header = LayerProgramComments(p, m, FOptions.Seed, program, Warnings, &extents);
+    // (After the line naming the pattern, which follows the warnings.)
+    if (!FOptions.PanelNote.empty())
+        header.insert(header.begin() + long(std::min(header.size(), Warnings.size() + 1)), FOptions.PanelNote);
+    return header;
 }
 
 const PlannedProgram* JobPlan::ProgramOf(int layer) const
@@ -128,6 +145,7 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
         else std::vector<Region>().swap(FRegions[size_t(layer)].Regions);
     };
     auto plan = [&](int layer, const ProgressSink& told, ProgramPart part) {
+        Prepare(layer);
         const bool ok = PlanLayerToolpath(p, layer, carve ? none : FRegions[size_t(layer)], m, moves,
                                           &FSummaries[size_t(layer)], carve ? &FLines[size_t(layer)] : nullptr, told,
                                           part);
@@ -168,6 +186,7 @@ std::vector<ToolpathSummary> EstimateJob(const Pattern& p, const MachiningSettin
     JobPlan plan = PlanJob(p, m, o, stop);
     if (!plan.Refusal || stopped()) return {};
     plan.Stop = stop;
+    // (No header: the estimates need the moves alone.)
     for (size_t k = 0; k < plan.Programs.size(); ++k)
         if (!plan.Stream(k, [](const Move*, size_t) { return true; })) return {};
     return plan.Estimates();

@@ -51,10 +51,9 @@ struct JobOptions {
 };
 
 // One program of a job: the layer it cuts (kAllLayers: every layer in one
-// program, in their run order) and the comments it starts with.
+// program, in their run order).
 struct PlannedProgram {
     int Layer = 0;
-    std::vector<std::string> Comments;
 };
 
 // The programs of a job, each ready to be streamed. A plan refers to its
@@ -69,6 +68,12 @@ public:
     std::function<void(size_t program, double fraction)> Progress;
     const std::atomic<bool>* Stop = nullptr;
 
+    // The comments program k starts with: what made it, the tool, its
+    // extents, the warnings. Made the first time it is asked for, with what
+    // the program cuts (pocketing: its regions less what the layers run
+    // before it cut), on the asking thread: programs are prepared on
+    // threads of their own.
+    const std::vector<std::string>& Header(size_t k);
     // Hands program k's moves to `moves` in batches, and a comment before
     // each layer's part of the job's program to `comment`; false as soon as
     // `moves` returns false or the plan is stopped. Each program is
@@ -85,10 +90,15 @@ public:
 private:
     friend JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& o,
                            const std::atomic<bool>* stop);
+    void Prepare(int layer); // pocketing: the layer's regions less what runs before it
     const Pattern* FPattern = nullptr;
     MachiningSettings FMachining;
+    JobOptions FOptions;
     std::vector<std::vector<GrooveLine>> FLines; // carving: each layer's
+    std::vector<LayerGeometry> FBuilt;           // pocketing: each layer's regions
     std::vector<LayerGeometry> FRegions;         // pocketing: each layer's, less what layers before it cut
+    std::vector<char> FPrepared;                 // of each layer
+    std::vector<std::vector<std::string>> FHeaders; // of each program (empty: not made yet)
     std::vector<ToolpathSummary> FSummaries;
     bool FThreads = true;
 };

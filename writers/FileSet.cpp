@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/EachOnItsThread.h"
 #include "base/ExtMath.h"
 #include "cam/JobSize.h"
 #include "writers/LayoutSet.h"
@@ -168,17 +169,24 @@ private:
             relief = CarvedRelief(p, o.Machining, o.Geometry, ReliefPixelsPerUnit(p), 7, o.Cancel.get());
             input.Relief = &relief;
         }
+        // The files of each writer together (the SVG and DXF documents share
+        // one), the writers of a batch on threads of their own beside each
+        // other (the relief pictures and the solid read one carved panel).
+        std::vector<std::pair<size_t, size_t>> runs; // [first, end) of each writer's files
+        for (size_t k = 0; k < files.size(); ++k)
+            if (runs.empty() || files[k].Format->Write != files[runs.back().first].Format->Write)
+                runs.push_back({k, k + 1});
+            else
+                runs.back().second = k + 1;
+        std::vector<size_t> done(runs.size(), 0);
+        if (!Cancelled())
+            EachOnItsThread(runs.size(), o.Threads, [&](size_t r) {
+                const auto [from, end] = runs[r];
+                done[r] = files[from].Format->Write(input, &files[from], &targets[from], end - from);
+            });
+        // The first failure ends the batch.
         size_t ok = 0;
-        if (!Cancelled()) {
-            // Each format's files in their turn, the first failure ending the batch.
-            while (ok < files.size()) {
-                size_t end = ok;
-                while (end < files.size() && files[end].Format == files[ok].Format) ++end;
-                const size_t done = files[ok].Format->Write(input, &files[ok], &targets[ok], end - ok);
-                ok += done;
-                if (ok < end) break;
-            }
-        }
+        for (size_t r = 0; r < runs.size() && ok == runs[r].first; ++r) ok += done[r];
         for (size_t k = ok; k < targets.size(); ++k)
             if (targets[k]->Error().empty()) targets[k]->Abandon();
         // Synced here, beside the main thread's work; the commits then only rename.

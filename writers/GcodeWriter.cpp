@@ -222,10 +222,11 @@ size_t WriteGcodeFiles(const WriterInput& in, const FileOfSet* files, SafeFileWr
         const PlannedProgram* program = plan.ProgramOf(files[i].File->Job ? kAllLayers : files[i].File->Layer);
         if (program == nullptr) return;
         SafeFileWriter* const target = targets[i];
-        GcodePrinter printer(StyleOf(pattern, m), program->Comments,
+        const size_t k = size_t(program - plan.Programs.data());
+        GcodePrinter printer(StyleOf(pattern, m), plan.Header(k),
                              [target](const std::string& t) { return target->Write(t.data(), t.size()); });
         const bool ok =
-            plan.Stream(size_t(program - plan.Programs.data()),
+            plan.Stream(k,
                         [&](const Move* moves, size_t count) { return printer.Print(moves, count); },
                         [&](const std::string& text) { printer.Comment(text); });
         written[i] = ok && printer.Finish();

@@ -1435,6 +1435,33 @@ TEST(Window, ASaveThatWouldCutThroughTheBoardIsRefused)
         << Named<QLabel>(f, "estimates")->text().toStdString();
 }
 
+// Cancel also stops a save while it carves the relief and the solid (the
+// save went on and said "Saved"): here the save is held until Cancel has
+// been pressed, so it meets the cancel as it carves.
+TEST(Window, CancelStopsASaveWhileItCarvesTheRelief)
+{
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    SaveInto(f, dir, "R");
+    Check(f, "relief")->setChecked(true);
+    Check(f, "stl")->setChecked(true);
+    f.show();
+    Gate save;
+    f.SetBeforeSave(save.Stop());
+    f.SaveAll();
+    WAIT_UNTIL(save.Arrived());
+    Named<QPushButton>(f, "cancel-draw")->click();
+    save.Open();
+    f.WaitForDraw();
+    EXPECT_TRUE(Named<QLabel>(f, "status")->text().contains("was cancelled")) << Named<QLabel>(f, "status")->text().toStdString();
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    EXPECT_FALSE(fs::exists(dir.path / "R_Relief.png"));
+    EXPECT_FALSE(fs::exists(dir.path / "R.stl"));
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
 // A save that plans for long (here a forced job of weeks) can be
 // cancelled: it stops, says so, and leaves no program half-written.
 TEST(Window, ASaveThatPlansForLongCanBeCancelled)

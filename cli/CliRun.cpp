@@ -182,17 +182,21 @@ int Run(const std::vector<std::string>& args, char sep)
         Say("cannot make the folder \"" + Printable(Shortened(q.outDir)) + "\": " + ec.message());
         return kExitNotWritten;
     }
-    if (!q.saveDesign.empty()) {
+    // The design file after the sets: a run refused writes nothing, the
+    // design file neither (it replaced the file before the refusal).
+    auto keepDesign = [&q](int code) {
+        if (q.saveDesign.empty() || code == kExitRefused) return code;
         Design d;
         d.Settings = q.entries;
         d.Formats = q.formats;
         if (const Status saved = SaveDesign(d, q.saveDesign); !saved) {
             Say(Printable(saved.Error()));
-            return kExitNotWritten;
+            return std::max<int>(code, kExitNotWritten);
         }
-    }
+        return code;
+    };
 
-    if (q.seeds.empty()) return MakeSet(q, q.entries, sep, q.printReport, true, false, ErrorIsTerminal());
+    if (q.seeds.empty()) return keepDesign(MakeSet(q, q.entries, sep, q.printReport, true, false, ErrorIsTerminal()));
 
     // A batch: one set per seed, on all cores.
     const size_t jobs = std::min<size_t>(q.seeds.size(), q.jobs > 0 ? size_t(q.jobs)
@@ -270,7 +274,7 @@ int Run(const std::vector<std::string>& args, char sep)
     } catch (const std::bad_alloc&) {
         // (The sets are written; only the summary is lost.)
     }
-    return worst;
+    return keepDesign(worst);
 }
 
 } // namespace

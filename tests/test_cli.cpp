@@ -309,6 +309,16 @@ TEST(CliProgram, DesignFilesAndReportsDriveTheCommandLine)
     r = RunCli("--design door.grovanta --seed 4712 --basename Third --report", dir.path);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, 19), "Random Seed : 4712\n");
+    // A run refused (the programs would cut through a 1 mm stock) writes
+    // nothing, its design file neither: the design kept before stays.
+    const std::string kept = testutil::ReadFile(dir.path / "door.grovanta");
+    r = RunCli("--design door.grovanta --seed 999 --stock-thickness 1 --formats gcode --basename Fourth "
+               "--save-design door.grovanta",
+               dir.path);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    EXPECT_EQ(testutil::ReadFile(dir.path / "door.grovanta"), kept);
+    EXPECT_FALSE(fs::exists(dir.path / "Fourth.txt"));
     // A bad design: exit 2, nothing written.
     TempDir empty;
     testutil::WriteFile(empty.path / "bad.grovanta", "{\"format\": \"grovanta-design\", \"version\": 1, \"fields\": {");

@@ -160,6 +160,8 @@ int Run(const std::vector<std::string>& args, char sep)
 {
     CliParse parse = ParseCli(args, sep);
     if (!parse.Ok()) {
+        // (What was taken otherwise than given may be why: a spindle of 0.4 is 0.)
+        for (const std::string& w : parse.request.warnings) Say("warning: " + w);
         std::cerr << "grovanta-cli: " << parse.Error() << "\n";
         return kExitRefused;
     }

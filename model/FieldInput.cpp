@@ -22,6 +22,17 @@ std::optional<long double> ConvertTyped(std::string& text, char sep)
     return converted;
 }
 
+// Whether the number's digits (before its exponent) are not all zeros:
+// such a number taken as 0 was rounded to it (1e-46 is no float).
+bool NonZeroMantissa(const std::string& text)
+{
+    for (char c : text) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '1' && c <= '9') return true;
+    }
+    return false;
+}
+
 } // namespace
 
 EnteredNumber EnterNumber(FloatEntry& field, const std::string& text)
@@ -44,7 +55,7 @@ EnteredNumber EnterNumber(FloatEntry& field, const std::string& text)
     field.Text = t;
     field.SetValue(field.Value()); // as when the focus leaves the field
     r.Clamped = field.MinValue != field.MaxValue && (typed < field.MinValue || typed > field.MaxValue);
-    r.Rounded = !r.Clamped && field.Value() != typed;
+    r.Rounded = !r.Clamped && (field.Value() != typed || (field.Value() == 0 && NonZeroMantissa(t)));
     return r;
 }
 

@@ -53,7 +53,14 @@ TEST(CliParse, ValuesAreCommittedLikeTheFields)
     EXPECT_NE(p.request.warnings[0].find("--panel-width"), std::string::npos);
     EXPECT_NE(p.request.warnings[0].find("5000"), std::string::npos);
     EXPECT_NE(p.request.warnings[0].find("3000.000"), std::string::npos);
-    // A value rounded by its field is said as a clamped one is.
+    // A value rounded by its field is said as a clamped one is; a refused
+    // run says it too, before why it was refused (the spindle's 0.4 is 0).
+    {
+        TempDir dir;
+        const CliRun refused = RunCli("--spindle 0.4 --formats gcode", dir.path);
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_LT(refused.err.find("--spindle: 0.4 was rounded"), refused.err.find("the spindle speed is 0")) << refused.err;
+    }
     EXPECT_NE(p.request.warnings[1].find("--seed: 123.5 was rounded"), std::string::npos) << p.request.warnings[1];
     // A panel 3000 in wide is almost surely meant in millimetres.
     EXPECT_EQ(p.request.warnings[2], "3000 x 24 in is 76.2 x 0.6 m; for millimetres add --mm");
@@ -423,6 +430,12 @@ TEST(FieldInput, TheCommandLineAndDesignFilesTakeATextAlike)
         {"panel-width", "20", Refusal::None, false, "20.000"},
         {"panel-width", "0.5", Refusal::None, true, "1.000"},           // clamped
         {"min-height", "0.123456", Refusal::None, true, "0.123"},       // rounded
+        // Below the smallest float, or the smallest extended number: rounded to 0, and said.
+        {"max-depth", "1e-46", Refusal::None, true, "0.000"},
+        {"max-depth", "1e-5000", Refusal::None, true, "0.000"},
+        {"max-depth", "1e-308", Refusal::None, true, "0.000"},
+        {"spindle", "0.4", Refusal::None, true, "0"},
+        {"max-depth", "0e5", Refusal::None, false, "0.000"},
         {"panel-width", "wide", Refusal::NotANumber, false, ""},
         {"overcut", "2000", Refusal::OutsideRange, false, ""},          // strict: refused, not clamped
         {"overcut", "1e30", Refusal::OutsideRange, false, ""},

@@ -107,13 +107,13 @@ Status ParseLayoutCsv(const std::string& text, Layout& out)
     Layout layout;
     bool header = false;
     size_t lineNo = 0;
+    // Lines end in LF, CR LF or CR alone (as an old spreadsheet writes them).
     for (size_t at = 0; at <= body.size();) {
-        size_t end = body.find('\n', at);
+        size_t end = body.find_first_of("\r\n", at);
         if (end == std::string::npos) end = body.size();
         std::string line = body.substr(at, end - at);
-        at = end + 1;
+        at = end + (body.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (Trimmed(line).empty()) continue;
         const std::vector<std::string> cells = SplitCsvLine(line);
         const std::string where = "line " + std::to_string(lineNo) + ": ";

@@ -46,6 +46,9 @@ TEST(Layout, PanelsAreCheckedAndTheirValuesTakenByTheFieldRules)
         {kCabinet, ""},
         {"Name , Width,HEIGHT,x,y\r\n\r\n\"Door-1\",10.5,20,0,0\r\nDoor_2,10,20,10.5,0\r\n", ""}, // edges that meet
         {"\xEF\xBB\xBFname,width,height,x,y\nA,1,1,0,0\n", ""},
+        // Lines ended by CR alone (an old spreadsheet's) are lines too.
+        {"name,width,height,x,y\rA,1,1,0,0\rB,1,1,5,5\r", ""},
+        {"name,width,height,x,y\rLeft,100,140,0\r", "line 2: a panel is five values"},
         {"name,width,height,x,y\nLeft,100,140,0,0\nMiddle,100,140,90,0\n", "the panels \"Left\" and \"Middle\" overlap"},
         {"name,width,height,x,y\nTop,50,50,10,10\nInner,10,10,20,20\n", "the panels \"Top\" and \"Inner\" overlap"},
         {"name,width,height,x,y\n", "the layout has no panels"},

@@ -1,6 +1,7 @@
 #include "model/Design.h"
 
 #include <cmath>
+#include <set>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -197,11 +198,25 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
     if (NestedTooDeep(text))
         return Fail("not a design file: lists or objects nested more than " + std::to_string(kDeepest) + " deep");
     json doc;
+    // A key given twice in one object would be taken silently, the last
+    // winning (a second "units", a second "fields" resetting the others):
+    // refused, naming it.
+    std::vector<std::set<std::string>> keys; // of each object open while parsing
+    std::string twice;
+    const json::parser_callback_t notTwice = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) keys.emplace_back();
+        if (event == json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == json::parse_event_t::key && !keys.empty() && twice.empty()) {
+            if (!keys.back().insert(parsed.get<std::string>()).second) twice = parsed.get<std::string>();
+        }
+        return true;
+    };
     try {
-        doc = json::parse(text);
+        doc = json::parse(text, notTwice);
     } catch (const json::exception& e) { // a syntax error, or a number beyond any range
         return Fail(std::string("not a design file: ") + e.what());
     }
+    if (!twice.empty()) return Fail("the key " + Shown(json(twice)) + " is given twice in one object");
     if (!doc.is_object()) return Fail("not a design file: the text is no JSON object");
     if (!doc.contains("format") || doc["format"] != kFormatName)
         return Fail("not a design file: \"format\" is not \"" + std::string(kFormatName) + "\"");

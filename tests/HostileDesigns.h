@@ -36,6 +36,11 @@ inline std::vector<HostileDesign> MakeHostileDesigns(const std::filesystem::path
         {"nested_overcut", head + "\"output\":{\"overcut\":" + deep + "}}", "nested more than"},
         {"oversized", head + "\"notes\":\"" + std::string(3 << 20, 'x') + "\"}", "is too large"},
         {"long_value", head + "\"fields\":{\"seed\":[\"" + std::string(200000, '7') + "\"]}}", "must be a text"},
+        // A key given twice: refused, not the last taken.
+        {"units_twice", head + "\"units\":\"inch\",\"units\":\"mm\",\"fields\":{}}", "the key \"units\" is given twice"},
+        {"fields_twice", head + "\"fields\":{\"seed\":\"300\"},\"fields\":{\"groove-sets\":\"5\"}}",
+         "the key \"fields\" is given twice"},
+        {"field_twice", head + "\"fields\":{\"seed\":\"300\",\"seed\":\"301\"}}", "the key \"seed\" is given twice"},
     };
     std::vector<HostileDesign> out;
     for (const Text& t : texts) {

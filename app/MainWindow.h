@@ -63,6 +63,10 @@ public:
     // Opens a design file or an earlier report; false (and a message, and
     // nothing changed) when it cannot be read.
     bool OpenDesign(const QString& path);
+    // The design or report named among the program's arguments (args[0] is
+    // the program; options and the start-up switch are not files), or an
+    // empty text.
+    static QString DesignArgument(const QStringList& args);
     void ApplyDesign(const Design& d);
     Design CurrentDesign() const;
     Entries CurrentEntries() const;

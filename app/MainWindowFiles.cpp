@@ -55,6 +55,14 @@ void MainWindow::OpenDesignFromChooser()
     OpenDesign(chosen);
 }
 
+QString MainWindow::DesignArgument(const QStringList& args)
+{
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (!args[i].startsWith('-') && !args[i].startsWith("mm=", Qt::CaseInsensitive) && !args[i].isEmpty())
+            return args[i];
+    return QString();
+}
+
 bool MainWindow::OpenDesign(const QString& path)
 {
     const DesignLoad r = LoadDesign(QFile::encodeName(path).toStdString(), Separator());

@@ -65,12 +65,10 @@ int main(int argc, char** argv)
     MainWindow form(args);
     form.show();
     // A design file or a report named on the command line (as a file
-    // manager's "Open with" does) is opened once the window is up.
-    for (qsizetype i = 1; i < args.size(); ++i)
-        if (QFileInfo(args[i]).isFile()) {
-            const QString path = args[i];
-            QTimer::singleShot(0, &form, [&form, path] { form.OpenDesign(path); });
-            break;
-        }
+    // manager's "Open with" does) is opened once the window is up; one that
+    // cannot be opened (missing, a folder, a pipe) is said.
+    // (Qt's own options and their values are gone from its arguments.)
+    if (const QString path = MainWindow::DesignArgument(QApplication::arguments()); !path.isEmpty())
+        QTimer::singleShot(0, &form, [&form, path] { form.OpenDesign(path); });
     return app.exec();
 }

@@ -400,12 +400,24 @@ TEST(Window, HostileDesignsAreRefusedAtOnceAndAReportKeepsTheMachining)
     for (const testutil::HostileDesign& h : testutil::MakeHostileDesigns(dir.path)) {
         w.errors.clear();
         // A pipe nobody writes to would block here, not fail.
+        // (Named on the program's command line it is opened, and refused, alike.)
+        EXPECT_EQ(MainWindow::DesignArgument({"grovanta", QString::fromStdString(h.path)}).toStdString(), h.path);
         EXPECT_FALSE(f.OpenDesign(QString::fromStdString(h.path))) << h.name;
         ASSERT_EQ(w.errors.size(), 1) << h.name;
         EXPECT_TRUE(w.errors[0].contains(QString::fromStdString(h.says))) << w.errors[0].toStdString();
         EXPECT_LT(w.errors[0].size(), 600) << h.name;
         EXPECT_EQ(Spin(f, "seed")->text(), "4711") << h.name;
     }
+    // A design named on the command line that is not there is said, not
+    // passed over for the start design; the start-up switch and options are
+    // no design.
+    const QString missing = dir.Prefix() + "missing.grovanta";
+    EXPECT_EQ(MainWindow::DesignArgument({"grovanta", "mm=TRUE", "-style=fusion", missing}), missing);
+    EXPECT_TRUE(MainWindow::DesignArgument({"grovanta", "mm=TRUE"}).isEmpty());
+    w.errors.clear();
+    EXPECT_FALSE(f.OpenDesign(missing));
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains("No such file")) << w.errors[0].toStdString();
     // An earlier report holds the pattern alone: the tool and the G-code
     // choice stay, and the window says so.
     Entries other = before;

@@ -214,7 +214,7 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
     try {
         doc = json::parse(text, notTwice);
     } catch (const json::exception& e) { // a syntax error, or a number beyond any range
-        return Fail(std::string("not a design file: ") + e.what());
+        return Fail("not a design file: " + Shortened(e.what())); // (it quotes a number whole)
     }
     if (!twice.empty()) return Fail("the key " + Shown(json(twice)) + " is given twice in one object");
     if (!doc.is_object()) return Fail("not a design file: the text is no JSON object");

@@ -33,7 +33,7 @@ bool TakeLength(const std::string& text, char sep, bool position, double& out, s
     switch (EnterNumberText(e, t, true).Refused) {
     case Refusal::None: out = e.Value(); return true;
     case Refusal::OutsideRange:
-        why = t + " is outside its range, " + ShortNumber(e.MinValue, '.') + " to " + ShortNumber(e.MaxValue, '.');
+        why = Shortened(t) + " is outside its range, " + ShortNumber(e.MinValue, '.') + " to " + ShortNumber(e.MaxValue, '.');
         return false;
     default: why = "\"" + Shortened(t) + "\" is not a number"; return false;
     }

@@ -36,6 +36,8 @@ inline std::vector<HostileDesign> MakeHostileDesigns(const std::filesystem::path
         {"nested_overcut", head + "\"output\":{\"overcut\":" + deep + "}}", "nested more than"},
         {"oversized", head + "\"notes\":\"" + std::string(3 << 20, 'x') + "\"}", "is too large"},
         {"long_value", head + "\"fields\":{\"seed\":[\"" + std::string(200000, '7') + "\"]}}", "must be a text"},
+        // A number of 200,000 digits is quoted shortened.
+        {"huge_number", head + "\"fields\":{\"seed\":" + std::string(200000, '7') + "}}", "number"},
         // A key given twice: refused, not the last taken.
         {"units_twice", head + "\"units\":\"inch\",\"units\":\"mm\",\"fields\":{}}", "the key \"units\" is given twice"},
         {"fields_twice", head + "\"fields\":{\"seed\":\"300\"},\"fields\":{\"groove-sets\":\"5\"}}",

@@ -63,6 +63,14 @@ TEST(Layout, PanelsAreCheckedAndTheirValuesTakenByTheFieldRules)
         {"name,width,height,x,y\n../x,1,1,0,0\n", "may hold only letters"},
         {"name,width,height,x,y\n,1,1,0,0\n", "a panel has no name"},
     };
+    // A value of 100,000 digits is quoted shortened.
+    {
+        Layout layout;
+        const Status s = ParseLayoutCsv("name,width,height,x,y\nA," + std::string(100000, '1') + ",1,0,0\n", layout);
+        EXPECT_FALSE(s.Ok());
+        EXPECT_NE(s.Error().find("is outside its range"), std::string::npos) << s.Error().substr(0, 300);
+        EXPECT_LT(s.Error().size(), 600u);
+    }
     for (const Case& c : cases) {
         Layout layout;
         const Status s = ParseLayoutCsv(c.csv, layout);

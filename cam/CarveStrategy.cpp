@@ -157,6 +157,27 @@ void CutWarnings(std::vector<std::string>& w, const Pattern& p, const MachiningS
             shortfall = std::max(shortfall, line.Shortfall);
             held = std::max(held, line.Held);
         }
+    // Grooves as narrow as the tool's tip: its profile cuts nothing there.
+    const ToolProfile tool = m.Profile();
+    int grooves = 0, uncut = 0;
+    for (int layer = 0; layer < p.LayerCount; ++layer) {
+        const PatternLayer& l = p.Layers[layer];
+        for (const GrooveSpan& g : l.Grooves) {
+            double y0 = 1e300, y1 = -1e300;
+            for (size_t i = g.Begin; i < g.End; ++i) y0 = std::min(y0, double(l.Points[i].y)), y1 = std::max(y1, double(l.Points[i].y));
+            if (y1 <= y0) continue; // (a groove of no height is none)
+            ++grooves;
+            if (tool.DepthFor((y1 - y0) / 2) <= 0) ++uncut;
+        }
+    }
+    if (uncut > 0) {
+        const std::string tip = "as narrow as the tool's tip (" + Length(2 * tool.TipRadius, unit) + ") or narrower";
+        w.push_back(uncut == grooves ? "none of the " + std::to_string(grooves) + " grooves is cut: each is " + tip +
+                                           "; a V-bit with a smaller tip cuts them"
+                                     : std::to_string(uncut) + " of the " + std::to_string(grooves) +
+                                           (uncut == 1 ? " grooves is " : " grooves are ") + tip +
+                                           ", not cut; a V-bit with a smaller tip cuts them");
+    }
     const ToolShapeRow& shape = ShapeOf(m.Shape);
     if (shape.SuitedHigh > 0 && highest > 0) {
         const double share = 100 * highest / m.ToolDiameter;

@@ -584,7 +584,7 @@ TEST(CarvingWarnings, EachFiresWhereItsEffectIsAndNowhereElse)
     // be said, and every other one must not.
     const char* const kinds[] = {"a flat floor",      "milled flat",          "of the ball's diameter",
                                  "wider than the",           "held at the maximum depth", "no room to run off",
-                                 "less than a quarter",      "the chip load"};
+                                 "less than a quarter",      "the chip load",             "narrow as the tool's tip"};
     struct Expect {
         const char* args;
         std::vector<const char*> says;
@@ -597,6 +597,10 @@ TEST(CarvingWarnings, EachFiresWhereItsEffectIsAndNowhereElse)
         {"--max-height 0.3 --min-height 0.2", {"of the ball's diameter"}},
         {"--tool-diameter 0.6", {"wider than the", "of the ball's diameter"}},
         {"--tool-shape vbit --tool-diameter 0.5", {"wider than the"}},
+        // A V-bit's flat tip as wide as the lower grooves, or every groove:
+        // what it cannot cut is said (the programs were empty without a word).
+        {"--tool-shape vbit --tool-diameter 2 --vbit-tip 0.79", {"narrow as the tool's tip"}},
+        {"--tool-shape vbit --tool-diameter 1 --vbit-tip 0.999", {"narrow as the tool's tip"}},
         {"--max-depth 0.15", {"held at the maximum depth"}},
         // Grooves beyond the page's bottom and top that reach into the panel.
         {"--border-y 0.5 --max-height 1.6 --min-height 1.2 --tool-diameter 2", {"no room to run off"}},

@@ -1,5 +1,6 @@
 #include "model/Design.h"
 
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <fstream>
@@ -476,6 +477,17 @@ Status CheckBaseName(const std::string& b)
     for (unsigned char c : b) {
         if (c == '/') return Status::Failure("the base name holds a path separator '/'; choose the folder with --out");
         if (c < 0x20 || c == 0x7f) return Status::Failure("the base name holds a control character");
+    }
+    // NAME_Layout.txt is the cut list of a layout named NAME: a set of that
+    // name would share its report's name with it (in any case, as Windows
+    // does not tell them apart).
+    const std::string layout = "_layout";
+    if (b.size() >= layout.size()) {
+        std::string tail = b.substr(b.size() - layout.size());
+        for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == layout)
+            return Status::Failure("the base name ends in \"_Layout\", which names a layout's cut list and overview "
+                                   "(NAME_Layout.txt and .png); choose another");
     }
     return {};
 }

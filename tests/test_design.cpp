@@ -220,4 +220,9 @@ TEST(BaseName, WhatCanNameTheFilesOfASet)
     EXPECT_NE(CheckBaseName("a/b").Error().find("path separator"), std::string::npos);
     EXPECT_NE(CheckBaseName("a\nb").Error().find("control character"), std::string::npos);
     EXPECT_NE(CheckBaseName("a\x1b[2Jb").Error().find("control character"), std::string::npos);
+    // A report of that name would be the cut list of layout "S".
+    EXPECT_NE(CheckBaseName("S_Layout").Error().find("cut list"), std::string::npos);
+    EXPECT_FALSE(CheckBaseName("s_LAYOUT").Ok());
+    EXPECT_TRUE(CheckBaseName("Layout").Ok());
+    EXPECT_TRUE(CheckBaseName("S_Layouts").Ok());
 }

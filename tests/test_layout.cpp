@@ -405,6 +405,29 @@ TEST(Layout, ABadLayoutIsAClearErrorAndWritesNothing)
     EXPECT_FALSE(fs::exists(dir.path / "out"));
 }
 
+// A layout's cut list never takes another set's report: a set may not be
+// named NAME_Layout, and a report of that name (from an earlier version) is
+// neither replaced by a layout's save nor removed by a save without one.
+TEST(Layout, ACutListNeverTakesAReportsName)
+{
+    testutil::TempDir dir("grovanta_layout_names");
+    testutil::WriteFile(dir.path / "two.csv", "name,width,height,x,y\nA,100,100,0,0\nB,100,100,103,0\n");
+    testutil::ProcessResult run = testutil::RunCli("--mm --groove-sets 3 --formats eps --basename S_Layout", dir.path);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("ends in \"_Layout\""), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path / "S_Layout.txt"));
+    const std::string report = "Random Seed : 200\r\n(a report of a set named S_Layout)\r\n";
+    testutil::WriteFile(dir.path / "S_Layout.txt", report);
+    run = testutil::RunCli("--mm --groove-sets 3 --layout two.csv --formats svg --basename S", dir.path);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("is not a cut list of this layout"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path / "S.txt")) << "nothing was written";
+    EXPECT_EQ(testutil::ReadFile(dir.path / "S_Layout.txt"), report);
+    run = testutil::RunCli("--mm --groove-sets 3 --formats eps --basename S", dir.path);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(testutil::ReadFile(dir.path / "S_Layout.txt"), report);
+}
+
 // A layout taken into the other unit is checked as one typed there: panels
 // too small for the panel fields are refused (nothing written), and panels
 // that touch still touch, whatever the rounding of large values.

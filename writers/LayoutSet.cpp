@@ -122,7 +122,14 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         return r;
     }
 
-    // Every name checked before the first file is written.
+    // Every name checked before the first file is written; the cut list's
+    // may be another set's report (of a set named NAME_Layout by an earlier
+    // version), which is not replaced.
+    if (const std::string list = stem + kCutListSuffix; KindOf(list, false).Exists && !IsCutList(list)) {
+        r.Fail("Cannot save \"" + Shortened(stem) + "\": \"" + Shortened(list) +
+               "\" is not a cut list of this layout (a report of a set of that name?); nothing was written");
+        return r;
+    }
     const auto [folder, leaf] = SplitStem(stem);
     const size_t nameMax = LongestFileName(folder);
     size_t longestSuffix = std::max(std::strlen(kLayoutPictureSuffix), std::strlen(kCutListSuffix));
@@ -302,6 +309,13 @@ LayoutSetResult SaveLayoutSets(const Drawing& d, const std::vector<std::string>&
     }
 }
 
+bool IsCutList(const std::string& path)
+{
+    if (!KindOf(path, false).Regular) return false;
+    const Result<std::string> read = ReadSmallFile(path, size_t{1} << 20);
+    return read && read.Value().rfind("Cut list of ", 0) == 0;
+}
+
 std::vector<std::string> CutListPanels(const std::string& path)
 {
     std::vector<std::string> names;
@@ -375,7 +389,9 @@ LayoutSetResult SaveDesign(const Drawing& d, const std::vector<std::string>& rep
         RemoveLeftTemporaries(folder, panelLeaf, panelTag);
         RemoveStaleLock(folder, panelTag);
     }
-    if (layout.Empty())
+    // (Only a cut list and its overview: a file of that name that is none is
+    // another set's.)
+    if (layout.Empty() && IsCutList(stem + kCutListSuffix))
         for (const char* suffix : {kLayoutPictureSuffix, kCutListSuffix}) remove(stem + suffix);
     return r;
 }

@@ -55,6 +55,8 @@ LayoutSetResult SaveDesignFiles(const Drawing& d, const std::vector<std::string>
                                 const std::string& savePath, const std::string& baseName, bool threeLayers,
                                 const FileSetOptions& options, const Layout& layout);
 
+// Whether the file is a layout's cut list (a regular file that says it is one).
+bool IsCutList(const std::string& path);
 // The panels a cut list names (none when there is none, or it is not one).
 std::vector<std::string> CutListPanels(const std::string& path);
 // Whether `leaf` (a file set's base name, without its folder) is a panel's

@@ -58,6 +58,7 @@ cli: programs
 bench: build
 	./$(BUILD)/grovanta-bench
 	./tools/bench-solid.sh $(BUILD)
+	./tools/bench-batch.sh $(BUILD)
 
 # All tests built with AddressSanitizer and UndefinedBehaviorSanitizer, at
 # -O1 with line tables: -O2 -g takes two to three times as long to compile

@@ -81,7 +81,8 @@ constexpr int kOutOfMemory = 3;
 
 // Draws and saves one set; returns its exit code.
 int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printReport, bool threads,
-            bool quietOnMemory = false, bool showProgress = false)
+            bool quietOnMemory = false, bool showProgress = false,
+            const std::shared_ptr<const LeftTemporaries>& leftovers = nullptr)
 {
     const std::string& baseName = entries.BaseName;
     std::unique_ptr<Drawing> drawing;
@@ -106,6 +107,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     files.AllowLongJob = q.force;
     files.Description = DesignDescription(entries, drawing->Report, q.formats);
     files.Threads = threads;
+    files.Leftovers = leftovers;
     files.LockWaitSeconds = q.lockWaitSeconds;
     files.OnWait = [&baseName](const std::string& what) { Say(Printable(Shortened(baseName)) + ": " + what); };
     std::optional<TerminalProgress> shown;
@@ -214,6 +216,14 @@ int Run(const std::vector<std::string>& args, char sep)
     std::vector<size_t> again;
     again.reserve(q.seeds.size());
     std::mutex againLock;
+    // The folder's temporary files listed once for all the sets (each listed
+    // the whole folder, which a batch fills).
+    std::shared_ptr<const LeftTemporaries> leftovers;
+    try {
+        leftovers = std::make_shared<const LeftTemporaries>(SplitStem(SavePathOf(q.outDir) + "x").Folder);
+    } catch (const std::bad_alloc&) {
+        // (each set lists the folder then)
+    }
     // A set is made with all its memory inside this: a worker's exception
     // would end the program.
     auto attempt = [&](size_t i, bool alone) -> int {
@@ -221,7 +231,7 @@ int Run(const std::vector<std::string>& args, char sep)
             Entries e = q.entries;
             EnterNumber(e.Seed, std::to_string(q.seeds[i]));
             e.BaseName = SeedBaseName(q.entries.BaseName, q.seeds[i]);
-            return MakeSet(q, e, sep, false, alone || threads, !alone && jobs > 1);
+            return MakeSet(q, e, sep, false, alone || threads, !alone && jobs > 1, false, leftovers);
         } catch (const std::bad_alloc&) {
             if (!alone) return kOutOfMemory;
             try {

@@ -334,22 +334,52 @@ bool RemoveStaleLock(const std::string& folder, const std::string& tag)
     return mine;
 }
 
+LeftTemporaries::LeftTemporaries(const std::string& folder) : FFolder(folder)
+{
+    const std::string none = TemporaryPrefix(""), start = none.substr(0, none.size() - 5); // ".grovanta-"
+    for (const std::string& name : FolderNames(folder)) {
+        // ".grovanta-TAG.tmp-XXXXXX", by its tag.
+        if (name.rfind(start, 0) == 0) {
+            const size_t end = name.find('.', start.size());
+            if (end != std::string::npos) {
+                const std::string tag = name.substr(start.size(), end - start.size());
+                const std::string prefix = TemporaryPrefix(tag);
+                if (name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 6) FByTag[tag].push_back(name);
+            }
+            continue;
+        }
+        // Earlier versions named them after the target: "NAME_L1.EPS.tmp-XXXXXX", by NAME.
+        const size_t tmp = name.rfind(".tmp-");
+        if (tmp == std::string::npos || name.size() != tmp + 5 + 6) continue;
+        const std::string target = name.substr(0, tmp);
+        for (const OutputFormat& f : OutputFormats())
+            for (int k = 0; k < f.FileCount; ++k) {
+                const std::string suffix = f.Files[k].Suffix;
+                if (target.size() > suffix.size() &&
+                    target.compare(target.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    FByBase[target.substr(0, target.size() - suffix.size())].push_back(name);
+            }
+    }
+}
+
+std::vector<std::string> LeftTemporaries::Of(const std::string& baseName, const std::string& tag) const
+{
+    std::vector<std::string> names;
+    if (const auto at = FByTag.find(tag); at != FByTag.end()) names = at->second;
+    if (const auto at = FByBase.find(baseName); at != FByBase.end())
+        names.insert(names.end(), at->second.begin(), at->second.end());
+    return names;
+}
+
+void LeftTemporaries::RemoveOf(const std::string& baseName, const std::string& tag) const
+{
+    for (const std::string& name : Of(baseName, tag)) RemoveFile(FFolder + "/" + name);
+}
+
 // Temporary files of this set that a save killed before its end left.
 void RemoveLeftTemporaries(const std::string& folder, const std::string& baseName, const std::string& tag)
 {
-    const std::string prefix = TemporaryPrefix(tag);
-    std::vector<std::string> old;
-    for (const std::string& name : FolderNames(folder)) {
-        bool ours = name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 6;
-        // Earlier versions named them after the target: "NAME_L1.EPS.tmp-XXXXXX".
-        for (const OutputFormat& f : OutputFormats())
-            for (int k = 0; k < f.FileCount; ++k) {
-                const std::string legacy = baseName + f.Files[k].Suffix + ".tmp-";
-                ours = ours || (name.rfind(legacy, 0) == 0 && name.size() == legacy.size() + 6);
-            }
-        if (ours) old.push_back(name);
-    }
-    for (const std::string& name : old) RemoveFile(folder + "/" + name);
+    LeftTemporaries(folder).RemoveOf(baseName, tag);
 }
 
 namespace {
@@ -419,7 +449,11 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         r.Fail("Cannot save \"" + Shortened(stem) + "\": " + lock->Error());
         return r;
     }
-    RemoveLeftTemporaries(folder, leaf, tag);
+    // (A batch lists the folder once for all its sets.)
+    if (options.Leftovers && options.Leftovers->Folder() == folder)
+        options.Leftovers->RemoveOf(leaf, tag);
+    else
+        RemoveLeftTemporaries(folder, leaf, tag);
 
     const bool previews = !d.PreviewsSkipped();
     auto written = [&](const FileOfSet& f) { return previews || !f.Format->FromPreviews; };

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "base/Status.h"
 
 namespace grovanta {
+
+class LeftTemporaries;
 
 // How far a save's G-code programs have come, read by another thread for a
 // progress display: Done of Total, a thousand for each program (Total 0: the
@@ -54,6 +57,9 @@ struct FileSetOptions : DocumentSettings {
     // The set of one panel of a layout: only the formats written per panel,
     // no report (PanelNote says which panel).
     bool PanelSet = false;
+    // The folder's temporary files as a batch listed them before its first
+    // set (null: the save lists the folder).
+    std::shared_ptr<const LeftTemporaries> Leftovers;
 };
 
 // The files of one save, in the order they are written.
@@ -132,6 +138,21 @@ bool RemoveStaleLock(const std::string& folder, const std::string& tag);
 // Temporary files of a set (its tag, and earlier versions' names after
 // `baseName`) that a save killed before its end left.
 void RemoveLeftTemporaries(const std::string& folder, const std::string& baseName, const std::string& tag);
+
+// The temporary files a folder holds, listed once, by set: a batch's many
+// sets then find their own without each listing the whole folder (its cost
+// per set grew with the sets the folder held).
+class LeftTemporaries {
+public:
+    explicit LeftTemporaries(const std::string& folder);
+    const std::string& Folder() const { return FFolder; }
+    std::vector<std::string> Of(const std::string& baseName, const std::string& tag) const;
+    void RemoveOf(const std::string& baseName, const std::string& tag) const;
+
+private:
+    std::string FFolder;
+    std::map<std::string, std::vector<std::string>> FByTag, FByBase;
+};
 
 FileSetResult SaveFileSet(const Drawing& d, const std::vector<std::string>& reportLines, const std::string& savePath,
                           const std::string& baseName, bool threeLayers, const FileSetOptions& options = {});

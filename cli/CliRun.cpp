@@ -101,7 +101,9 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         for (const std::string& line : drawing->Report) std::cout << line << "\n";
     for (const std::string& line : GrooveHeightWarnings(p))
         Say("warning:" + line); // the report's own words, which begin with a space
-    if (drawing->PreviewsSkipped()) Say("warning: previews skipped: " + drawing->PreviewError);
+    // (Said of the set, and only when a format made from them was asked for.)
+    if (drawing->PreviewsSkipped() && WritesPreviews(q.formats))
+        Say(Printable(Shortened(baseName)) + ": warning: previews skipped: " + drawing->PreviewError);
 
     FileSetOptions files = SaveOptionsOf(entries, q.formats);
     files.AllowLongJob = q.force;

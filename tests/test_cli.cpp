@@ -178,11 +178,18 @@ TEST(CliProgram, LowMemoryGivesDocumentsWithoutPreviews)
                             "--groove-sets 200",
                             dir.path, "ulimit -v 170000 &&");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("previews skipped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("SaveFile: warning: previews skipped"), std::string::npos) << r.err;
     for (const char* n : {"SaveFile.txt", "SaveFile_All.EPS", "SaveFile_L1.EPS", "SaveFile_L2.EPS", "SaveFile_L3.EPS"})
         EXPECT_TRUE(fs::exists(dir.path / n)) << n;
     EXPECT_FALSE(fs::exists(dir.path / "SaveFile_L1.BMP"));
     EXPECT_GT(fs::file_size(dir.path / "SaveFile_All.EPS"), 30000000u);
+    // Without the BMP previews asked for, their loss is no news.
+    TempDir other;
+    const CliRun eps = RunCli("--mm --panel-width 3000 --panel-height 3000 --border-x 1000 --border-y 1000 "
+                              "--groove-sets 200 --formats eps",
+                              other.path, "ulimit -v 170000 &&");
+    EXPECT_EQ(eps.code, 0) << eps.err;
+    EXPECT_EQ(eps.err.find("previews skipped"), std::string::npos) << eps.err;
 }
 
 TEST(CliParse, OutputChoices)

@@ -1,6 +1,7 @@
 #include "base/SafeFile.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -88,12 +89,23 @@ void RemoveLiveTemporaries()
 {
     gEnding.store(true);
     // Bounded: the handler may run on the very thread that is creating one.
-    for (long spins = 0; gCreating.load() > 0 && spins < 50000000; ++spins) {
+    // (By the clock, not by spins: a batch's many threads on few cores may
+    // each wait long for a turn.)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (gCreating.load() > 0 && std::chrono::steady_clock::now() < until) {
     }
     for (SlotBlock* block = &gFirstBlock; block != nullptr; block = block->Next.load())
         for (LiveTemporary& t : block->Slots)
             if (t.State.load() == 2) RemoveFileInHandler(t.Path);
 }
+
+MakingListedFile::MakingListedFile()
+{
+    gCreating.fetch_add(1);
+    FOk = !gEnding.load();
+}
+
+MakingListedFile::~MakingListedFile() { gCreating.fetch_sub(1); }
 
 RemovedOnSignal::RemovedOnSignal(const std::string& path) : FSlot(ClaimSlot(path)) {}
 
@@ -155,6 +167,12 @@ bool SafeFileWriter::Open(const std::string& path, const std::string& tag)
             err = errno;
             ReleaseSlot(FSlot);
             if (err != EEXIST) break;
+        } else if (gEnding.load()) {
+            // Made as a signal's cleanup walked the list: ours to remove.
+            CloseFile(fd);
+            RemoveFile(temp);
+            ReleaseSlot(FSlot);
+            fd = -1;
         }
     }
     if (gEnding.load()) err = EINTR;

@@ -66,6 +66,22 @@ std::string TemporaryPrefix(const std::string& tag);
 // listed by a RemovedOnSignal). Safe to call from a signal handler.
 void RemoveLiveTemporaries();
 
+// Holds off a signal's cleanup while a file that it is to remove is made
+// and listed (a save's lock file, with a RemovedOnSignal), so that it never
+// walks its list between the two. Once the program is ending, Ok() is
+// false: nothing is to be made then.
+class MakingListedFile {
+public:
+    MakingListedFile();
+    ~MakingListedFile();
+    MakingListedFile(const MakingListedFile&) = delete;
+    MakingListedFile& operator=(const MakingListedFile&) = delete;
+    bool Ok() const { return FOk; }
+
+private:
+    bool FOk;
+};
+
 // Lists a file of the caller's (a save's lock file) for the cleanup on a
 // signal, as long as this lives.
 class RemovedOnSignal {

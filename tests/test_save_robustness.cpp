@@ -220,6 +220,49 @@ TEST(SaveRobustness, SignalsDuringASaveLeaveNoTemporaryFile)
     EXPECT_TRUE(Temporaries(dir.path).empty());
 }
 
+// A batch of many sets at once ended by a signal leaves neither lock files
+// nor temporary files (its workers went on making locks after the cleanup
+// had walked its list: 1 to 36 were left in 9 of 10 runs). Each run is
+// ended once the first lock file appears, as the workers start their sets.
+TEST(SaveRobustness, SignalsDuringABatchLeaveNoLockFile)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+        TempDir dir("grovanta_batch_signal");
+        std::vector<std::string> args = {GROVANTA_CLI_PATH, "--out", dir.path.string(), "--seeds", "100-400", "-j", "64",
+                                         "--formats", "svg,gcode,stl", "--groove-sets", "6"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_CREATE), 0);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        int locks = 0;
+        alignas(inotify_event) char events[4096];
+        pollfd ready{watch, POLLIN, 0};
+        // (The limit only gives up on a batch that never saves.)
+        while (locks < 8 && ::poll(&ready, 1, 600000) == 1) {
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                if (e->len > 0 && std::strstr(e->name, ".lock") != nullptr) ++locks;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        ::close(watch);
+        ASSERT_GE(locks, 8) << "the batch made no locks";
+        ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ": ended by itself";
+        std::vector<std::string> left = Temporaries(dir.path);
+        for (const auto& e : fs::directory_iterator(dir.path))
+            if (e.path().extension() == ".lock") left.push_back(e.path().filename().string());
+        EXPECT_TRUE(left.empty()) << "signal " << sig << ": " << left.size() << " left, " << left.front();
+    }
+}
+
 TEST(SaveRobustness, LeftoversOfAKilledSaveAreRemovedByTheNext)
 {
     TempDir dir("grovanta_left");

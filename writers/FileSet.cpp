@@ -231,65 +231,63 @@ SetLock::SetLock(const std::string& folder, const std::string& tag, int waitSeco
                  const std::function<void(const std::string&)>& onWait)
     : FPath(folder + "/.grovanta-" + tag + ".lock")
 {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string why;
-        FFd = OpenLockFile(FPath, why);
-        if (FFd < 0) {
-            if (!why.empty())
-                FError = "its lock file \"" + Shortened(FPath) + "\" cannot be used (" + why +
-                         "); remove it if no save of this set is running";
-            return;
-        }
-        if (!Take(waitSeconds, onWait)) {
-            Release(false);
-            return;
-        }
-        if (StillNamed(FFd, FPath)) {
-            // (Memory short here must not leave the lock held by nobody's object.)
-            try {
-                FListed = std::make_unique<RemovedOnSignal>(FPath);
-            } catch (...) {
-                Release(true);
-                throw;
-            }
-            return;
-        }
-        Release(false);
-    }
-}
-
-SetLock::~SetLock() { Release(true); }
-
-bool SetLock::Take(int waitSeconds, const std::function<void(const std::string&)>& onWait)
-{
-    try {
-        return Wait(waitSeconds, onWait);
-    } catch (...) {
-        Release(false); // (not taken: the lock file is another save's, or free)
-        throw;
-    }
-}
-
-bool SetLock::Wait(int waitSeconds, const std::function<void(const std::string&)>& onWait)
-{
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
     bool told = false;
-    for (bool busy = false; !TryLockFile(FFd, busy);) {
-        if (!busy) {
-            FError = "its lock file \"" + Shortened(FPath) + "\" cannot be locked: " + std::strerror(errno);
-            return false;
+    for (long attempt = 0; attempt < 1000000; ++attempt) {
+        {
+            // The lock file made, taken and listed for a signal's cleanup
+            // in one go: a signal's cleanup in between left it behind (a
+            // batch's workers went on making locks after the handler had
+            // walked its list).
+            const MakingListedFile making;
+            if (!making.Ok()) {
+                FError = "the program is ending; nothing was written";
+                return;
+            }
+            std::string why;
+            FFd = OpenLockFile(FPath, why);
+            if (FFd < 0) {
+                if (!why.empty())
+                    FError = "its lock file \"" + Shortened(FPath) + "\" cannot be used (" + why +
+                             "); remove it if no save of this set is running";
+                return;
+            }
+            bool busy = false;
+            if (TryLockFile(FFd, busy)) {
+                if (StillNamed(FFd, FPath)) {
+                    // (Memory short here must not leave the lock held by nobody's object.)
+                    try {
+                        FListed = std::make_unique<RemovedOnSignal>(FPath);
+                    } catch (...) {
+                        Release(true);
+                        throw;
+                    }
+                    return;
+                }
+                Release(false); // the holder removed it as we took it: the new one
+                continue;
+            }
+            const int err = errno;
+            Release(false); // (another save's: not ours to remove)
+            if (!busy) {
+                FError = "its lock file \"" + Shortened(FPath) + "\" cannot be locked: " + std::strerror(err);
+                return;
+            }
         }
+        // Another save of the set holds it: waited for, outside the above.
         if (std::chrono::steady_clock::now() >= until) {
             FError = "another save of the same set held its lock file \"" + Shortened(FPath) + "\" for " +
                      std::to_string(waitSeconds) + " s; nothing was written";
-            return false;
+            return;
         }
         if (!told && onWait) onWait("waiting for another save of the same set (lock file \"" + Shortened(FPath) + "\")");
         told = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return true;
+    FError = "its lock file \"" + Shortened(FPath) + "\" could not be taken; nothing was written";
 }
+
+SetLock::~SetLock() { Release(true); }
 
 void SetLock::Release(bool unlinkIt)
 {

@@ -110,8 +110,6 @@ public:
     const std::string& Error() const { return FError; }
 
 private:
-    bool Take(int waitSeconds, const std::function<void(const std::string&)>& onWait);
-    bool Wait(int waitSeconds, const std::function<void(const std::string&)>& onWait);
     void Release(bool unlinkIt);
     std::string FPath, FError;
     int FFd = -1;

@@ -199,6 +199,12 @@ bool StillNamed(int fd, const std::string& path)
            held.st_dev == named.st_dev;
 }
 
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat x, y;
+    return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_ino == y.st_ino && x.st_dev == y.st_dev;
+}
+
 size_t AddressSpaceLeft()
 {
     struct rlimit limit;

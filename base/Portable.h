@@ -73,6 +73,9 @@ int OpenLockFile(const std::string& path, std::string& why);
 // Whether the open lock file is still the one of that name (another save
 // may have removed it meanwhile and made a new one).
 bool StillNamed(int fd, const std::string& path);
+// Whether two names name one file (links not followed): on a folder that
+// does not tell case apart, "Door1" and "door1" do.
+bool SameFile(const std::string& a, const std::string& b);
 
 // The address space this process may still take, in bytes (SIZE_MAX: no
 // limit known).

@@ -241,6 +241,22 @@ bool StillNamed(int fd, const std::string& path)
     return same;
 }
 
+bool SameFile(const std::string& a, const std::string& b)
+{
+    BY_HANDLE_FILE_INFORMATION info[2];
+    const std::string* names[2] = {&a, &b};
+    for (int k = 0; k < 2; ++k) {
+        const HANDLE h = CreateFileW(Wide(*names[k]).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool read = GetFileInformationByHandle(h, &info[k]);
+        CloseHandle(h);
+        if (!read) return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
 size_t AddressSpaceLeft()
 {
     MEMORYSTATUSEX m{};

@@ -16,6 +16,7 @@
 #include "engine/Draw.h"
 #include "model/Entries.h"
 #include "model/Translate.h"
+#include "base/Portable.h"
 #include "writers/FileSet.h"
 #include "tests/TestUtil.h"
 
@@ -150,4 +151,19 @@ TEST(SaveFaults, ReadOnlyFolder)
     EXPECT_NE(r.Error().find("Permission denied"), std::string::npos) << r.Error();
     EXPECT_EQ(Snapshot(dir), before);
     fs::remove_all(dir);
+}
+
+// Two names of one file are one file (a folder that does not tell case
+// apart names a panel's renamed files so); links are not followed.
+TEST(SaveFaults, SameFileTellsNamesOfOneFile)
+{
+    testutil::TempDir dir("grovanta_same");
+    testutil::WriteFile(dir.path / "a", "one");
+    testutil::WriteFile(dir.path / "b", "one");
+    std::filesystem::create_hard_link(dir.path / "a", dir.path / "a2");
+    std::filesystem::create_symlink("a", dir.path / "link");
+    EXPECT_TRUE(grovanta::SameFile((dir.path / "a").string(), (dir.path / "a2").string()));
+    EXPECT_FALSE(grovanta::SameFile((dir.path / "a").string(), (dir.path / "b").string()));
+    EXPECT_FALSE(grovanta::SameFile((dir.path / "a").string(), (dir.path / "link").string()));
+    EXPECT_FALSE(grovanta::SameFile((dir.path / "a").string(), (dir.path / "missing").string()));
 }

@@ -428,6 +428,26 @@ TEST(Layout, ACutListNeverTakesAReportsName)
     EXPECT_EQ(testutil::ReadFile(dir.path / "S_Layout.txt"), report);
 }
 
+// A panel renamed only in case is the same panel: its files under the old
+// name go (they stood beside the new ones), but a folder that takes both
+// names for one file keeps it.
+TEST(Layout, APanelRenamedInCaseLeavesNoFilesOfItsOldName)
+{
+    testutil::TempDir dir("grovanta_layout_case");
+    testutil::WriteFile(dir.path / "old.csv", "name,width,height,x,y\nDoor1,100,100,0,0\nB,100,100,103,0\n");
+    testutil::WriteFile(dir.path / "new.csv", "name,width,height,x,y\ndoor1,100,100,0,0\nB,100,100,103,0\n");
+    ASSERT_EQ(testutil::RunCli("--mm --groove-sets 3 --layout old.csv --formats svg --basename S", dir.path).code, 0);
+    ASSERT_TRUE(fs::exists(dir.path / "S_Door1_L1.svg"));
+    const testutil::ProcessResult run =
+        testutil::RunCli("--mm --groove-sets 3 --layout new.csv --formats svg --basename S", dir.path);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir.path / "S_door1_L1.svg"));
+    EXPECT_TRUE(fs::exists(dir.path / "S_B_L1.svg"));
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find("S_Door1"), std::string::npos) << e.path();
+    EXPECT_NE(run.err.find("removed from an earlier save of this set"), std::string::npos) << run.err;
+}
+
 // A layout taken into the other unit is checked as one typed there: panels
 // too small for the panel fields are refused (nothing written), and panels
 // that touch still touch, whatever the rounding of large values.

@@ -381,11 +381,18 @@ LayoutSetResult SaveDesign(const Drawing& d, const std::vector<std::string>& rep
         if (KindOf(name, false).Regular && RemoveFile(name)) r.Removed.push_back(name);
     };
     for (const std::string& name : before) {
-        bool kept = false;
-        for (const LayoutPanel& p : layout.Panels) kept = kept || SamePanelName(p.Name, name);
-        if (kept) continue;
+        const LayoutPanel* kept = nullptr;
+        for (const LayoutPanel& p : layout.Panels)
+            if (SamePanelName(p.Name, name)) kept = &p;
+        if (kept != nullptr && kept->Name == name) continue;
         const std::string panelLeaf = PanelBaseName(leaf, name), panelTag = TemporaryTag(panelLeaf);
-        for (const FileOfSet& f : EveryFileOfSet(true)) remove(PanelBaseName(stem, name) + f.File->Suffix);
+        for (const FileOfSet& f : EveryFileOfSet(true)) {
+            // A panel renamed only in case: its files under the old name go,
+            // unless the folder takes both names for one file.
+            const std::string old = PanelBaseName(stem, name) + f.File->Suffix;
+            if (kept != nullptr && SameFile(old, PanelBaseName(stem, kept->Name) + f.File->Suffix)) continue;
+            remove(old);
+        }
         RemoveLeftTemporaries(folder, panelLeaf, panelTag);
         RemoveStaleLock(folder, panelTag);
     }

@@ -212,11 +212,17 @@ TEST(FieldTable, EveryRowReachesWhatReadsTheTable)
         EXPECT_NE(DesignFileText(d), DesignFileText(Design{start, d.Formats}));
 
         // (The base name names files, not the design.)
-        if ((f.Applies == nullptr || f.Applies(changed)) && f.Kind != FieldKind::Text)
+        if ((f.Applies == nullptr || f.Applies(changed)) && f.Kind != FieldKind::Text) {
             EXPECT_NE(EquivalentCommandLine(changed, FormatSet()), EquivalentCommandLine(start, FormatSet()));
-
-        if (f.ShapesPattern()) EXPECT_FALSE(ReadParameters(changed) == ReadParameters(start));
-        if (f.Machining) EXPECT_FALSE(MachiningOf(changed) == MachiningOf(start));
-        if (f.Output) EXPECT_TRUE(!(GeometryOf(changed) == GeometryOf(start)) || changed.BaseName != start.BaseName);
+        }
+        if (f.ShapesPattern()) {
+            EXPECT_FALSE(ReadParameters(changed) == ReadParameters(start));
+        }
+        if (f.Machining) {
+            EXPECT_FALSE(MachiningOf(changed) == MachiningOf(start));
+        }
+        if (f.Output) {
+            EXPECT_TRUE(!(GeometryOf(changed) == GeometryOf(start)) || changed.BaseName != start.BaseName);
+        }
     }
 }

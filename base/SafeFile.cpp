@@ -212,12 +212,18 @@ bool SafeFileWriter::Write(const void* data, size_t size)
 
 bool SafeFileWriter::Finish()
 {
-    if (FFd < 0) return false;
     if (FFinished) return true;
+    if (FFd < 0) return false;
     if (!Flush()) return false;
     // On the disk before it takes the target's name: a crash of the machine
     // then leaves the old file or the new one, never an empty one.
     if (Sync && !SyncFile(FFd)) return Fail("Cannot write file", errno);
+    // (Closed: a set's files wait for their names together, many sets at once in a batch.)
+    if (!CloseFile(FFd)) {
+        FFd = -1;
+        return Fail("Cannot write file", errno);
+    }
+    FFd = -1;
     FFinished = true;
     return true;
 }
@@ -225,11 +231,6 @@ bool SafeFileWriter::Finish()
 bool SafeFileWriter::Commit()
 {
     if (!Finish()) return false;
-    if (!CloseFile(FFd)) {
-        FFd = -1;
-        return Fail("Cannot write file", errno);
-    }
-    FFd = -1;
     if (!MoveIntoPlace(FTemp, FPath)) return Fail("Cannot replace file", errno);
     ReleaseSlot(FSlot);
     FTemp.clear();
@@ -238,6 +239,7 @@ bool SafeFileWriter::Commit()
 
 void SafeFileWriter::Abandon()
 {
+    FFinished = false;
     if (FFd >= 0) {
         CloseFile(FFd);
         FFd = -1;

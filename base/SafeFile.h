@@ -30,8 +30,8 @@ public:
     // empty: the tag of the target's own name.
     bool Open(const std::string& path, const std::string& tag = "");
     bool Write(const void* data, size_t size);
-    // Writes out what is buffered and syncs it (when Sync): the slow half of
-    // Commit, which a writer on another thread can do early.
+    // Writes out what is buffered, syncs it (when Sync) and closes it: the
+    // slow half of Commit, which a writer on another thread can do early.
     bool Finish();
     bool Commit();
     void Abandon();

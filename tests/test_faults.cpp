@@ -87,7 +87,7 @@ void ExpectNoTemporaries(const fs::path& dir)
 
 TEST(SaveFaults, FullDisk)
 {
-    SmallDisk disk("size=320k");
+    SmallDisk disk("size=640k"); // (two small sets: a set takes its names once it is whole)
     if (disk.path.empty()) GTEST_SKIP() << disk.why;
     static Drawing d;
     const std::string prefix = disk.path.string() + "/";
@@ -99,17 +99,17 @@ TEST(SaveFaults, FullDisk)
     ASSERT_EQ(before.size(), 8u);
 
     // The default pattern's previews do not fit: the save stops at the first
-    // of them with the disk's reason, and nothing earlier is damaged.
+    // of them with the disk's reason, and the earlier set stays whole, its
+    // report too (the new report had replaced it).
     p = DrawDesign(d, InitialEntries(), '.');
     const FileSetResult r = SaveFileSet(d, d.Report, prefix, "P", p.ThreeLayers);
     ASSERT_FALSE(r.Ok());
     EXPECT_NE(r.Error().find(prefix + "P_L1.BMP"), std::string::npos) << r.Error();
     EXPECT_NE(r.Error().find("No space left on device"), std::string::npos) << r.Error();
-    ASSERT_EQ(r.Written.size(), 1u); // the new report
+    ASSERT_EQ(r.Written.size(), 0u);
     const auto after = Snapshot(disk.path);
     EXPECT_EQ(after.size(), 8u);
-    EXPECT_EQ(after.at("P.txt").substr(0, 19), "Random Seed : 200\r\n");
-    for (const char* name : {"P_L1.BMP", "P_L2.BMP", "P_All.EPS", "P_L1.EPS", "P_L3.EPS"})
+    for (const char* name : {"P.txt", "P_L1.BMP", "P_L2.BMP", "P_All.EPS", "P_L1.EPS", "P_L3.EPS"})
         EXPECT_EQ(after.at(name), before.at(name)) << name;
     ExpectNoTemporaries(disk.path);
 

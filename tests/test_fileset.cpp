@@ -59,7 +59,7 @@ TEST(FileSet, EightFilesWithThreeLayersSixWithTwo)
     EXPECT_EQ(Names(two.path), (std::vector<std::string>{".txt", "_All.EPS", "_L1.BMP", "_L1.EPS", "_L2.BMP", "_L2.EPS"}));
 }
 
-TEST(FileSet, FailuresStopAtTheFileAndKeepEarlierFiles)
+TEST(FileSet, FailuresStopAtTheFileAndKeepTheEarlierSet)
 {
     static Drawing d;
     DrawDesign(d, InitialEntries(), '.');
@@ -67,17 +67,19 @@ TEST(FileSet, FailuresStopAtTheFileAndKeepEarlierFiles)
     ASSERT_TRUE(SaveFileSet(d, d.Report, dir.Prefix(), "S", true).Ok());
     const std::string goodEps = ReadFile(dir.path / "S_All.EPS");
 
-    // A directory where the fourth file goes: the first three are replaced,
-    // the failing one is named, the rest are not touched, no temporary files.
+    // A directory where the fourth file goes: known before anything is
+    // written (the first three were replaced), named; no temporary files.
     fs::remove(dir.path / "S_All.EPS");
     fs::create_directory(dir.path / "S_All.EPS");
     const auto before = fs::last_write_time(dir.path / "S_L1.EPS");
+    const auto report = fs::last_write_time(dir.path / "S.txt");
     const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "S", true);
     EXPECT_FALSE(r.Ok());
     EXPECT_NE(r.Error().find("S_All.EPS"), std::string::npos) << r.Error();
-    EXPECT_NE(r.Error().find("Is a directory"), std::string::npos) << r.Error();
-    EXPECT_EQ(r.Written.size(), 3u);
+    EXPECT_NE(r.Error().find("it is a folder"), std::string::npos) << r.Error();
+    EXPECT_EQ(r.Written.size(), 0u);
     EXPECT_EQ(fs::last_write_time(dir.path / "S_L1.EPS"), before);
+    EXPECT_EQ(fs::last_write_time(dir.path / "S.txt"), report);
     for (const std::string& n : Names(dir.path)) EXPECT_EQ(n.find(".tmp-"), std::string::npos) << n;
     // Once the way is clear the set saves whole again, with the same bytes.
     fs::remove(dir.path / "S_All.EPS");

@@ -263,6 +263,62 @@ TEST(SaveRobustness, SignalsDuringABatchLeaveNoLockFile)
     }
 }
 
+// A save that cannot be made leaves the earlier set as it was: a target
+// that cannot be replaced (a pipe) is known before the first file is
+// written, and a save stopped by a signal while it writes has replaced
+// nothing (the new seed's report stood beside the old programs and solid).
+TEST(SaveRobustness, AFailedOrInterruptedSaveLeavesTheEarlierSetWhole)
+{
+    TempDir dir("grovanta_whole");
+    ASSERT_EQ(Shell(Cli() + " --formats gcode,stl --basename M", dir.path).code, 0);
+    const std::string report = testutil::ReadFile(dir.path / "M.txt"), program = testutil::ReadFile(dir.path / "M_L1.nc");
+    fs::remove(dir.path / "M.stl");
+    ASSERT_EQ(::mkfifo((dir.path / "M.stl").c_str(), 0600), 0);
+    const Outcome piped = Shell(Cli() + " --seed 999 --formats gcode,stl --basename M", dir.path);
+    EXPECT_EQ(piped.code, 1) << piped.err;
+    EXPECT_NE(piped.err.find("M.stl\": it is a pipe"), std::string::npos) << piped.err;
+    EXPECT_EQ(testutil::ReadFile(dir.path / "M.txt"), report);
+    EXPECT_EQ(testutil::ReadFile(dir.path / "M_L1.nc"), program);
+    fs::remove(dir.path / "M.stl");
+
+    // A large solid's save, stopped by a signal once its first file is
+    // written whole (the report's, which took its name at once).
+    ASSERT_EQ(Shell(Cli() + " --formats gcode,stl --basename M", dir.path).code, 0);
+    const std::string stl = testutil::ReadFile(dir.path / "M.stl");
+    std::vector<std::string> args = {GROVANTA_CLI_PATH, "--out", dir.path.string(), "--basename", "M", "--seed", "999",
+                                     "--formats", "gcode,stl", "--mm", "--panel-width", "1500", "--panel-height", "1500",
+                                     "--groove-sets", "60"};
+    std::vector<char*> argv;
+    for (std::string& x : args) argv.push_back(x.data());
+    argv.push_back(nullptr);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_CLOSE_WRITE), 0);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    bool whole = false;
+    alignas(inotify_event) char events[4096];
+    pollfd ready{watch, POLLIN, 0};
+    while (!whole && ::poll(&ready, 1, 600000) == 1) {
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; n > 0 && at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            whole = whole || (e->len > 0 && std::strstr(e->name, ".tmp-") != nullptr);
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    ASSERT_TRUE(whole);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended by itself";
+    EXPECT_EQ(testutil::ReadFile(dir.path / "M.txt"), report);
+    EXPECT_EQ(testutil::ReadFile(dir.path / "M_L1.nc"), program);
+    EXPECT_TRUE(testutil::ReadFile(dir.path / "M.stl") == stl);
+    EXPECT_TRUE(Temporaries(dir.path).empty());
+}
+
 TEST(SaveRobustness, LeftoversOfAKilledSaveAreRemovedByTheNext)
 {
     TempDir dir("grovanta_left");

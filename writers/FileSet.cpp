@@ -103,20 +103,31 @@ public:
         }
     }
 
-    // Commits the file of set entry i.
-    Status Commit(size_t i)
+    // Whether the file of set entry i is written (and waits for its name).
+    Status Ready(size_t i) const
     {
         if (i >= FailedAt) return Status::Failure(FailError);
-        for (size_t k = 0; k < Index.size(); ++k) {
-            if (Index[k] != i) continue;
-            if (Writers[k]->Commit()) return {};
-            return Status::Failure(Writers[k]->Error());
-        }
-        return Status::Failure(std::string("Cannot write file \"") + Set[i].File->Suffix + "\": not in its batch");
+        if (WriterOf(i) == nullptr)
+            return Status::Failure(std::string("Cannot write file \"") + Set[i].File->Suffix + "\": not in its batch");
+        return {};
+    }
+    // The file of set entry i takes its name.
+    Status Commit(size_t i)
+    {
+        if (const Status ready = Ready(i); !ready) return ready;
+        SafeFileWriter* w = WriterOf(i);
+        if (w->Commit()) return {};
+        return Status::Failure(w->Error());
     }
 
 private:
     bool Cancelled() const { return Input.Options.Cancel && Input.Options.Cancel->load(); }
+    SafeFileWriter* WriterOf(size_t i) const
+    {
+        for (size_t k = 0; k < Index.size(); ++k)
+            if (Index[k] == i) return Writers[k].get();
+        return nullptr;
+    }
 
     void Open(const std::string& stem, const std::string& tag)
     {
@@ -210,15 +221,15 @@ private:
     std::vector<long long> FTold; // of each program's thousand
 };
 
-// One file written in its turn on the saving thread.
+// One file written in its turn on the saving thread, to take its name
+// with the rest of the set.
 Status WriteInTurn(const WriterInput& input, const FileOfSet& file, const std::string& name, const std::string& tag,
-                   bool sync)
+                   bool sync, SafeFileWriter& out)
 {
-    SafeFileWriter out;
     out.Sync = sync;
     SafeFileWriter* const target = &out;
     const ExtendedPrecision full;
-    if (out.Open(name, tag) && file.Format->Write(input, &file, &target, 1) == 1 && out.Commit()) return {};
+    if (out.Open(name, tag) && file.Format->Write(input, &file, &target, 1) == 1 && out.Finish()) return {};
     return Status::Failure(out.Error());
 }
 
@@ -303,6 +314,18 @@ StemParts SplitStem(const std::string& stem)
     const size_t slash = LastPathSeparator(stem);
     return {slash == std::string::npos ? "." : slash == 0 ? stem.substr(0, 1) : stem.substr(0, slash),
             stem.substr(slash == std::string::npos ? 0 : slash + 1)};
+}
+
+Status ReplaceableTargets(const std::string& stem, const std::vector<FileOfSet>& files)
+{
+    for (const FileOfSet& f : files) {
+        const std::string name = stem + f.File->Suffix;
+        const PathKind kind = KindOf(name);
+        if (!kind.Exists || kind.Regular) continue;
+        return Status::Failure("Cannot replace \"" + Shortened(name) + "\": it is " +
+                               (kind.Folder ? "a folder" : kind.Other) + ", not a regular file (nothing of the set was written)");
+    }
+    return {};
 }
 
 const char* JobSizeSubject(ToolPathUse use)
@@ -439,6 +462,10 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
                    " (nothing of the set was written)");
             return r;
         }
+    if (const Status replaceable = ReplaceableTargets(stem, set); !replaceable) {
+        r.Fail(replaceable.Error());
+        return r;
+    }
     const std::string tag = TemporaryTag(leaf);
     // (A layout's save holds its front's lock for the whole save already.)
     std::optional<SetLock> lock;
@@ -484,6 +511,15 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             prepare(); // no thread to be had: in turn
         }
     }
+    // Every file written first; then they take their names, in their turns:
+    // a set that fails or is stopped on the way (a full disk, a signal, a
+    // target that cannot be replaced) leaves the earlier set as it was.
+    std::vector<std::unique_ptr<SafeFileWriter>> inTurn(set.size());
+    auto batchOf = [&](size_t i) {
+        size_t b = 0;
+        while (!batches[b]->Holds(i)) ++b;
+        return b;
+    };
     for (size_t i = 0; i < set.size() && r.Ok(); ++i) {
         const FileOfSet& f = set[i];
         const std::string name = stem + f.File->Suffix;
@@ -494,19 +530,25 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
             continue;
         }
         if (!f.Format->OwnThread) {
-            saved = WriteInTurn(input.Writer, f, name, tag, options.Sync);
+            inTurn[i] = std::make_unique<SafeFileWriter>();
+            saved = WriteInTurn(input.Writer, f, name, tag, options.Sync, *inTurn[i]);
         } else {
-            size_t b = 0;
-            while (!batches[b]->Holds(i)) ++b;
+            const size_t b = batchOf(i);
             if (workers[b].joinable()) workers[b].join();
-            saved = batches[b]->Commit(i);
+            saved = batches[b]->Ready(i);
             if (!saved && batches[b]->OutOfMemory) r.OutOfMemory = true;
         }
-        if (saved) r.Written.push_back(name);
-        else r.Fail(saved.Error());
+        if (!saved) r.Fail(saved.Error());
     }
     for (auto& w : workers)
         if (w.joinable()) w.join();
+    for (size_t i = 0; i < set.size() && r.Ok(); ++i) {
+        if (!written(set[i])) continue;
+        const Status saved = inTurn[i] ? (inTurn[i]->Commit() ? Status() : Status::Failure(inTurn[i]->Error()))
+                                       : batches[batchOf(i)]->Commit(i);
+        if (saved) r.Written.push_back(stem + set[i].File->Suffix);
+        else r.Fail(saved.Error());
+    }
     for (const auto& b : batches)
         if (const JobPlan* plan = b->Plan()) {
             r.Estimates = plan->Estimates();
@@ -514,8 +556,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         }
     if (!r.Ok() && options.Cancel && options.Cancel->load()) {
         r.Cancelled = true;
-        r.Fail("The save of \"" + Shortened(stem) + "\" was cancelled: the files written before are whole, the rest "
-               "were not written");
+        r.Fail("The save of \"" + Shortened(stem) + "\" was cancelled: nothing of the set was replaced");
     }
     if (!r.Ok()) return r;
     // Files of the same base name that this set holds in other settings;

@@ -123,6 +123,10 @@ struct StemParts {
 };
 StemParts SplitStem(const std::string& stem);
 
+// Whether every target of the files can be replaced by a file: none is a
+// folder, a pipe or a device (checked before the first file is written).
+Status ReplaceableTargets(const std::string& stem, const std::vector<FileOfSet>& files);
+
 // What a save's job-size refusal says would cut: "the G-code", or "the
 // relief's tool paths".
 const char* JobSizeSubject(ToolPathUse use);

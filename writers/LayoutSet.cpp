@@ -173,6 +173,14 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
             return r;
         }
 
+    // Every panel's targets replaceable before the first file is written.
+    for (const LayoutPanel& p : layout.Panels)
+        if (const Status replaceable = ReplaceableTargets(
+                PanelBaseName(stem, p.Name), FilesOfSet(options.Formats, threeLayers, true, options.Machining.Programs));
+            !replaceable) {
+            r.Fail(replaceable.Error());
+            return r;
+        }
     // The files of the whole front.
     FileSetOptions once = options;
     for (const OutputFormat& f : OutputFormats())

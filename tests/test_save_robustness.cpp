@@ -319,6 +319,58 @@ TEST(SaveRobustness, AFailedOrInterruptedSaveLeavesTheEarlierSetWhole)
     EXPECT_TRUE(Temporaries(dir.path).empty());
 }
 
+// A layout's save killed (SIGKILL: no cleanup) while it writes panels the
+// earlier cut list does not name leaves a record of them: the next save of
+// the set, here without a layout, removes their files, their temporary
+// files and their locks (they stayed for good).
+TEST(SaveRobustness, AKilledLayoutSaveLeavesNothingTheNextSaveKeeps)
+{
+    TempDir dir("grovanta_killed_layout");
+    testutil::WriteFile(dir.path / "old.csv", "name,width,height,x,y\nA,200,200,0,0\nB,200,200,203,0\n");
+    std::string csv = "name,width,height,x,y\nA,200,200,0,0\n";
+    for (int k = 0; k < 12; ++k) csv += "P" + std::to_string(k) + ",200,200," + std::to_string(203 * (k + 1)) + ",0\n";
+    testutil::WriteFile(dir.path / "new.csv", csv);
+    ASSERT_EQ(Shell(Cli() + " --mm --groove-sets 4 --layout old.csv --formats svg --basename S", dir.path).code, 0);
+    std::vector<std::string> args = {GROVANTA_CLI_PATH, "--out", dir.path.string(), "--mm", "--groove-sets", "4",
+                                     "--layout", (dir.path / "new.csv").string(), "--formats", "svg,gcode", "--basename", "S"};
+    std::vector<char*> argv;
+    for (std::string& x : args) argv.push_back(x.data());
+    argv.push_back(nullptr);
+    // Killed once the first new panel's programs have their names.
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_MOVED_TO), 0);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    bool named = false;
+    alignas(inotify_event) char events[4096];
+    pollfd ready{watch, POLLIN, 0};
+    while (!named && ::poll(&ready, 1, 600000) == 1) {
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; n > 0 && at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            named = named || (e->len > 0 && std::string(e->name) == "S_P0_L1.nc");
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    ASSERT_TRUE(named);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended by itself";
+    ASSERT_TRUE(fs::exists(dir.path / "S_P0_L1.nc"));
+    const Outcome again = Shell(Cli() + " --mm --groove-sets 4 --formats svg --basename S", dir.path);
+    ASSERT_EQ(again.code, 0) << again.err;
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+        const std::string name = e.path().filename().string();
+        const bool panel = name.rfind("S_A_", 0) == 0 || name.rfind("S_B_", 0) == 0 || name.rfind("S_P", 0) == 0 ||
+                           name.rfind("S_Layout", 0) == 0;
+        EXPECT_TRUE(!panel && name.find(".tmp-") == std::string::npos && e.path().extension() != ".lock")
+            << name << " was left";
+    }
+}
+
 TEST(SaveRobustness, LeftoversOfAKilledSaveAreRemovedByTheNext)
 {
     TempDir dir("grovanta_left");

@@ -188,6 +188,31 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     Take(r, SaveFileSet(d, reportLines, savePath, baseName, threeLayers, once));
     if (!r.Ok()) return r;
 
+    // Before the first panel's files: a cut list that names every panel of
+    // this save and of the earlier one, so that a save stopped on the way
+    // (killed, the machine down) leaves a record of whose files it may have
+    // left, which the next save of the set removes as it removes those of
+    // panels taken out of a layout. The finished cut list replaces it.
+    {
+        std::vector<std::string> names = CutListPanels(stem + kCutListSuffix);
+        bool more = false;
+        for (const LayoutPanel& p : layout.Panels)
+            if (std::find(names.begin(), names.end(), p.Name) == names.end()) names.push_back(p.Name), more = true;
+        if (more) {
+            std::vector<std::string> lines = {"Cut list of " + baseName + ": being saved (a save that stopped on the "
+                                              "way left this; the next save of the set removes what it does not hold)",
+                                              "", "panel      width"};
+            for (const std::string& n : names) lines.push_back(Padded(n, 11) + "0");
+            SafeFileWriter out;
+            out.Sync = options.Sync;
+            if (!(out.Open(stem + kCutListSuffix, TemporaryTag(SplitStem(stem).Leaf)) && WriteText(lines, out) &&
+                  out.Commit())) {
+                r.Fail(out.Error());
+                return r;
+            }
+        }
+    }
+
     const Status machinable = CheckMachining(options.Machining);
     auto cancelled = [&options] { return options.Cancel && options.Cancel->load(); };
     for (size_t k = 0; k < layout.Panels.size(); ++k) {

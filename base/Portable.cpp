@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
@@ -156,6 +157,17 @@ void OnEndRequest(void (*cleanup)())
     }
     std::signal(SIGXFSZ, SIG_IGN);
 }
+
+EndSignalsHeld::EndSignalsHeld()
+{
+    static_assert(sizeof(sigset_t) <= sizeof FSaved, "room for a signal mask");
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, reinterpret_cast<sigset_t*>(FSaved));
+}
+
+EndSignalsHeld::~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(FSaved), nullptr); }
 
 bool TryLockFile(int fd, bool& busy)
 {

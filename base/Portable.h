@@ -62,6 +62,19 @@ bool RandomBytes(unsigned char* out, size_t size);
 // closed, kill), then ends it as it would have been; a file grown past its
 // size limit is an error of the write, not the end of the program.
 void OnEndRequest(void (*cleanup)());
+// While this lives, the signals that end the program are not handled on
+// this thread (another handles them, or they wait): a thread that makes a
+// file for the cleanup to remove never runs the cleanup halfway through.
+class EndSignalsHeld {
+public:
+    EndSignalsHeld();
+    ~EndSignalsHeld();
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+private:
+    unsigned char FSaved[256]; // the thread's signal mask before (POSIX)
+};
 
 // An advisory lock on an open file: waits for nobody, true when taken.
 // `busy`: another process holds it.

@@ -192,6 +192,10 @@ void OnEndRequest(void (*cleanup)())
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
+// (The console's events are handled on a thread of their own.)
+EndSignalsHeld::EndSignalsHeld() {}
+EndSignalsHeld::~EndSignalsHeld() {}
+
 bool TryLockFile(int fd, bool& busy)
 {
     busy = false;

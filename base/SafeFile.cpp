@@ -154,6 +154,7 @@ bool SafeFileWriter::Open(const std::string& path, const std::string& tag)
     std::string temp = folderPart + TemporaryPrefix(tag.empty() ? TemporaryTag(path.substr(slash + 1)) : tag) + "XXXXXX";
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     int fd = -1, err = EEXIST;
+    const EndSignalsHeld held; // (no cleanup on this thread while the file is made)
     gCreating.fetch_add(1);
     for (int attempt = 0; attempt < 100 && fd < 0 && !gEnding.load(); ++attempt) {
         unsigned char random[6];

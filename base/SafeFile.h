@@ -79,6 +79,7 @@ public:
     bool Ok() const { return FOk; }
 
 private:
+    EndSignalsHeld FHeld; // (first: no cleanup on this thread while it is made)
     bool FOk;
 };
 

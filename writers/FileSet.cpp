@@ -303,6 +303,9 @@ SetLock::~SetLock() { Release(true); }
 void SetLock::Release(bool unlinkIt)
 {
     if (FFd < 0) return;
+    // Taken off the list and removed while a signal's cleanup waits: a
+    // signal between the two left the lock file behind.
+    const MakingListedFile removing;
     FListed.reset(); // (first: a signal must not remove the next save's lock)
     if (unlinkIt) RemoveFile(FPath);
     CloseFile(FFd);

@@ -115,6 +115,14 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
     ConfirmLongJob = [this](const QString& m) {
         return QMessageBox::question(this, QApplication::applicationName(), m) == QMessageBox::Yes;
     };
+    AskUnsaved = [this](const QString& m) {
+        const auto answer = QMessageBox::question(this, QApplication::applicationName(), m,
+                                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                                  QMessageBox::Save);
+        return answer == QMessageBox::Save      ? Unsaved::Save
+               : answer == QMessageBox::Discard ? Unsaved::Discard
+                                                : Unsaved::Cancel;
+    };
     ConfirmQuitAfterSave = [this] {
         return QMessageBox::question(this, QApplication::applicationName(),
                                      "Files are being saved. Quit when the save has finished?") == QMessageBox::Yes;
@@ -502,6 +510,22 @@ void MainWindow::closeEvent(QCloseEvent* e)
     if ((FSaver->Running() || FSaveWaiting) && !ConfirmQuitAfterSave()) {
         e->ignore();
         return;
+    }
+    // Changes not kept in a design file are never lost by closing: asked
+    // first, and kept when asked for (the window stays if that is cancelled).
+    if (DesignChanged()) {
+        const QString name = FDesignName.isEmpty() ? QString("this design") : "\"" + FDesignName + "\"";
+        switch (AskUnsaved("The changes of " + name + " are not kept in a design file. Save them first?")) {
+        case Unsaved::Cancel: e->ignore(); return;
+        case Unsaved::Save:
+            SaveDesignToChooser();
+            if (DesignChanged()) { // (the chooser cancelled, or the design not written)
+                e->ignore();
+                return;
+            }
+            break;
+        case Unsaved::Discard: break;
+        }
     }
     if (!FSaveWaiting) CancelDraw();
     WaitForDraw(); // (the draw a save waits for, then the save)

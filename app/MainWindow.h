@@ -89,6 +89,12 @@ public:
     std::function<bool()> ConfirmQuitAfterSave;
     // Asked when a save's G-code would cut for weeks: true saves it all the same.
     std::function<bool(const QString& message)> ConfirmLongJob;
+    // Asked when the window closes with changes of the design not kept in a
+    // design file: keep them first, let them go, or stay.
+    enum class Unsaved { Save, Discard, Cancel };
+    std::function<Unsaved(const QString& message)> AskUnsaved;
+    // Whether the fields differ from the design last opened or saved.
+    bool DesignChanged() const;
     void SetDraw(std::function<void(Drawing& d, const DesignParameters& p, DrawControl* control)> draw);
     // Run on the save's worker before it writes anything.
     void SetBeforeSave(std::function<void()> hold);

@@ -127,11 +127,13 @@ void MainWindow::DesignKept(const QString& name)
     ShowTitle();
 }
 
+bool MainWindow::DesignChanged() const { return DesignFileText(CurrentDesign()) != FKeptDesign; }
+
 void MainWindow::ShowTitle()
 {
     // The program's caption, the open design's name, and a mark while the
     // fields differ from what was opened or saved.
-    const bool changed = DesignFileText(CurrentDesign()) != FKeptDesign;
+    const bool changed = DesignChanged();
     setWindowTitle(QString(kCaption) + (FDesignName.isEmpty() ? "" : " - " + FDesignName) + (changed ? " *" : ""));
 }
 

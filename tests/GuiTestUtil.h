@@ -183,6 +183,8 @@ struct Window {
     {
         form.ReportError = [this](const QString& m) { errors << m; };
         form.ReportNotice = [this](const QString& m) { notices << m; };
+        // (Closing a changed design lets it go unless a test asks otherwise.)
+        form.AskUnsaved = [](const QString&) { return MainWindow::Unsaved::Discard; };
     }
 };
 

@@ -742,6 +742,54 @@ TEST(Window, TheTitleNamesTheDesignAndMarksUnsavedChanges)
     EXPECT_EQ(other.form.windowTitle(), "Zanthrop Grovanta 20130206 - door.grovanta");
 }
 
+// Closing a window whose design has changes not kept asks first: Cancel
+// stays, Save keeps them in the design file and then closes (a cancelled
+// chooser stays), Discard closes; a kept design closes without a word.
+TEST(Window, ClosingWithUnsavedChangesAsksSaveDiscardOrCancel)
+{
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    f.show();
+    QStringList asked;
+    MainWindow::Unsaved answer = MainWindow::Unsaved::Cancel;
+    f.AskUnsaved = [&](const QString& m) { return asked << m, answer; };
+    EXPECT_TRUE(f.close()) << "nothing changed: closed without a question";
+    EXPECT_TRUE(asked.isEmpty());
+    f.show();
+    Spin(f, "groove-sets")->setValue(12);
+    ASSERT_TRUE(f.DesignChanged());
+    EXPECT_FALSE(f.close());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("not kept in a design file")) << asked[0].toStdString();
+    EXPECT_TRUE(f.isVisible());
+    // Save, but the chooser is cancelled: the window stays.
+    answer = MainWindow::Unsaved::Save;
+    f.ChooseDesignToSave = [](const QString&) { return QString(); };
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    // Save into a file: kept, then closed.
+    const QString path = QString::fromStdString((dir.path / "kept.grovanta").string());
+    f.ChooseDesignToSave = [&](const QString&) { return path; };
+    EXPECT_TRUE(f.close());
+    ASSERT_TRUE(fs::exists(dir.path / "kept.grovanta"));
+    Window v;
+    ASSERT_TRUE(v.form.OpenDesign(path));
+    v.form.WaitForDraw();
+    EXPECT_EQ(Spin(v.form, "groove-sets")->text(), "12");
+    // Discard: closed, nothing written.
+    f.show();
+    Spin(f, "groove-sets")->setValue(14);
+    answer = MainWindow::Unsaved::Discard;
+    asked.clear();
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(asked.size(), 1);
+    Window u;
+    ASSERT_TRUE(u.form.OpenDesign(path));
+    u.form.WaitForDraw();
+    EXPECT_EQ(Spin(u.form, "groove-sets")->text(), "12") << "discarded: the file as kept";
+}
+
 namespace {
 
 // The spread of the brightness over the pixels of a picture that are not

@@ -174,6 +174,16 @@ private:
     void ShowMarker();
     // Says `text` in the status line and keeps it in the list of messages.
     void Say(const QString& text);
+    // Says the ranges the wrong way round: of the changed field (null: all).
+    void SayReversedRanges(const Field* changed);
+    // Set while a design or the unit switch takes many fields at once.
+    struct TakingFields {
+        explicit TakingFields(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+        ~TakingFields() { Flag = Was; }
+        bool& Flag;
+        bool Was;
+    };
+    bool FTakingFields = false;
     void ShowMessages();
     char Separator() const;
 

@@ -99,7 +99,13 @@ void MainWindow::FieldChanged(const Field* f)
     ShowTitle();
     if (f->Kind == FieldKind::Units) {
         const bool mm = FModel->Current().Millimetres;
-        FFields->ConvertLengths(mm);
+        {
+            // (Ranges are said once all are converted: between two fields
+            // one is converted and the other not.)
+            const TakingFields taking(FTakingFields);
+            FFields->ConvertLengths(mm);
+        }
+        if (!FTakingFields) SayReversedRanges(nullptr);
         // The panels as the length fields, and the panel fields their front.
         Entries e = CurrentEntries();
         ConvertLayout(e, UnitSwitchFactor(mm));
@@ -125,17 +131,7 @@ void MainWindow::FieldChanged(const Field* f)
                          high ? "maximum" : "minimum", QString::fromStdString(taken.Text)));
         }
     }
-    // A range typed the wrong way round is drawn the other way: said.
-    const Field* low = f->AtMost != nullptr ? f : nullptr;
-    for (const Field& other : kFields)
-        if (other.AtMost != nullptr && f->Key == std::string_view(other.AtMost)) low = &other;
-    if (low != nullptr) {
-        const Field* high = FindField(low->AtMost);
-        const Entries& e = FModel->Current();
-        if ((e.*(low->Entry)).Value() > (e.*(high->Entry)).Value())
-            Say(QString("%1 is above %2: the pattern takes the smaller as the minimum.")
-                    .arg(QString::fromLatin1(low->Label), QString::fromLatin1(high->Label)));
-    }
+    if (!FTakingFields) SayReversedRanges(f);
     // The carved picture and the estimates follow the tool and the regions
     // (the drawn pattern is theirs).
     if (f->Machining || (f->Output && f->Kind != FieldKind::Text)) {
@@ -149,6 +145,21 @@ void MainWindow::FieldChanged(const Field* f)
     if (f->ShapesPattern())
         FGallery->SetDesign(read ? FParams : grovanta::ReadParameters(CurrentEntries()),
                             FPages->currentWidget() == FGallery);
+}
+
+void MainWindow::SayReversedRanges(const Field* changed)
+{
+    // A range typed the wrong way round is drawn the other way: said (of
+    // the changed field, or of every range).
+    const Entries& e = FModel->Current();
+    for (const Field& low : kFields) {
+        if (low.AtMost == nullptr) continue;
+        const Field* high = FindField(low.AtMost);
+        if (changed != nullptr && changed != &low && changed != high) continue;
+        if ((e.*(low.Entry)).Value() > (e.*(high->Entry)).Value())
+            Say(QString("%1 is above %2: the pattern takes the smaller as the minimum.")
+                    .arg(QString::fromLatin1(low.Label), QString::fromLatin1(high->Label)));
+    }
 }
 
 void MainWindow::ShowReport(const std::vector<std::string>& lines) { FControls->ShowNotes(Lines(lines)); }

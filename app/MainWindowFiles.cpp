@@ -93,7 +93,11 @@ bool MainWindow::OpenDesign(const QString& path)
 void MainWindow::ApplyDesign(const Design& d)
 {
     // The fields as typed (the seed without its redraw), and one draw at the end.
-    FFields->Show(d.Settings);
+    {
+        const TakingFields taking(FTakingFields);
+        FFields->Show(d.Settings);
+    }
+    SayReversedRanges(nullptr);
     FControls->ShowApplying(d.Settings);
     FControls->ShowFormats(d.Formats);
     FLayout->Show(d.Settings.PanelLayout, d.Settings.Millimetres);

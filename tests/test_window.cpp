@@ -1474,6 +1474,44 @@ TEST(Window, AMinimumAboveItsMaximumOrAClampedValueIsSaid)
         << Named<QLabel>(f, "status")->text().toStdString();
 }
 
+// A range in order says nothing while the unit switch or an opened design
+// takes its fields one by one (both said that the minimum was above the
+// maximum); a range the wrong way round is still said once they are taken.
+TEST(Window, TheUnitSwitchAndAnOpenedDesignSayNoRangeIsReversed)
+{
+    // Everything the window said, from its Messages list.
+    auto said = [](MainWindow& m) {
+        QPushButton* button = Named<QPushButton>(m, "messages");
+        if (!button->isEnabled()) return QString();
+        button->click();
+        auto* dialog = m.findChild<QDialog*>("messages-dialog");
+        const QString text = dialog != nullptr ? dialog->findChild<QPlainTextEdit*>()->toPlainText() : QString();
+        delete dialog;
+        return text;
+    };
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    QTest::mouseClick(Check(f, "mm"), Qt::LeftButton);
+    ASSERT_TRUE(Check(f, "mm")->isChecked());
+    EXPECT_FALSE(said(f).contains("is above")) << said(f).toStdString();
+    const QString path = QString::fromStdString((dir.path / "metric.grovanta").string());
+    f.ChooseDesignToSave = [&](const QString&) { return path; };
+    f.SaveDesignToChooser();
+    Window v;
+    ASSERT_TRUE(v.form.OpenDesign(path));
+    v.form.WaitForDraw();
+    EXPECT_FALSE(said(v.form).contains("is above")) << said(v.form).toStdString();
+    // A design whose heights are the wrong way round is said once when opened.
+    Spin(f, "min-height")->setText("30");
+    Spin(f, "max-height")->setText("20");
+    f.SaveDesignToChooser();
+    Window u;
+    ASSERT_TRUE(u.form.OpenDesign(path));
+    u.form.WaitForDraw();
+    EXPECT_EQ(said(u.form).count("Minimum Height is above Maximum Height"), 1) << said(u.form).toStdString();
+}
+
 // Programs that would cut through the board are refused: said, nothing
 // saved; the estimates say why there are no tool paths.
 TEST(Window, ASaveThatWouldCutThroughTheBoardIsRefused)

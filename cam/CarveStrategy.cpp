@@ -55,20 +55,28 @@ FlatFloor FlatFloorOf(const Pattern& p, const MachiningSettings& m)
 }
 
 
+// A groove's outline's box (empty: x1 < x0).
+struct GrooveBox {
+    double X0 = 1e300, X1 = -1e300, Y0 = 1e300, Y1 = -1e300;
+};
+GrooveBox BoxOf(const PatternLayer& l, const GrooveSpan& g)
+{
+    GrooveBox b;
+    for (size_t i = g.Begin; i < g.End; ++i) {
+        const double x = double(l.Points[i].x), y = double(l.Points[i].y);
+        b.X0 = std::min(b.X0, x), b.X1 = std::max(b.X1, x), b.Y0 = std::min(b.Y0, y), b.Y1 = std::max(b.Y1, y);
+    }
+    return b;
+}
+
 // The deepest a carving of the layer can go, from each groove's height
 // alone: at least its program's deepest cut.
 double CarvingDepthBound(const Pattern& p, int layer, const ToolProfile& tool)
 {
     const PatternLayer& l = p.Layers[layer];
     double deepest = 0;
-    for (const GrooveSpan& g : l.Grooves) {
-        double y0 = 1e300, y1 = -1e300;
-        for (size_t i = g.Begin; i < g.End; ++i) {
-            const double y = double(l.Points[i].y);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-        if (y1 >= y0) deepest = std::max(deepest, tool.DepthFor((y1 - y0) / 2));
-    }
+    for (const GrooveSpan& g : l.Grooves)
+        if (const GrooveBox b = BoxOf(l, g); b.Y1 >= b.Y0) deepest = std::max(deepest, tool.DepthFor((b.Y1 - b.Y0) / 2));
     return deepest;
 }
 
@@ -95,16 +103,12 @@ double QuickLength(const Pattern& p, const MachiningSettings& m)
     for (int layer = 0; layer < p.LayerCount; ++layer) {
         const PatternLayer& l = p.Layers[layer];
         for (const GrooveSpan& g : l.Grooves) {
-            double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-            for (size_t i = g.Begin; i < g.End; ++i) {
-                const double x = double(l.Points[i].x), y = double(l.Points[i].y);
-                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
-            if (x1 < x0) continue;
+            const GrooveBox b = BoxOf(l, g);
+            if (b.X1 < b.X0) continue;
             // The deepest the groove can ask for: its whole height as one cut.
-            const double deepest = tool.DepthFor((y1 - y0) / 2);
+            const double deepest = tool.DepthFor((b.Y1 - b.Y0) / 2);
             const double passes = PassCount(deepest, m.StepDown);
-            length += (x1 - x0) * passes;
+            length += (b.X1 - b.X0) * passes;
         }
     }
     return length;
@@ -163,11 +167,10 @@ void CutWarnings(std::vector<std::string>& w, const Pattern& p, const MachiningS
     for (int layer = 0; layer < p.LayerCount; ++layer) {
         const PatternLayer& l = p.Layers[layer];
         for (const GrooveSpan& g : l.Grooves) {
-            double y0 = 1e300, y1 = -1e300;
-            for (size_t i = g.Begin; i < g.End; ++i) y0 = std::min(y0, double(l.Points[i].y)), y1 = std::max(y1, double(l.Points[i].y));
-            if (y1 <= y0) continue; // (a groove of no height is none)
+            const GrooveBox b = BoxOf(l, g);
+            if (b.Y1 <= b.Y0) continue; // (a groove of no height is none)
             ++grooves;
-            if (tool.DepthFor((y1 - y0) / 2) <= 0) ++uncut;
+            if (tool.DepthFor((b.Y1 - b.Y0) / 2) <= 0) ++uncut;
         }
     }
     if (uncut > 0) {

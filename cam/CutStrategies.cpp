@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/Rows.h"
+
 namespace grovanta {
 
 namespace {
@@ -41,11 +43,7 @@ constexpr CutStrategyRow kStrategies[] = {
      .Caption = pocket::Caption},
 };
 static_assert(std::size(kStrategies) == kCutStrategyCount, "a row for every strategy");
-static_assert([] {
-    for (size_t k = 0; k < std::size(kStrategies); ++k)
-        if (size_t(kStrategies[k].Id) != k) return false;
-    return true;
-}(), "the rows in the order of the strategies");
+static_assert(InEnumOrder(kStrategies), "the rows in the order of the strategies");
 
 } // namespace
 

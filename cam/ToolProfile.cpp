@@ -4,18 +4,14 @@
 #include <cmath>
 #include <iterator>
 
-#include "base/NumberFormat.h"
+#include "base/Rows.h"
+#include "cam/Words.h"
 
 namespace grovanta {
 
 namespace {
 
-std::string Number(double v, int decimals)
-{
-    std::string t;
-    AppendDecimal(t, v, decimals);
-    return t;
-}
+using words::Number;
 
 Status AnyTool(const ToolSize&) { return {}; }
 
@@ -43,10 +39,7 @@ std::string EndMillName(const ToolSize& t, const UnitFacts& u, int decimals)
 
 std::string VbitShortName(const ToolSize& t, const UnitFacts& u, int decimals)
 {
-    std::string angle = Number(t.VbitAngle, 4);
-    while (angle.back() == '0') angle.pop_back();
-    if (angle.back() == '.') angle.pop_back();
-    return angle + " degree V-bit, " + Number(t.Diameter, decimals) + " " + u.Symbol;
+    return words::Short(t.VbitAngle) + " degree V-bit, " + Number(t.Diameter, decimals) + " " + u.Symbol;
 }
 
 constexpr ToolShapeRow kShapes[] = {
@@ -85,11 +78,7 @@ constexpr ToolShapeRow kShapes[] = {
      .Name = EndMillName},
 };
 static_assert(std::size(kShapes) == kToolShapeCount, "a row for every tool shape");
-static_assert([] {
-    for (size_t k = 0; k < std::size(kShapes); ++k)
-        if (size_t(kShapes[k].Id) != k) return false;
-    return true;
-}(), "the rows in the order of the shapes");
+static_assert(InEnumOrder(kShapes), "the rows in the order of the shapes");
 
 } // namespace
 

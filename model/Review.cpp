@@ -13,8 +13,7 @@ SettingsReview ReviewSettings(const Entries& e, ToolPathUse use)
     SettingsReview r;
     const MachiningSettings m = MachiningOf(e);
     const Unit unit = UnitOf(e.Millimetres);
-    r.Use = use;
-    r.Refusal = ToolPathRefusal(m, unit, r.Use);
+    r.Refusal = ToolPathRefusal(m, unit, use);
     r.UnitSlips = UnitSlips(unit, e.PanelWidth.Value(), e.PanelHeight.Value(), m);
     return r;
 }

@@ -16,7 +16,6 @@ namespace grovanta {
 
 // Of the settings, before anything is drawn.
 struct SettingsReview {
-    ToolPathUse Use = ToolPathUse::None; // the most the formats ask of the tool paths
     Status Refusal;                      // "no tool paths with these settings: ..."
     // Sizes that look typed in the other unit: "400 x 700 in is 10.2 x 17.8 m".
     std::vector<std::string> UnitSlips;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,46 @@ std::vector<std::string> Temporaries(const fs::path& dir)
 }
 
 std::map<std::string, std::string> Files(const fs::path& dir) { return testutil::FolderFiles(dir); }
+
+// Starts the program with `args` and comes back once the folder `dir` has
+// seen `wanted` events of `mask` on names that `match` takes (caught by the
+// folder's own events, never by the clock; the limit only gives up on a
+// program that never comes to them): Pid 0 when it could not be started.
+struct Caught {
+    pid_t Pid = 0;
+    bool Reached = false;
+};
+Caught SpawnUntil(std::vector<std::string> args, const fs::path& dir, uint32_t mask, int wanted,
+                  const std::function<bool(const char* name)>& match)
+{
+    Caught c;
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), mask) < 0) return c;
+    if (posix_spawn(&c.Pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        ::close(watch);
+        c.Pid = 0;
+        return c;
+    }
+    int seen = 0;
+    alignas(inotify_event) char events[4096];
+    pollfd ready{watch, POLLIN, 0};
+    while (seen < wanted && ::poll(&ready, 1, 600000) == 1) {
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; n > 0 && at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && match(e->name)) ++seen;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    c.Reached = seen >= wanted;
+    return c;
+}
+
+bool IsTemporary(const char* name) { return std::strstr(name, ".tmp-") != nullptr; }
 
 } // namespace
 
@@ -180,30 +221,11 @@ TEST(SaveRobustness, SignalsDuringASaveLeaveNoTemporaryFile)
         std::vector<std::string> args = {GROVANTA_CLI_PATH, "--out", dir.path.string(), "--formats", "eps,bmp,svg,dxf"};
         std::istringstream words(kLarge);
         for (std::string w; words >> w;) args.push_back(w);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // Caught by the folder's own events: the first temporary file made
-        // in it (the set's lock comes before).
-        const int watch = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_CREATE), 0);
-        pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        bool temporary = false;
-        alignas(inotify_event) char events[4096];
-        pollfd ready{watch, POLLIN, 0};
-        // (The limit only gives up on a save that never writes.)
-        while (!temporary && ::poll(&ready, 1, 600000) == 1) {
-            const ssize_t n = ::read(watch, events, sizeof events);
-            for (ssize_t at = 0; n > 0 && at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-                temporary = temporary || (e->len > 0 && std::strstr(e->name, ".tmp-") != nullptr);
-                at += ssize_t(sizeof(inotify_event) + e->len);
-            }
-        }
-        ::close(watch);
-        ASSERT_TRUE(temporary) << "no temporary file appeared";
+        // Caught once the first temporary file is made (the set's lock comes before).
+        const Caught run = SpawnUntil(args, dir.path, IN_CREATE, 1, IsTemporary);
+        ASSERT_NE(run.Pid, 0);
+        const pid_t pid = run.Pid;
+        ASSERT_TRUE(run.Reached) << "no temporary file appeared";
         ::kill(pid, sig);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -230,28 +252,11 @@ TEST(SaveRobustness, SignalsDuringABatchLeaveNoLockFile)
         TempDir dir("grovanta_batch_signal");
         std::vector<std::string> args = {GROVANTA_CLI_PATH, "--out", dir.path.string(), "--seeds", "100-400", "-j", "64",
                                          "--formats", "svg,gcode,stl", "--groove-sets", "6"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int watch = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_CREATE), 0);
-        pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        int locks = 0;
-        alignas(inotify_event) char events[4096];
-        pollfd ready{watch, POLLIN, 0};
-        // (The limit only gives up on a batch that never saves.)
-        while (locks < 8 && ::poll(&ready, 1, 600000) == 1) {
-            const ssize_t n = ::read(watch, events, sizeof events);
-            for (ssize_t at = 0; n > 0 && at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-                if (e->len > 0 && std::strstr(e->name, ".lock") != nullptr) ++locks;
-                at += ssize_t(sizeof(inotify_event) + e->len);
-            }
-        }
-        ::close(watch);
-        ASSERT_GE(locks, 8) << "the batch made no locks";
+        const Caught run =
+            SpawnUntil(args, dir.path, IN_CREATE, 8, [](const char* name) { return std::strstr(name, ".lock") != nullptr; });
+        ASSERT_NE(run.Pid, 0);
+        const pid_t pid = run.Pid;
+        ASSERT_TRUE(run.Reached) << "the batch made no locks";
         ::kill(pid, sig);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -288,27 +293,10 @@ TEST(SaveRobustness, AFailedOrInterruptedSaveLeavesTheEarlierSetWhole)
     std::vector<std::string> args = {GROVANTA_CLI_PATH, "--out", dir.path.string(), "--basename", "M", "--seed", "999",
                                      "--formats", "gcode,stl", "--mm", "--panel-width", "1500", "--panel-height", "1500",
                                      "--groove-sets", "60"};
-    std::vector<char*> argv;
-    for (std::string& x : args) argv.push_back(x.data());
-    argv.push_back(nullptr);
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_CLOSE_WRITE), 0);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    bool whole = false;
-    alignas(inotify_event) char events[4096];
-    pollfd ready{watch, POLLIN, 0};
-    while (!whole && ::poll(&ready, 1, 600000) == 1) {
-        const ssize_t n = ::read(watch, events, sizeof events);
-        for (ssize_t at = 0; n > 0 && at < n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-            whole = whole || (e->len > 0 && std::strstr(e->name, ".tmp-") != nullptr);
-            at += ssize_t(sizeof(inotify_event) + e->len);
-        }
-    }
-    ::close(watch);
-    ASSERT_TRUE(whole);
+    const Caught run = SpawnUntil(args, dir.path, IN_CLOSE_WRITE, 1, IsTemporary);
+    ASSERT_NE(run.Pid, 0);
+    const pid_t pid = run.Pid;
+    ASSERT_TRUE(run.Reached);
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -333,28 +321,12 @@ TEST(SaveRobustness, AKilledLayoutSaveLeavesNothingTheNextSaveKeeps)
     ASSERT_EQ(Shell(Cli() + " --mm --groove-sets 4 --layout old.csv --formats svg --basename S", dir.path).code, 0);
     std::vector<std::string> args = {GROVANTA_CLI_PATH, "--out", dir.path.string(), "--mm", "--groove-sets", "4",
                                      "--layout", (dir.path / "new.csv").string(), "--formats", "svg,gcode", "--basename", "S"};
-    std::vector<char*> argv;
-    for (std::string& x : args) argv.push_back(x.data());
-    argv.push_back(nullptr);
     // Killed once the first new panel's programs have their names.
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_MOVED_TO), 0);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    bool named = false;
-    alignas(inotify_event) char events[4096];
-    pollfd ready{watch, POLLIN, 0};
-    while (!named && ::poll(&ready, 1, 600000) == 1) {
-        const ssize_t n = ::read(watch, events, sizeof events);
-        for (ssize_t at = 0; n > 0 && at < n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-            named = named || (e->len > 0 && std::string(e->name) == "S_P0_L1.nc");
-            at += ssize_t(sizeof(inotify_event) + e->len);
-        }
-    }
-    ::close(watch);
-    ASSERT_TRUE(named);
+    const Caught run =
+        SpawnUntil(args, dir.path, IN_MOVED_TO, 1, [](const char* name) { return std::string(name) == "S_P0_L1.nc"; });
+    ASSERT_NE(run.Pid, 0);
+    const pid_t pid = run.Pid;
+    ASSERT_TRUE(run.Reached);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);

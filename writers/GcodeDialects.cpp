@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/Rows.h"
+
 namespace grovanta {
 
 namespace {
@@ -20,11 +22,7 @@ constexpr GcodeDialectRow kDialects[] = {
     {GcodeDialect::Uccnc, "uccnc", "UCCNC", kModalReset, false, kDwellInSeconds},
 };
 static_assert(std::size(kDialects) == kGcodeDialectCount, "a row for every controller");
-static_assert([] {
-    for (size_t k = 0; k < std::size(kDialects); ++k)
-        if (size_t(kDialects[k].Id) != k) return false;
-    return true;
-}(), "the rows in the order of the controllers");
+static_assert(InEnumOrder(kDialects), "the rows in the order of the controllers");
 
 } // namespace
 

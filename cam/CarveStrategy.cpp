@@ -17,44 +17,6 @@ using words::Length;
 using words::Number;
 using words::Percent;
 
-// A carving has lost its texture where most of the carved panel lies within
-// a hair of the deepest cut: a flat floor, where a texture has troughs and
-// crests. Measured on the relief model of a square of the panel's middle
-// (the settings that flatten a carving act everywhere alike): the share of
-// its pixels within kFlatBand of the deepest cut.
-constexpr double kFlatBand = 0.05;
-constexpr double kFlatShare = 0.5;
-
-struct FlatFloor {
-    double Share = 0, Deepest = 0;
-};
-
-FlatFloor FlatFloorOf(const Pattern& p, const MachiningSettings& m)
-{
-    FlatFloor f;
-    // Half the previews' resolution, at most 300 pixels a side.
-    const double ppu = double(p.PreviewPixelsPerUnit) / 2;
-    const int side = int(std::min(300.0, std::floor(std::min(p.PanelWidth, p.PanelHeight) * ppu)));
-    if (side < 4) return f;
-    const double cx = double(p.BorderX) + p.PanelWidth / 2, cy = double(p.PageHeight()) - double(p.BorderY) - p.PanelHeight / 2;
-    PixelPart part;
-    part.X = int(std::floor(cx * ppu)) - side / 2;
-    part.Y = int(std::floor(cy * ppu)) - side / 2;
-    part.Width = part.Height = side;
-    HeightMap map;
-    CarvedPicture(map, p, m, GeometryOptions{}, ppu, nullptr, &part);
-    float deepest = 0;
-    for (float z : map.Z) deepest = std::min(deepest, z);
-    if (deepest >= 0) return f;
-    const float floor = float(deepest * (1 - kFlatBand));
-    size_t flat = 0;
-    for (float z : map.Z) flat += z <= floor;
-    f.Share = double(flat) / double(map.Z.size());
-    f.Deepest = -deepest;
-    return f;
-}
-
-
 // A groove's outline's box (empty: x1 < x0).
 struct GrooveBox {
     double X0 = 1e300, X1 = -1e300, Y0 = 1e300, Y1 = -1e300;

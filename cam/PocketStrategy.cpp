@@ -4,15 +4,26 @@
 
 #include "cam/CutStrategy.h"
 #include "cam/Pocketing.h"
+#include "cam/Relief.h"
+#include "cam/ToolProfile.h"
 #include "cam/Words.h"
 
 namespace grovanta::pocket {
 
+using words::Length;
 using words::Number;
 using words::Percent;
 
+constexpr double kMilledFlat = 0.9;
+
 Status Check(const MachiningSettings& m)
 {
+    // The regions are cleared flat and their walls cut straight: a rounded
+    // or pointed tool would leave neither, so it is not taken for one.
+    if (const ToolShapeRow& shape = ShapeOf(m.Shape); shape.Carves)
+        return Status::Failure(std::string("pocketing clears each layer flat to straight walls, which needs an end mill "
+                                           "(--tool-shape flat); a ") +
+                               shape.Noun + " carves the grooves (--strategy carve)");
     // The roughing rings keep the allowance off the walls and the one finishing
     // ring takes it: wider than the tool's radius, it leaves a strip between.
     if (m.FinishAllowance > m.ToolDiameter / 2)
@@ -62,21 +73,28 @@ void ToolComments(std::vector<std::string>& lines, const Pattern& p, const Machi
     lines.push_back(depth + " in steps of at most " + Number(m.StepDown, dec) + " " + unit + ", Z 0 at the panel top");
 }
 
-void SurfaceWarnings(std::vector<std::string>& w, const Pattern& p, const MachiningSettings&,
+void SurfaceWarnings(std::vector<std::string>& w, const Pattern& p, const MachiningSettings& m,
                      const PanelCoverage& covered)
 {
-    // Pocketing clears each layer's regions flat: what is left at the
-    // surface is what the grooves do not cover.
-    for (int layer = 0; layer < p.LayerCount; ++layer) {
-        const double left = 100 * (1 - covered.Layer[layer]);
-        if (left < 10)
-            w.push_back("layer " + std::to_string(layer + 1) + " leaves only " + Percent(std::max(0.0, left)) +
-                        " of the panel at its surface: it is milled flat, the texture is lost");
+    // Measured on what the programs cut: nothing where the tool fits no
+    // region of any layer; milled flat where all but a tenth of the relief
+    // is at the deepest cut (only possible where the grooves cover as
+    // much). A pocketed texture is its levels, so layers of different
+    // depths over the whole panel keep one: terraces.
+    bool cuts = false;
+    for (int layer = 0; layer < p.LayerCount && !cuts; ++layer)
+        cuts = ToolFitsIn(p, BuildLayerGeometry(p, layer, GeometryOptions{}), m);
+    if (!cuts) {
+        w.push_back("nothing is cut: every region of every layer is narrower than the " +
+                    Length(m.ToolDiameter, p.Facts()) + " end mill; a narrower tool or higher grooves cut them");
+        return;
     }
-    const double left = 100 * (1 - covered.All);
-    if (left < 10)
-        w.push_back("the layers together leave only " + Percent(std::max(0.0, left)) +
-                    " of the panel at its surface: it is milled flat, the texture is lost");
+    if (covered.All <= kMilledFlat) return;
+    if (const FlatFloor flat = FlatFloorOf(p, m); flat.Share > kMilledFlat)
+        w.push_back(Percent(100 * flat.Share) + " of the pocketed panel lies within " + Percent(100 * kFlatBand) +
+                    " of the deepest cut (" + Length(flat.Deepest, p.Facts()) +
+                    "): it is milled flat, the texture is lost; fewer groove sets, lower grooves or layers of "
+                    "different depths keep it");
 }
 
 double DeepestOfDesign(double, const MachiningSettings& m)

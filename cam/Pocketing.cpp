@@ -628,4 +628,12 @@ void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, 
     CountUncut(s, geometry, regionCut);
 }
 
+bool ToolFitsIn(const Pattern& p, const LayerGeometry& geometry, const MachiningSettings& m)
+{
+    const PocketSizes z(p, m);
+    for (const Region& r : geometry.Regions)
+        if (!Inset(polygons::PathsOf(r, z.Scale), z.Radius * z.Scale, z.Fine).empty()) return true;
+    return false;
+}
+
 } // namespace grovanta

@@ -14,4 +14,8 @@ class Planner;
 void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, const LayerGeometry& geometry,
                    const MachiningSettings& m);
 
+// Whether the tool fits into any of the layer's regions: where it fits
+// nowhere, its pocketing cuts nothing.
+bool ToolFitsIn(const Pattern& p, const LayerGeometry& geometry, const MachiningSettings& m);
+
 } // namespace grovanta

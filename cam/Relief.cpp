@@ -5,6 +5,8 @@
 
 #include "cam/Carving.h"
 #include "cam/CutStrategy.h"
+#include "cam/Polygons.h"
+#include "cam/Regions.h"
 #include "base/ExtMath.h"
 
 namespace grovanta {
@@ -295,6 +297,25 @@ void ReliefSweep::Add(const Move* moves, size_t count)
 
 namespace {
 
+// The regions as far as their pocketing can cut into the window: whether a
+// point is cleared depends only on the regions within the tool's diameter
+// of it, so each region is cut back to the window grown by a radius more.
+LayerGeometry Within(const Pattern& p, const LayerGeometry& regions, const CarvingWindow& w, double radius)
+{
+    const double scale = GeometryScale(p);
+    auto at = [scale](double v) { return polygons::Coord(std::llround(v * scale)); };
+    const polygons::Path box = {{at(w.X0 - radius), at(w.Y0 - radius)},
+                                {at(w.X1 + radius), at(w.Y0 - radius)},
+                                {at(w.X1 + radius), at(w.Y1 + radius)},
+                                {at(w.X0 - radius), at(w.Y1 + radius)}};
+    LayerGeometry out;
+    for (const Region& r : regions.Regions) {
+        std::vector<Region> kept = polygons::UnionRegions(polygons::PathsOf(r, scale), &box, scale);
+        for (Region& k : kept) out.Regions.push_back(std::move(k));
+    }
+    return out;
+}
+
 // The layers' cuts into the map; false when told to stop (the map then
 // part-cut).
 bool Carve(HeightMap& map, const Pattern& p, const MachiningSettings& m, const GeometryOptions& g, unsigned layers,
@@ -318,7 +339,8 @@ bool Carve(HeightMap& map, const Pattern& p, const MachiningSettings& m, const G
                 sweep.Add(path.data(), path.size());
             }
         } else {
-            const LayerGeometry regions = BuildLayerGeometry(p, layer, g);
+            LayerGeometry regions = BuildLayerGeometry(p, layer, g);
+            if (window != nullptr) regions = Within(p, regions, *window, m.ToolDiameter / 2);
             if (!PlanLayerToolpath(
                     p, layer, regions, m, [&](const Move* moves, size_t n) { return sweep.Add(moves, n), !stopped(); },
                     nullptr))
@@ -383,6 +405,31 @@ HeightMap TurnQuarter(const HeightMap& map)
         for (int c = 0; c < map.Width; ++c)
             t.Z[size_t(map.Width - 1 - c) * size_t(t.Width) + size_t(r)] = map.Z[size_t(r) * size_t(map.Width) + size_t(c)];
     return t;
+}
+
+FlatFloor FlatFloorOf(const Pattern& p, const MachiningSettings& m)
+{
+    FlatFloor f;
+    // Half the previews' resolution, at most 300 pixels a side.
+    const double ppu = double(p.PreviewPixelsPerUnit) / 2;
+    const int side = int(std::min(300.0, std::floor(std::min(p.PanelWidth, p.PanelHeight) * ppu)));
+    if (side < 4) return f;
+    const double cx = double(p.BorderX) + p.PanelWidth / 2, cy = double(p.PageHeight()) - double(p.BorderY) - p.PanelHeight / 2;
+    PixelPart part;
+    part.X = int(std::floor(cx * ppu)) - side / 2;
+    part.Y = int(std::floor(cy * ppu)) - side / 2;
+    part.Width = part.Height = side;
+    HeightMap map;
+    CarvedPicture(map, p, m, GeometryOptions{}, ppu, nullptr, &part);
+    float deepest = 0;
+    for (float z : map.Z) deepest = std::min(deepest, z);
+    if (deepest >= 0) return f;
+    const float floor = float(deepest * (1 - kFlatBand));
+    size_t flat = 0;
+    for (float z : map.Z) flat += z <= floor;
+    f.Share = double(flat) / double(map.Z.size());
+    f.Deepest = -deepest;
+    return f;
 }
 
 } // namespace grovanta

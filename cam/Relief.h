@@ -99,4 +99,16 @@ struct PixelPart {
 bool CarvedPicture(HeightMap& map, const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,
                    double pixelsPerUnit, const std::atomic<bool>* cancel = nullptr, const PixelPart* part = nullptr);
 
+// A cut has lost its texture where most of the panel lies within a hair of
+// the deepest cut: a flat floor, where a texture has troughs and crests.
+// Measured on the relief model of a square of the panel's middle (the
+// settings that flatten a cut act everywhere alike): the share of its
+// pixels within kFlatBand of the deepest cut (0 and 0 where nothing is cut).
+inline constexpr double kFlatBand = 0.05;
+inline constexpr double kFlatShare = 0.5;
+struct FlatFloor {
+    double Share = 0, Deepest = 0;
+};
+FlatFloor FlatFloorOf(const Pattern& p, const MachiningSettings& m);
+
 } // namespace grovanta

@@ -584,7 +584,8 @@ TEST(CarvingWarnings, EachFiresWhereItsEffectIsAndNowhereElse)
     // be said, and every other one must not.
     const char* const kinds[] = {"a flat floor",      "milled flat",          "of the ball's diameter",
                                  "wider than the",           "held at the maximum depth", "no room to run off",
-                                 "less than a quarter",      "the chip load",             "narrow as the tool's tip"};
+                                 "less than a quarter",      "the chip load",             "narrow as the tool's tip",
+                                 "nothing is cut"};
     struct Expect {
         const char* args;
         std::vector<const char*> says;
@@ -612,6 +613,16 @@ TEST(CarvingWarnings, EachFiresWhereItsEffectIsAndNowhereElse)
          {"a flat floor", "of the ball's diameter", "wider than the"}},
         // Pocketing clears what the grooves cover: the start design's cover all.
         {"--strategy pocket --tool-shape flat --tool-diameter 0.25 --feed 150", {"milled flat"}},
+        // Layers of different depths leave terraces: a texture, not flat
+        // (it was said to be milled flat for the cover alone).
+        {"--strategy pocket --tool-shape flat --tool-diameter 0.25 --feed 150 --depth-l1 0.188 --depth-l2 0.125 "
+         "--depth-l3 0.063",
+         {}},
+        // A tool wider than every groove cuts nothing: said so, not "milled flat".
+        {"--strategy pocket --tool-shape flat --tool-diameter 2 --feed 250", {"nothing is cut"}},
+        {"--mm --strategy pocket --tool-shape flat --tool-diameter 6 --feed 4000 --spindle 18000 --depth 3 "
+         "--depth-l2 2 --depth-l3 1",
+         {}},
     };
     for (const Expect& e : cases) {
         const CliParse parse = testutil::ParseWords(e.args);

@@ -385,6 +385,11 @@ TEST(SafeCarving, SettingsThatCannotCutAreRefusedUpFront)
         {"--formats stl --tool-shape flat", 2, "grovanta-cli: no tool paths with these settings: carving follows"},
         {"--formats gcode --tool-shape flat", 2, "grovanta-cli: no tool paths with these settings: carving follows"},
         {"--formats relief --tool-shape vbit --tool-diameter 1 --vbit-tip 2", 2, "it has no cone"},
+        // Pocketing never swaps the chosen tool for an end mill unsaid.
+        {"--formats gcode --strategy pocket --tool-shape ball --tool-diameter 0.25", 2,
+         "pocketing clears each layer flat to straight walls, which needs an end mill (--tool-shape flat); a ball "},
+        {"--formats stl --strategy pocket --tool-shape vbit", 2, "needs an end mill (--tool-shape flat); a V-bit "},
+        {"--formats relief --strategy pocket", 2, "needs an end mill (--tool-shape flat)"},
         // The finishing ring takes at most the tool's radius.
         {"--formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.25 --feed 150 --finish-allowance 0.2",
          2, "the finish allowance (0.2) is more than the tool's radius (0.125)"},

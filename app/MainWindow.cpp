@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,28 +60,41 @@ const TopButton kTopRow[] = {
     {"draw", "Draw", "Draw the pattern of the fields now (F5)."},
     {"show-material", "Show Material", "Outline the panel's material on the layer pictures."},
     {"open-design", "Open Design ...", "Open a design file (.grovanta) or the report (.txt) of an earlier save (Ctrl+O)."},
-    {"save-design", "Save Design ...",
-     "Keep every field, the unit system, the seed and the output choices in a design file (Ctrl+S)."},
+    {"save-design", "Save Design",
+     "Keep every field, the unit system, the seed and the output choices in the open design file, or in one you "
+     "name when none is open (Ctrl+S; Save Design As: Ctrl+Shift+S)."},
 };
 
-// The window's commands: their buttons, keys (and menus) run them alike.
+// The window's commands: their buttons, keys and menu items run them alike.
 struct WindowCommand {
     const char* Name; // the action is "action-NAME"
     const char* Text;
     const char* Keys; // portable key sequences, separated by ';'
     void (MainWindow::*Run)();
+    const char* Menu = nullptr; // its menu's caption (null: none), in the order of the rows
+    bool Separated = false;     // a separator above it in its menu
 };
 const WindowCommand kCommands[] = {
-    {"draw", "&Draw", "F5", &MainWindow::Redraw},
-    {"show-material", "Show &Material", "", &MainWindow::ShowMaterialFrame},
-    {"open-design", "&Open Design ...", "Ctrl+O", &MainWindow::OpenDesignFromChooser},
-    {"save-design", "&Save Design ...", "Ctrl+S", &MainWindow::SaveDesignToChooser},
-    {"select-save-path", "Select Save &Path ...", "", &MainWindow::SelectSavePath},
-    {"save-all", "Save &All Files", "Ctrl+Shift+S", &MainWindow::SaveAll},
+    {"new", "&New", "Ctrl+N", &MainWindow::NewDesign, "&File"},
+    {"open-design", "&Open Design ...", "Ctrl+O", &MainWindow::OpenDesignFromChooser, "&File"},
+    {"save-design", "&Save Design", "Ctrl+S", &MainWindow::SaveDesignInPlace, "&File", true},
+    {"save-design-as", "Save Design &As ...", "Ctrl+Shift+S", &MainWindow::SaveDesignToChooser, "&File"},
+    {"select-save-path", "Select Save &Path ...", "", &MainWindow::SelectSavePath, "&File", true},
+    {"save-all", "Save All &Files", "Ctrl+E", &MainWindow::SaveAll, "&File"},
+    {"quit", "&Quit", "Ctrl+Q", &MainWindow::Quit, "&File", true},
+    {"undo", "&Undo", "Ctrl+Z", &MainWindow::Undo, "&Edit"},
+    {"redo", "&Redo", "Ctrl+Shift+Z; Ctrl+Y", &MainWindow::Redo, "&Edit"},
+    {"draw", "&Draw", "F5", &MainWindow::Redraw, "&View"},
+    {"show-material", "Show &Material", "", &MainWindow::ShowMaterialFrame, "&View"},
+    {"next-page", "Next Page", "Ctrl+Tab; Ctrl+PgDown", &MainWindow::NextPage, "&View", true},
+    {"previous-page", "Previous Page", "Ctrl+Shift+Backtab; Ctrl+Shift+Tab; Ctrl+PgUp", &MainWindow::PreviousPage,
+     "&View"},
     {"cancel", "Cancel", "Esc", &MainWindow::CancelDraw},
-    {"next-page", "Next Page", "Ctrl+Tab; Ctrl+PgDown", &MainWindow::NextPage},
-    {"previous-page", "Previous Page", "Ctrl+Shift+Backtab; Ctrl+Shift+Tab; Ctrl+PgUp", &MainWindow::PreviousPage},
+    {"about", "&About Grovanta", "", &MainWindow::ShowAbout, "&Help"},
 };
+
+// How many design files Open Recent lists.
+constexpr int kRecentDesigns = 8;
 
 // The pause after a change of a field before the design is drawn again:
 // long enough for typing a number, short enough to feel live.
@@ -142,6 +157,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
     BuildTopRow();
     BuildPages();
     BuildStatusLine();
+    BuildMenus();
     WireActions();
 
 #ifdef Q_OS_WIN
@@ -167,7 +183,15 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
         for (const Field* f : MetricStartupFields()) FFields->Number(f->Key)->setValue(f->StartMM);
     }
     DesignKept(QString()); // the start: no design open, nothing changed
-    connect(FControls, &ControlsPage::FormatsChanged, this, [this] { ShowTitle(); });
+    FHistory.Reset(CurrentDesign());
+    ShowHistory();
+    connect(FControls, &ControlsPage::FormatsChanged, this, [this] {
+        ShowTitle();
+        Remember(FControls);
+    });
+    // An edit ends where the focus moves on: the next one is a step of its own.
+    connect(qApp, &QApplication::focusChanged, this, [this] { FHistory.EndEdit(); });
+    RestoreWindowSettings();
 }
 
 MainWindow::~MainWindow()
@@ -410,6 +434,105 @@ void MainWindow::BuildActions()
     }
 }
 
+void MainWindow::BuildMenus()
+{
+    // The commands under their menus, in the order of the rows; the pages
+    // in the View menu, Open Recent in the File menu.
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName("menu-bar");
+    static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
+    std::map<std::string, QMenu*> menus;
+    for (size_t k = 0; k < std::size(kCommands); ++k) {
+        const WindowCommand& c = kCommands[k];
+        if (c.Menu == nullptr) continue;
+        QMenu*& menu = menus[c.Menu];
+        if (menu == nullptr) menu = bar->addMenu(QString::fromLatin1(c.Menu));
+        if (c.Separated) menu->addSeparator();
+        menu->addAction(FActions[k]);
+        if (std::string_view(c.Name) == "open-design") {
+            FRecentMenu = menu->addMenu("Open &Recent");
+            FRecentMenu->setObjectName("menu-recent");
+            connect(FRecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+            FillRecentMenu();
+        }
+    }
+    QMenu* view = menus.at("&View");
+    view->addSeparator();
+    for (int i = 0; i < FPages->count(); ++i) {
+        auto* a = view->addAction(FPages->tabText(i));
+        a->setObjectName("action-page-" + FPages->widget(i)->objectName());
+        if (i < 9) a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+        connect(a, &QAction::triggered, this, [this, i] { FPages->setCurrentIndex(i); });
+        addAction(a);
+    }
+}
+
+void MainWindow::FillRecentMenu()
+{
+    FRecentMenu->clear();
+    const QStringList recent = RecentDesigns();
+    for (const QString& path : recent) {
+        QAction* a = FRecentMenu->addAction(QFileInfo(path).fileName() + "   " +
+                                            QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        connect(a, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+    }
+    FRecentMenu->setEnabled(!recent.isEmpty());
+}
+
+QStringList MainWindow::RecentDesigns() const { return QSettings().value("recent/designs").toStringList(); }
+
+void MainWindow::AddRecent(const QString& path)
+{
+    QStringList recent = RecentDesigns();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    recent.removeAll(full);
+    recent.prepend(full);
+    while (recent.size() > kRecentDesigns) recent.removeLast();
+    QSettings().setValue("recent/designs", recent);
+    if (FRecentMenu != nullptr) FillRecentMenu();
+}
+
+bool MainWindow::OpenRecent(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        QStringList recent = RecentDesigns();
+        recent.removeAll(path);
+        QSettings().setValue("recent/designs", recent);
+        FillRecentMenu();
+        ReportError("The design was not opened; nothing changed.\n" + QDir::toNativeSeparators(path) +
+                    " is gone; it is taken off the list of recent designs.");
+        return false;
+    }
+    if (!SettleUnsaved("opening " + QFileInfo(path).fileName())) return false;
+    return OpenDesign(path);
+}
+
+void MainWindow::ShowAbout()
+{
+    QMessageBox::about(this, "About Grovanta",
+                       QString("<b>%1</b><p>Grovanta %2</p><p>Designs decorative groove patterns for the CNC "
+                               "machining of flat panels, and the files and programs that cut them.</p>")
+                           .arg(kCaption, QApplication::applicationVersion()));
+}
+
+void MainWindow::KeepWindowSettings()
+{
+    QSettings s;
+    s.setValue("window/geometry", saveGeometry());
+    s.setValue("window/page", FPages->currentWidget()->objectName());
+    s.setValue("window/live", FLive->isChecked());
+}
+
+void MainWindow::RestoreWindowSettings()
+{
+    const QSettings s;
+    if (const QByteArray g = s.value("window/geometry").toByteArray(); !g.isEmpty()) restoreGeometry(g);
+    const QString page = s.value("window/page").toString();
+    for (int i = 0; i < FPages->count(); ++i)
+        if (FPages->widget(i)->objectName() == page) FPages->setCurrentIndex(i);
+    FLive->setChecked(s.value("window/live", true).toBool());
+}
+
 QAction* MainWindow::Action(std::string_view name) const
 {
     for (size_t k = 0; k < std::size(kCommands); ++k)
@@ -502,6 +625,22 @@ char MainWindow::Separator() const { return FFields->Separator(); }
 
 Entries MainWindow::CurrentEntries() const { return FModel->Current(); }
 
+bool MainWindow::SettleUnsaved(const QString& doing)
+{
+    // Changes not kept in a design file are never lost unasked: kept first
+    // when asked for (nothing goes on if that is cancelled).
+    if (!DesignChanged()) return true;
+    const QString name = FDesignName.isEmpty() ? QString("this design") : "\"" + FDesignName + "\"";
+    switch (AskUnsaved("The changes of " + name + " are not kept in a design file. Save them before " + doing + "?")) {
+    case Unsaved::Cancel: return false;
+    case Unsaved::Save:
+        SaveDesignInPlace();
+        return !DesignChanged(); // (the chooser cancelled, or the design not written)
+    case Unsaved::Discard: return true;
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* e)
 {
     // A running save is never cut off: the user may stay, or quit once it
@@ -511,22 +650,11 @@ void MainWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    // Changes not kept in a design file are never lost by closing: asked
-    // first, and kept when asked for (the window stays if that is cancelled).
-    if (DesignChanged()) {
-        const QString name = FDesignName.isEmpty() ? QString("this design") : "\"" + FDesignName + "\"";
-        switch (AskUnsaved("The changes of " + name + " are not kept in a design file. Save them first?")) {
-        case Unsaved::Cancel: e->ignore(); return;
-        case Unsaved::Save:
-            SaveDesignToChooser();
-            if (DesignChanged()) { // (the chooser cancelled, or the design not written)
-                e->ignore();
-                return;
-            }
-            break;
-        case Unsaved::Discard: break;
-        }
+    if (!SettleUnsaved("closing")) {
+        e->ignore();
+        return;
     }
+    KeepWindowSettings();
     if (!FSaveWaiting) CancelDraw();
     WaitForDraw(); // (the draw a save waits for, then the save)
     QWidget::closeEvent(e);

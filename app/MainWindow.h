@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/Design.h"
+#include "app/DesignHistory.h"
 #include "app/DrawRunner.h"
 #include "model/Entries.h"
 #include "writers/FileSet.h"
@@ -19,6 +20,7 @@ class QAction;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -58,8 +60,24 @@ public:
     void ShowMaterialFrame();
     void SelectSavePath();
     void SaveAll();
+    void NewDesign(); // the start design, once unsaved changes are settled
     void OpenDesignFromChooser();
-    void SaveDesignToChooser();
+    // Save: into the design file that is open (what Ctrl+S does), or as
+    // Save As when none is.
+    void SaveDesignInPlace();
+    void SaveDesignToChooser(); // Save As: a file the user names
+    void Undo();
+    void Redo();
+    void Quit() { close(); }
+    void ShowAbout();
+    // The design files opened or saved lately, newest first (kept between runs).
+    QStringList RecentDesigns() const;
+    // Opens one of them; a file that is gone is said and leaves the list.
+    bool OpenRecent(const QString& path);
+    // The open design file (empty: none, or a report was opened).
+    const QString& DesignPath() const { return FDesignPath; }
+    bool CanUndo() const { return FHistory.CanUndo(); }
+    bool CanRedo() const { return FHistory.CanRedo(); }
     // Opens a design file or an earlier report; false (and a message, and
     // nothing changed) when it cannot be read.
     bool OpenDesign(const QString& path);
@@ -75,6 +93,8 @@ public:
     // before the first draw).
     const DesignParameters& Parameters() const { return FParams; }
     const Drawing* ShownDrawing() const;
+    // The parameters the shown drawing was drawn with (the start's before the first draw).
+    DesignParameters DrawnParameters() const { return FShown ? FShown->Params : DesignParameters{}; }
     const QString& SavePath() const { return FSavePath; }
     int DrawCount() const { return FDrawCount; }
 
@@ -126,6 +146,19 @@ protected:
 
 private:
     void BuildActions();
+    void BuildMenus();
+    void FillRecentMenu();
+    void AddRecent(const QString& path);
+    // Changes not kept in a design file, before `doing` replaces or drops
+    // them: asked whether to save them first (true: go on).
+    bool SettleUnsaved(const QString& doing);
+    bool WriteDesign(const QString& path);
+    // A change of the design by `source` as a step to undo.
+    void Remember(const void* source);
+    void ShowHistory(); // Undo's and Redo's state
+    void Restore(const Design& d);
+    void KeepWindowSettings();
+    void RestoreWindowSettings();
     void BuildTopRow();
     void BuildPages();
     // A page: its widget, and what brings it up to date when it comes on
@@ -163,7 +196,7 @@ private:
     void BuildStatusLine();
     // The open design's file name (empty: none) and its state as opened or
     // saved, for the title's unsaved mark.
-    void DesignKept(const QString& name);
+    void DesignKept(const QString& name, const QString& designFile = QString());
     void ShowTitle();
     // Live drawing: a change of the pattern is drawn after a pause; until
     // the pages show the fields' design, a marker says so.
@@ -219,6 +252,10 @@ private:
     std::shared_ptr<DrawResult> FShown; // the last finished draw
     QString FSavePath;
     QString FDesignName;
+    QString FDesignPath;
+    DesignHistory FHistory;
+    bool FRestoring = false; // while undo or redo shows a design
+    QMenu* FRecentMenu = nullptr;
     std::string FKeptDesign;
     QString FLastPreviewError;
     QString FAfterDraw; // said in the status line once the draw under way ends

@@ -53,6 +53,7 @@ void MainWindow::LayoutChanged()
     MachiningChanged();
     DrawSoon();
     ShowTitle();
+    Remember(FLayout);
 }
 
 void MainWindow::ReadParameters()
@@ -145,6 +146,7 @@ void MainWindow::FieldChanged(const Field* f)
     if (f->ShapesPattern())
         FGallery->SetDesign(read ? FParams : grovanta::ReadParameters(CurrentEntries()),
                             FPages->currentWidget() == FGallery);
+    Remember(f);
 }
 
 void MainWindow::SayReversedRanges(const Field* changed)

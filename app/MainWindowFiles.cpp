@@ -46,8 +46,20 @@ Design MainWindow::CurrentDesign() const
     return d;
 }
 
+void MainWindow::NewDesign()
+{
+    if (!SettleUnsaved("starting a new design")) return;
+    // The start design in the unit in use, its output choices the start's too.
+    ApplyDesign(StartDesign(CurrentEntries().Millimetres, Separator()));
+    DesignKept(QString());
+    FHistory.Reset(CurrentDesign());
+    ShowHistory();
+    Say("A new design.");
+}
+
 void MainWindow::OpenDesignFromChooser()
 {
+    if (!SettleUnsaved("opening another design")) return;
     const QString folder = QSettings().value("folders/design", QDir::homePath()).toString();
     const QString chosen = ChooseDesignToOpen(folder);
     if (chosen.isEmpty()) return;
@@ -84,7 +96,11 @@ bool MainWindow::OpenDesign(const QString& path)
     }
     FAfterDraw = "Opened " + QDir::toNativeSeparators(path);
     ApplyDesign(d);
-    DesignKept(QFileInfo(path).fileName());
+    // A report is no design file: Save then asks where to keep the design.
+    DesignKept(QFileInfo(path).fileName(), r.PatternOnly ? QString() : QFileInfo(path).absoluteFilePath());
+    FHistory.Reset(CurrentDesign());
+    ShowHistory();
+    AddRecent(path);
     for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
     if (!w.isEmpty()) ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
     return true;
@@ -105,30 +121,79 @@ void MainWindow::ApplyDesign(const Design& d)
     Redraw();
 }
 
+void MainWindow::SaveDesignInPlace()
+{
+    if (FDesignPath.isEmpty()) return SaveDesignToChooser();
+    WriteDesign(FDesignPath);
+}
+
 void MainWindow::SaveDesignToChooser()
+{
+    const QString folder = QSettings().value("folders/design", QDir::homePath()).toString();
+    const QString initial =
+        !FDesignPath.isEmpty() ? FDesignPath : folder + "/" + FFields->Text("basename")->text() + ".grovanta";
+    const QString chosen = ChooseDesignToSave(initial);
+    if (chosen.isEmpty()) return;
+    QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
+    WriteDesign(chosen);
+}
+
+bool MainWindow::WriteDesign(const QString& path)
 {
     // (A design file with a layout that is none would not open again.)
     if (!FLayout->Problem().isEmpty()) {
         ReportError("The design was not saved: the Layout page's panels are no layout: " + FLayout->Problem() + ".");
-        return;
+        return false;
     }
-    const QString folder = QSettings().value("folders/design", QDir::homePath()).toString();
-    const QString chosen = ChooseDesignToSave(folder + "/" + FFields->Text("basename")->text() + ".grovanta");
-    if (chosen.isEmpty()) return;
-    QSettings().setValue("folders/design", QFileInfo(chosen).absolutePath());
-    if (const Status saved = SaveDesign(CurrentDesign(), QFile::encodeName(chosen).toStdString()); !saved) {
+    if (const Status saved = SaveDesign(CurrentDesign(), QFile::encodeName(path).toStdString()); !saved) {
         ReportError(QString::fromLocal8Bit(saved.Error().c_str()));
-        return;
+        return false;
     }
-    Say("Saved the design to " + QDir::toNativeSeparators(chosen));
-    DesignKept(QFileInfo(chosen).fileName());
+    Say("Saved the design to " + QDir::toNativeSeparators(path));
+    DesignKept(QFileInfo(path).fileName(), QFileInfo(path).absoluteFilePath());
+    AddRecent(path);
+    return true;
 }
 
-void MainWindow::DesignKept(const QString& name)
+void MainWindow::DesignKept(const QString& name, const QString& designFile)
 {
     FDesignName = name;
+    FDesignPath = designFile;
     FKeptDesign = DesignFileText(CurrentDesign());
     ShowTitle();
+}
+
+void MainWindow::Remember(const void* source)
+{
+    if (FRestoring || FTakingFields) return;
+    FHistory.Record(CurrentDesign(), source);
+    ShowHistory();
+}
+
+void MainWindow::ShowHistory()
+{
+    Action("undo")->setEnabled(FHistory.CanUndo());
+    Action("redo")->setEnabled(FHistory.CanRedo());
+}
+
+void MainWindow::Restore(const Design& d)
+{
+    {
+        const TakingFields taking(FRestoring);
+        ApplyDesign(d);
+    }
+    ShowTitle();
+    ShowHistory();
+}
+
+void MainWindow::Undo()
+{
+    if (FHistory.CanUndo()) Restore(FHistory.Undo());
+}
+
+void MainWindow::Redo()
+{
+    if (FHistory.CanRedo()) Restore(FHistory.Redo());
 }
 
 bool MainWindow::DesignChanged() const { return DesignFileText(CurrentDesign()) != FKeptDesign; }

@@ -31,8 +31,9 @@ bool AnswerHelpOrVersion(int argc, char** argv)
                         "  --version   the program's version\n"
                         "\n"
                         "The window's keys: F5 draws, Ctrl+O opens a design or an earlier report,\n"
-                        "Ctrl+S saves the design, Ctrl+Shift+S saves all files. grovanta-cli does the\n"
-                        "same from the command line (grovanta-cli --help).\n");
+                        "Ctrl+S saves the design (Ctrl+Shift+S under another name), Ctrl+E saves all\n"
+                        "files, Ctrl+Z and Ctrl+Shift+Z undo and redo. grovanta-cli does the same from\n"
+                        "the command line (grovanta-cli --help).\n");
         } else if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("grovanta %s\n", GROVANTA_VERSION);
         } else {

@@ -1,6 +1,8 @@
 // GoogleTest entry for the window tests: one QApplication for all of them.
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -8,7 +10,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Grovanta");
-    QStandardPaths::setTestModeEnabled(true); // settings of the tests stay apart
+    QStandardPaths::setTestModeEnabled(true);
+    // Each test's settings of its own (tests run side by side, and a window
+    // keeps its page, size and Live when it closes): none of the user's, and
+    // none of another test's.
+    const QTemporaryDir settings;
+    if (!settings.isValid()) return 1;
+    for (const QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(f, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

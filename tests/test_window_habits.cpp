@@ -1,0 +1,277 @@
+// The window's desktop habits: its menus and keys, Save in place and Save
+// As, the questions before changes are dropped, undo and redo, and what it
+// keeps between runs.
+#include <QMenuBar>
+#include <QSettings>
+
+#include "tests/GuiTestUtil.h"
+
+using namespace grovanta;
+using namespace guitest;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString PathIn(const TempDir& dir, const char* name) { return QString::fromStdString((dir.path / name).string()); }
+
+// The menu whose caption (without its '&') is `caption`.
+QMenu* MenuOf(MainWindow& f, const QString& caption)
+{
+    for (QAction* a : Named<QMenuBar>(f, "menu-bar")->actions())
+        if (a->menu() != nullptr && a->text().remove('&') == caption) return a->menu();
+    return nullptr;
+}
+
+// What a design file says of one field, as a window opening it shows it.
+QString OpenedText(const QString& path, const char* key)
+{
+    Window v;
+    if (!v.form.OpenDesign(path)) return "(not opened)";
+    v.form.WaitForDraw();
+    return Spin(v.form, key)->text();
+}
+
+} // namespace
+
+TEST(WindowHabits, TheMenusHoldTheCommandsWithTheStandardKeys)
+{
+    Window w;
+    MainWindow& f = w.form;
+    struct Item {
+        const char* menu;
+        const char* action;
+        const char* key; // the first of its keys, portable text
+    } items[] = {
+        {"File", "new", "Ctrl+N"},           {"File", "open-design", "Ctrl+O"},
+        {"File", "save-design", "Ctrl+S"},   {"File", "save-design-as", "Ctrl+Shift+S"},
+        {"File", "save-all", "Ctrl+E"},      {"File", "select-save-path", ""},
+        {"File", "quit", "Ctrl+Q"},          {"Edit", "undo", "Ctrl+Z"},
+        {"Edit", "redo", "Ctrl+Shift+Z"},    {"View", "draw", "F5"},
+        {"View", "page-carved", "Ctrl+6"},   {"View", "page-machining", "Ctrl+8"},
+        {"Help", "about", ""},
+    };
+    for (const Item& i : items) {
+        QMenu* menu = MenuOf(f, i.menu);
+        ASSERT_NE(menu, nullptr) << i.menu;
+        QAction* a = f.findChild<QAction*>(QString("action-") + i.action);
+        ASSERT_NE(a, nullptr) << i.action;
+        EXPECT_TRUE(menu->actions().contains(a)) << i.action << " under " << i.menu;
+        EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), i.key) << i.action;
+    }
+    // Open Recent sits in the File menu, empty (and off) before anything was opened.
+    QMenu* recent = Named<QMenu>(f, "menu-recent");
+    EXPECT_TRUE(MenuOf(f, "File")->actions().contains(recent->menuAction()));
+    EXPECT_FALSE(recent->isEnabled());
+    // A page's item brings the page up.
+    f.findChild<QAction*>("action-page-machining")->trigger();
+    EXPECT_EQ(Named<QTabWidget>(f, "pages")->currentWidget()->objectName(), "machining");
+    // No two commands share a key.
+    std::set<QString> keys;
+    for (QAction* a : f.findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts())
+            EXPECT_TRUE(keys.insert(k.toString()).second) << k.toString().toStdString() << " twice";
+}
+
+TEST(WindowHabits, SaveKeepsTheOpenDesignInPlaceAndSaveAsAsks)
+{
+    TempDir dir;
+    const QString door = PathIn(dir, "door.grovanta");
+    int asked = 0;
+    QString initial;
+    {
+        // Nothing open: Save asks for a name, as Save As does.
+        Window w;
+        MainWindow& f = w.form;
+        f.ChooseDesignToSave = [&](const QString& i) { return ++asked, initial = i, door; };
+        Named<QPushButton>(f, "save-design")->click();
+        EXPECT_EQ(asked, 1);
+        ASSERT_TRUE(fs::exists(door.toStdString()));
+        EXPECT_EQ(f.DesignPath(), door);
+    }
+    Window w;
+    MainWindow& f = w.form;
+    f.ChooseDesignToSave = [&](const QString& i) { return ++asked, initial = i, QString(); };
+    ASSERT_TRUE(f.OpenDesign(door));
+    f.WaitForDraw();
+    Spin(f, "groove-sets")->setValue(11);
+    EXPECT_TRUE(f.windowTitle().endsWith(" - door.grovanta *")) << f.windowTitle().toStdString();
+    // Save writes the opened file without a question (it asked for a name
+    // in the home folder every time).
+    asked = 0;
+    f.Action("save-design")->trigger();
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(f.DesignChanged());
+    EXPECT_TRUE(f.windowTitle().endsWith(" - door.grovanta")) << f.windowTitle().toStdString();
+    EXPECT_EQ(OpenedText(door, "groove-sets"), "11");
+    // Save As asks, starting from the open file; cancelled, nothing changes.
+    Spin(f, "groove-sets")->setValue(13);
+    f.Action("save-design-as")->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(initial, door);
+    EXPECT_TRUE(f.DesignChanged());
+    const QString copy = PathIn(dir, "copy.grovanta");
+    f.ChooseDesignToSave = [&](const QString&) { return copy; };
+    f.Action("save-design-as")->trigger();
+    EXPECT_EQ(f.DesignPath(), copy);
+    // Both are the recent designs, the newest first.
+    EXPECT_EQ(f.RecentDesigns(), (QStringList{copy, door}));
+    EXPECT_EQ(OpenedText(copy, "groove-sets"), "13");
+    EXPECT_EQ(OpenedText(door, "groove-sets"), "11") << "Save As leaves the file it started from";
+
+    // A report holds no design file: its Save asks.
+    SaveInto(f, dir, "Set");
+    f.SaveAll();
+    f.WaitForDraw();
+    Window r;
+    ASSERT_TRUE(r.form.OpenDesign(PathIn(dir, "Set.txt")));
+    r.form.WaitForDraw();
+    EXPECT_TRUE(r.form.DesignPath().isEmpty());
+    asked = 0;
+    r.form.ChooseDesignToSave = [&](const QString&) { return ++asked, QString(); };
+    r.form.Action("save-design")->trigger();
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(WindowHabits, NewAndOpenAskBeforeChangesAreDropped)
+{
+    TempDir dir;
+    const QString kept = PathIn(dir, "kept.grovanta");
+    Window w;
+    MainWindow& f = w.form;
+    f.ChooseDesignToSave = [&](const QString&) { return kept; };
+    f.SaveDesignToChooser();
+    QStringList asked;
+    MainWindow::Unsaved answer = MainWindow::Unsaved::Cancel;
+    f.AskUnsaved = [&](const QString& m) { return asked << m, answer; };
+    int chooser = 0;
+    f.ChooseDesignToOpen = [&](const QString&) { return ++chooser, kept; };
+
+    const QString start = Spin(f, "groove-sets")->text();
+    Spin(f, "groove-sets")->setValue(12);
+    f.Action("new")->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("not kept in a design file")) << asked[0].toStdString();
+    EXPECT_EQ(Spin(f, "groove-sets")->text(), "12") << "cancelled: nothing changed";
+    f.Action("open-design")->trigger();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(chooser, 0) << "cancelled before the chooser";
+    EXPECT_EQ(Spin(f, "groove-sets")->text(), "12");
+    // Discarded: the start design, no file open, and nothing asked when unchanged.
+    answer = MainWindow::Unsaved::Discard;
+    f.Action("new")->trigger();
+    f.WaitForDraw();
+    EXPECT_EQ(Spin(f, "groove-sets")->text(), start);
+    EXPECT_TRUE(f.DesignPath().isEmpty());
+    EXPECT_FALSE(f.DesignChanged());
+    EXPECT_EQ(f.windowTitle(), kCaption);
+    asked.clear();
+    f.Action("open-design")->trigger();
+    f.WaitForDraw();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(chooser, 1);
+    EXPECT_EQ(f.DesignPath(), kept);
+    // Save first: the changes are in the file before another is opened.
+    Spin(f, "groove-sets")->setValue(9);
+    answer = MainWindow::Unsaved::Save;
+    EXPECT_TRUE(f.OpenRecent(kept));
+    f.WaitForDraw();
+    EXPECT_EQ(Spin(f, "groove-sets")->text(), "9");
+    // A recent design that is gone is said, and leaves the list.
+    fs::remove(kept.toStdString());
+    EXPECT_FALSE(f.OpenRecent(kept));
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains("is gone")) << w.errors[0].toStdString();
+    EXPECT_FALSE(f.RecentDesigns().contains(kept));
+}
+
+TEST(WindowHabits, UndoAndRedoRestoreTheFieldsAndTheDrawing)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.show();
+    f.Redraw();
+    f.WaitForDraw();
+    const DesignParameters start = f.Parameters();
+    EXPECT_FALSE(f.Action("undo")->isEnabled());
+    // Typing a number is one step, however many keys it takes.
+    NumberField* sets = Spin(f, "groove-sets");
+    const QString startSets = sets->text();
+    sets->setFocus();
+    sets->selectAll();
+    QTest::keyClicks(sets, "12");
+    ASSERT_EQ(sets->text(), "12");
+    Named<QLineEdit>(f, "basename")->setFocus(); // the edit ends
+    Spin(f, "seed")->setValue(321);
+    const bool symmetric = Check(f, "symmetric-left-right")->isChecked();
+    Check(f, "symmetric-left-right")->click();
+    const DesignParameters edited = grovanta::ReadParameters(f.CurrentEntries());
+    ASSERT_NE(edited, start);
+
+    f.Action("undo")->trigger();
+    EXPECT_EQ(Check(f, "symmetric-left-right")->isChecked(), symmetric);
+    f.Action("undo")->trigger();
+    EXPECT_EQ(Spin(f, "seed")->text(), "200");
+    EXPECT_EQ(sets->text(), "12");
+    f.Action("undo")->trigger();
+    EXPECT_EQ(sets->text(), startSets) << "the typed number was one step";
+    EXPECT_FALSE(f.Action("undo")->isEnabled());
+    EXPECT_FALSE(f.DesignChanged());
+    f.WaitForDraw();
+    EXPECT_EQ(ParameterReport(f.Parameters(), '.'), ParameterReport(start, '.'));
+    EXPECT_EQ(f.DrawnParameters(), f.Parameters()) << "the drawing follows";
+
+    for (int k = 0; k < 3; ++k) f.Action("redo")->trigger();
+    EXPECT_FALSE(f.Action("redo")->isEnabled());
+    f.WaitForDraw();
+    EXPECT_EQ(ParameterReport(f.Parameters(), '.'), ParameterReport(edited, '.'));
+    EXPECT_EQ(f.DrawnParameters(), f.Parameters());
+    EXPECT_EQ(sets->text(), "12");
+    EXPECT_EQ(Spin(f, "seed")->text(), "321");
+    // An edit after an undo leaves nothing to redo.
+    f.Action("undo")->trigger();
+    EXPECT_TRUE(f.Action("redo")->isEnabled());
+    Spin(f, "groove-sets")->setValue(10);
+    EXPECT_FALSE(f.Action("redo")->isEnabled());
+    // The unit switch is one step: undone, every length is back as it was.
+    const QString width = Spin(f, "panel-width")->text();
+    Check(f, "mm")->click();
+    ASSERT_NE(Spin(f, "panel-width")->text(), width);
+    f.Action("undo")->trigger();
+    EXPECT_FALSE(Check(f, "mm")->isChecked());
+    EXPECT_EQ(Spin(f, "panel-width")->text(), width);
+    EXPECT_EQ(Spin(f, "groove-sets")->text(), "10");
+    // The layout table: a panel added is a step; undone, the table and the
+    // panel fields are as before.
+    QTableWidget* table = f.findChild<LayoutPage*>("layout")->Table();
+    Named<QPushButton>(f, "layout-add")->click();
+    Named<QPushButton>(f, "layout-add")->click();
+    ASSERT_EQ(table->rowCount(), 2);
+    f.Action("undo")->trigger();
+    EXPECT_EQ(table->rowCount(), 1);
+    f.Action("undo")->trigger();
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(Spin(f, "panel-width")->isEnabled());
+    EXPECT_EQ(Spin(f, "panel-width")->text(), width);
+    f.Action("redo")->trigger();
+    EXPECT_EQ(table->rowCount(), 1);
+}
+
+TEST(WindowHabits, TheWindowKeepsItsSizePageAndLiveBetweenRuns)
+{
+    {
+        Window w;
+        MainWindow& f = w.form;
+        f.show();
+        f.resize(700, 560);
+        Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "layout"));
+        Check(f, "live")->setChecked(false);
+        ASSERT_TRUE(f.close());
+    }
+    QSettings().sync();
+    Window w;
+    MainWindow& f = w.form;
+    EXPECT_EQ(f.size(), QSize(700, 560));
+    EXPECT_EQ(Named<QTabWidget>(f, "pages")->currentWidget()->objectName(), "layout");
+    EXPECT_FALSE(Check(f, "live")->isChecked());
+}

@@ -17,6 +17,8 @@
 #include "app/LayerView.h"
 #include "cam/CutStrategy.h"
 #include "cam/LayoutPicture.h"
+#include "cam/MachiningWarnings.h"
+#include "model/Review.h"
 #include "base/NumberFormat.h"
 #include "cam/Relief.h"
 
@@ -51,6 +53,7 @@ CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
     auto* bar = new QHBoxLayout;
     FCaption = new QLabel(this);
     FCaption->setObjectName("carved-caption");
+    FCaption->setWordWrap(true); // (a refusal's words never widen the window)
     FMaterial = new QComboBox(this);
     FMaterial->setObjectName("carved-material");
     FMaterial->addItems({"Wood", "Grey"});
@@ -219,7 +222,7 @@ void CarvedPage::Ask3D()
     if (const Status usable = CheckMachining(design.Machining); !usable) {
         F3DJob->Cancel();
         F3D->SetRelief(HeightMap{}, 0, MaterialColour());
-        FCaption->setText(QString::fromStdString("Nothing to show: " + usable.Error() + "."));
+        FCaption->setText(QString::fromStdString("Nothing to show: " + InWindowWords(usable.Error()) + "."));
         return;
     }
     FJob->Cancel();
@@ -278,7 +281,7 @@ void CarvedPage::Ask()
         FJob->Cancel();
         FView->SetPicture(QImage(), page);
         FView->SetLabels({});
-        FView->SetMessage(QString::fromStdString("Nothing to show: " + usable.Error() + "."));
+        FView->SetMessage(QString::fromStdString("Nothing to show: " + InWindowWords(usable.Error()) + "."));
         FCaption->setText(QString());
         return;
     }
@@ -307,7 +310,11 @@ void CarvedPage::Ask()
                                  QString::fromStdString(design.PanelLayout.Panels[k].Name)});
         }
         const QImage picture = ToImage(shaded);
-        return [this, design, picture, page, ppu, caption, names] {
+        // A cut through the stock is no panel: the picture says so.
+        QString said = caption;
+        if (const StockCheck stock = CheckStock(drawn, design.Machining); !stock.Refusal)
+            said += QString::fromStdString("; not cut: " + InWindowWords(stock.Refusal.Error()));
+        return [this, design, picture, page, ppu, caption = said, names] {
             FView->SetPicture(picture, page);
             FView->SetLabels(names);
             FShownPixels = ppu;

@@ -152,6 +152,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
     FDrawer = new DrawRunner(this);
     FSaver = new SaveRunner(this);
     FEstimator = new LatestJob(this);
+    FReviewer = new LatestJob(this);
     BuildActions();
     // Made in the order they are read, which is the order Tab visits them in.
     BuildTopRow();
@@ -183,6 +184,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
         for (const Field* f : MetricStartupFields()) FFields->Number(f->Key)->setValue(f->StartMM);
     }
     DesignKept(QString()); // the start: no design open, nothing changed
+    ReviewFields();
     FHistory.Reset(CurrentDesign());
     ShowHistory();
     connect(FControls, &ControlsPage::FormatsChanged, this, [this] {
@@ -267,6 +269,11 @@ void MainWindow::BuildStatusLine()
     FCancel->hide();
     FStatus = new ElidedLabel(Qt::ElideRight, this);
     FStatus->setObjectName("status");
+    // What holds now, beside the last event: shown while anything does.
+    FHeldButton = new QPushButton(this);
+    FHeldButton->setObjectName("warnings");
+    FHeldButton->hide();
+    connect(FHeldButton, &QPushButton::clicked, this, [this] { ShowMessages(); });
     FMessagesButton = new QPushButton("Messages", this);
     FMessagesButton->setObjectName("messages");
     FMessagesButton->setToolTip("Everything the status line said, newest last.");
@@ -275,18 +282,50 @@ void MainWindow::BuildStatusLine()
     row->addWidget(FProgress);
     row->addWidget(FCancel);
     row->addWidget(FStatus, 1);
+    row->addWidget(FHeldButton);
     row->addWidget(FMessagesButton);
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
-void MainWindow::Say(const QString& text)
+void MainWindow::Say(const QString& text, const std::string& cause)
 {
     FStatus->SetText(text);
+    FStatusCause = cause;
     if (text.isEmpty() || (!FMessages.isEmpty() && FMessages.back().endsWith(text))) return;
     FMessages << QTime::currentTime().toString("HH:mm:ss") + "  " + text;
     if (FMessages.size() > 200) FMessages.removeFirst();
     FMessagesButton->setEnabled(true);
     FMessagesButton->setText(QString("Messages (%1)").arg(FMessages.size()));
+}
+
+void MainWindow::Hold(const std::string& cause, const QStringList& messages, bool stays)
+{
+    const QStringList before = FHeld.count(cause) ? FHeld.at(cause) : QStringList();
+    if (messages == before) return;
+    if (messages.isEmpty()) FHeld.erase(cause);
+    else FHeld[cause] = messages;
+    if (FStatusCause == cause && !messages.contains(FStatus->text())) {
+        if (stays) FStatusCause.clear();
+        else Say(QString());
+    }
+    for (const QString& m : messages)
+        if (!before.contains(m)) Say(m, cause);
+    ShowHeld();
+}
+
+QStringList MainWindow::HeldMessages() const
+{
+    QStringList all;
+    for (const auto& [cause, messages] : FHeld) all << messages;
+    return all;
+}
+
+void MainWindow::ShowHeld()
+{
+    const QStringList all = HeldMessages();
+    FHeldButton->setVisible(!all.isEmpty());
+    FHeldButton->setText(all.size() == 1 ? QString("1 warning") : QString("%1 warnings").arg(all.size()));
+    FHeldButton->setToolTip("What holds now, until its cause goes:\n" + all.join('\n'));
 }
 
 void MainWindow::ShowMessages()
@@ -298,7 +337,9 @@ void MainWindow::ShowMessages()
     auto* column = new QVBoxLayout(dialog);
     auto* list = new QPlainTextEdit(dialog);
     list->setReadOnly(true);
-    list->setPlainText(FMessages.join('\n'));
+    const QStringList held = HeldMessages();
+    list->setPlainText((held.isEmpty() ? QString() : "What holds now:\n  " + held.join("\n  ") + "\n\nSaid:\n") +
+                       FMessages.join('\n'));
     list->moveCursor(QTextCursor::End);
     column->addWidget(list);
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);

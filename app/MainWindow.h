@@ -78,6 +78,8 @@ public:
     const QString& DesignPath() const { return FDesignPath; }
     bool CanUndo() const { return FHistory.CanUndo(); }
     bool CanRedo() const { return FHistory.CanRedo(); }
+    // What holds now (the list beside the status line), oldest cause first.
+    QStringList HeldMessages() const;
     // Opens a design file or an earlier report; false (and a message, and
     // nothing changed) when it cannot be read.
     bool OpenDesign(const QString& path);
@@ -205,10 +207,18 @@ private:
     void MarkStale();
     void MarkStale(bool current); // whether the shown design is the fields' 
     void ShowMarker();
-    // Says `text` in the status line and keeps it in the list of messages.
-    void Say(const QString& text);
-    // Says the ranges the wrong way round: of the changed field (null: all).
-    void SayReversedRanges(const Field* changed);
+    // Says `text` in the status line and keeps it in the list of messages;
+    // `cause`: what holds while it is true (empty: an event).
+    void Say(const QString& text, const std::string& cause = {});
+    // What holds now for `cause` (none: it went): listed beside the status
+    // line while it holds, each new one said; what the status line said of
+    // it goes with it, unless `stays` (it happened, as said).
+    void Hold(const std::string& cause, const QStringList& messages, bool stays = false);
+    void ShowHeld();
+    // The review of the fields' settings (refusals, unit slips, the groove
+    // heights) and of the drawn pattern with them (the stock, the warnings).
+    void ReviewFields();
+    void ReviewDrawn();
     // Set while a design or the unit switch takes many fields at once.
     struct TakingFields {
         explicit TakingFields(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
@@ -217,6 +227,11 @@ private:
         bool Was;
     };
     bool FTakingFields = false;
+    std::map<std::string, QStringList> FHeld; // what holds now, by its cause
+    std::string FStatusCause; // of what the status line says (empty: an event)
+    std::map<std::string, float> FClampTaken; // a clamped field's taken value, by its key
+    QPushButton* FHeldButton;
+    LatestJob* FReviewer;
     void ShowMessages();
     char Separator() const;
 

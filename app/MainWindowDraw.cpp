@@ -53,6 +53,7 @@ void MainWindow::LayoutChanged()
     MachiningChanged();
     DrawSoon();
     ShowTitle();
+    if (!FTakingFields) ReviewFields();
     Remember(FLayout);
 }
 
@@ -106,7 +107,7 @@ void MainWindow::FieldChanged(const Field* f)
             const TakingFields taking(FTakingFields);
             FFields->ConvertLengths(mm);
         }
-        if (!FTakingFields) SayReversedRanges(nullptr);
+        if (!FTakingFields) ReviewFields();
         // The panels as the length fields, and the panel fields their front.
         Entries e = CurrentEntries();
         ConvertLayout(e, UnitSwitchFactor(mm));
@@ -119,20 +120,31 @@ void MainWindow::FieldChanged(const Field* f)
     if (f->DrawsAtOnce) Redraw(); // reads them first
     // (Which machining fields apply follows the strategy, the tool shape and the layers.)
     if (f->Machining || f->DecidesApplying) FControls->ShowApplying(CurrentEntries());
-    // A number beyond its field's range is taken at the limit: said (taken
-    // as the model takes a typed number, on a copy; a field on screen
-    // cannot hold a value outside its range, so none is refused here).
+    // What the settings now are said (once a design's fields are all taken).
+    if (!FTakingFields) ReviewFields();
+    // A number beyond its field's range is taken at the limit: said last,
+    // the answer to the typing (taken as the model takes a typed number, on
+    // a copy; a field on screen cannot hold a value outside its range, so
+    // none is refused here). It holds while the field holds that text:
+    // typed on, it goes (it was never taken); the field showing the limit,
+    // it stays said.
     if (f->Kind == FieldKind::Number) {
         const FloatEntry& typed = FModel->Current().*(f->Entry);
         FloatEntry taken = typed;
+        const std::string cause = std::string("clamp:") + f->Key;
         if (EnterNumberText(taken, typed.Text, false).Clamped) {
             const bool high = taken.Value() == taken.MaxValue;
-            Say(QString("%1: %2 is %3 its %4, %5; %5 is taken.")
-                    .arg(QString::fromLatin1(f->Label), QString::fromStdString(typed.Text), high ? "above" : "below",
-                         high ? "maximum" : "minimum", QString::fromStdString(taken.Text)));
+            FClampTaken[f->Key] = taken.Value();
+            Hold(cause, {QString("%1: %2 is %3 its %4, %5; %5 is taken.")
+                             .arg(QString::fromLatin1(f->Label), QString::fromStdString(typed.Text),
+                                  high ? "above" : "below", high ? "maximum" : "minimum",
+                                  QString::fromStdString(taken.Text))});
+        } else if (const auto was = FClampTaken.find(f->Key); was != FClampTaken.end()) {
+            const bool shown = typed.Value() == was->second;
+            FClampTaken.erase(was);
+            Hold(cause, {}, shown);
         }
     }
-    if (!FTakingFields) SayReversedRanges(f);
     // The carved picture and the estimates follow the tool and the regions
     // (the drawn pattern is theirs).
     if (f->Machining || (f->Output && f->Kind != FieldKind::Text)) {
@@ -149,19 +161,44 @@ void MainWindow::FieldChanged(const Field* f)
     Remember(f);
 }
 
-void MainWindow::SayReversedRanges(const Field* changed)
+void MainWindow::ReviewFields()
 {
-    // A range typed the wrong way round is drawn the other way: said (of
-    // the changed field, or of every range).
     const Entries& e = FModel->Current();
-    for (const Field& low : kFields) {
-        if (low.AtMost == nullptr) continue;
-        const Field* high = FindField(low.AtMost);
-        if (changed != nullptr && changed != &low && changed != high) continue;
-        if ((e.*(low.Entry)).Value() > (e.*(high->Entry)).Value())
-            Say(QString("%1 is above %2: the pattern takes the smaller as the minimum.")
-                    .arg(QString::fromLatin1(low.Label), QString::fromLatin1(high->Label)));
+    const SettingsReview r = ReviewSettings(e, ToolPathUse::Programs);
+    QStringList held;
+    if (!r.Refusal) held << Sentence(InWindowWords(r.Refusal.Error()));
+    // The unit switch, named as the window names it.
+    for (const std::string& slip : r.UnitSlips)
+        held << Sentence(slip + (e.Millimetres ? "; for inches untick \"Use millimeter scales\" first"
+                                               : "; for millimetres tick \"Use millimeter scales\" first"));
+    Hold("settings", held);
+    QStringList reversed;
+    for (const std::string& range : r.ReversedRanges) reversed << Sentence(InWindowWords(range));
+    Hold("ranges", reversed);
+    QStringList heights;
+    for (const std::string& w : r.HeightWarnings) heights << QString::fromStdString(w);
+    Hold("heights", heights);
+}
+
+void MainWindow::ReviewDrawn()
+{
+    // The drawn pattern with the settings of the fields: what would stop
+    // or trouble its programs (not when the settings refuse them: said).
+    if (!FShown) return;
+    const Entries e = CurrentEntries();
+    if (UnitOf(e.Millimetres) != FShown->Drawn->Grooves.Units || !ReviewSettings(e, ToolPathUse::Programs).Refusal) {
+        FReviewer->Cancel();
+        Hold("drawn", {});
+        return;
     }
+    const std::shared_ptr<const DrawResult> drawn = FShown;
+    FReviewer->Ask([this, drawn, m = MachiningOf(e), layout = e.PanelLayout](const std::atomic<bool>&) -> LatestJob::Deliver {
+        const PatternReview r = ReviewPattern(drawn->Drawn->Grooves, m, layout, ToolPathUse::Programs);
+        QStringList held;
+        if (!r.Refusal) held << Sentence(InWindowWords(r.Refusal.Error()));
+        for (const std::string& w : r.Warnings) held << Sentence("warning: " + InWindowWords(w));
+        return [this, held] { Hold("drawn", held); };
+    });
 }
 
 void MainWindow::ShowReport(const std::vector<std::string>& lines) { FControls->ShowNotes(Lines(lines)); }
@@ -202,7 +239,8 @@ void MainWindow::Drawn(std::shared_ptr<DrawResult> result)
     ++FDrawCount;
     ShowRasters(); // the views leave the old drawing's rasters first
     if (before && before.use_count() == 1) FDrawer->GiveBack(std::move(before->Drawn));
-    Say(FAfterDraw);
+    // (Only what the draw has to say: what the status line says holds.)
+    if (!FAfterDraw.isEmpty()) Say(FAfterDraw);
     FAfterDraw.clear();
     const QString error = QString::fromStdString(FShown->Drawn->PreviewError);
     if (!error.isEmpty() && error != FLastPreviewError)
@@ -289,6 +327,7 @@ void MainWindow::MachiningChanged()
     // A tool in the other unit than the drawn pattern would carve it at
     // 25.4 times its size: the pictures wait for the pattern in the new unit.
     if (UnitOf(e.Millimetres) != FShown->Drawn->Grooves.Units) return;
+    ReviewDrawn();
     FCarved->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout}, FPages->currentWidget() == FCarved);
     FLayout->Carved()->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout},
                                  FPages->currentWidget() == FLayout);
@@ -312,16 +351,10 @@ void MainWindow::AskEstimates()
     }
     const MachiningSettings m = MachiningOf(e);
     const GeometryOptions g = GeometryOf(e);
-    auto warn = [this](const QString& text) {
-        // Only over an empty status or the warnings before these.
-        if (!FStatus->text().isEmpty() && !FStatus->text().startsWith("Warning: ")) return;
-        Say(text);
-    };
     const SettingsReview settings = ReviewSettings(e, ToolPathUse::Programs);
     if (!settings.Refusal) {
         FEstimator->Cancel();
-        FControls->ShowEstimates(Sentence(settings.Refusal.Error()));
-        warn(QString());
+        FControls->ShowEstimates(Sentence(InWindowWords(settings.Refusal.Error())));
         return;
     }
     // The unit switch, named as the window names it.
@@ -338,7 +371,7 @@ void MainWindow::AskEstimates()
     // Never the old numbers once the settings changed.
     FControls->ShowEstimates("Computing the estimates of these settings ...");
     const std::shared_ptr<const DrawResult> drawn = FShown;
-    FEstimator->Ask([this, drawn, m, g, warn, layout, slips](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+    FEstimator->Ask([this, drawn, m, g, layout, slips](const std::atomic<bool>& stop) -> LatestJob::Deliver {
         const Pattern& p = drawn->Drawn->Grooves;
         // A layout's panels are planned each on its own, as its save plans them.
         const std::vector<Pattern> panels =
@@ -352,15 +385,12 @@ void MainWindow::AskEstimates()
         if (stop || layers.empty()) return nullptr;
         const PatternReview review = ReviewPattern(p, m, layout, ToolPathUse::Programs);
         if (!review.Refusal)
-            return [this, stock = review.Refusal, warn] {
-                FControls->ShowEstimates(Sentence(stock.Error()));
-                warn("Warning: " + QString::fromStdString(stock.Error()));
-            };
+            return [this, stock = review.Refusal] { FControls->ShowEstimates(Sentence(InWindowWords(stock.Error()))); };
         std::vector<std::string> warnings = slips;
-        warnings.insert(warnings.end(), review.Warnings.begin(), review.Warnings.end());
+        for (const std::string& w : review.Warnings) warnings.push_back(InWindowWords(w));
         const Unit mm = p.Units;
         const int seed = drawn->Params.Seed;
-        return [this, layers, estimates, layout, warnings, notes = review.Notes, mm, seed, warn] {
+        return [this, layers, estimates, layout, warnings, notes = review.Notes, mm, seed] {
             QStringList lines;
             lines << QString("Tool paths of the pattern on show (seed %1) with these settings:").arg(seed);
             if (!layout.Empty()) {
@@ -375,9 +405,6 @@ void MainWindow::AskEstimates()
             for (const std::string& note : notes) lines << QString::fromStdString(note);
             for (const std::string& w : warnings) lines << QString::fromStdString("Warning: " + w);
             FControls->ShowEstimates(lines.join('\n'));
-            QStringList said;
-            for (const std::string& w : warnings) said << QString::fromStdString(w);
-            warn(said.isEmpty() ? QString() : "Warning: " + said.join("; "));
         };
     });
 }
@@ -387,6 +414,7 @@ void MainWindow::WaitForCarved()
     FCarved->WaitUntilDone();
     FLayout->Carved()->WaitUntilDone();
     FEstimator->WaitUntilDone();
+    FReviewer->WaitUntilDone();
 }
 
 void MainWindow::ShowMaterialFrame()

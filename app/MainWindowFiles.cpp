@@ -101,7 +101,7 @@ bool MainWindow::OpenDesign(const QString& path)
     FHistory.Reset(CurrentDesign());
     ShowHistory();
     AddRecent(path);
-    for (const std::string& s : r.Warnings) w << QString::fromStdString(s);
+    for (const std::string& s : r.Warnings) w << QString::fromStdString(InWindowWords(s));
     if (!w.isEmpty()) ReportNotice("The design was opened with these remarks:\n" + w.join('\n'));
     return true;
 }
@@ -113,7 +113,6 @@ void MainWindow::ApplyDesign(const Design& d)
         const TakingFields taking(FTakingFields);
         FFields->Show(d.Settings);
     }
-    SayReversedRanges(nullptr);
     FControls->ShowApplying(d.Settings);
     FControls->ShowFormats(d.Formats);
     FLayout->Show(d.Settings.PanelLayout, d.Settings.Millimetres);
@@ -209,7 +208,7 @@ void MainWindow::ShowTitle()
 void MainWindow::SaveAll()
 {
     if (const Status name = CheckBaseName(CurrentEntries().BaseName); !name) {
-        ReportError("Nothing was saved: " + QString::fromStdString(name.Error()) +
+        ReportError("Nothing was saved: " + QString::fromStdString(InWindowWords(name.Error())) +
                     ".\nType a name for the files into the box beside \"Save All Files\"; choose the folder with "
                     "\"Select Save Path ...\".");
         return;
@@ -219,7 +218,7 @@ void MainWindow::SaveAll()
         return;
     }
     if (const Status usable = ReviewSettings(CurrentEntries(), FControls->Formats()).Refusal; !usable) {
-        ReportError("Nothing was saved: " + QString::fromStdString(usable.Error()) + ".");
+        ReportError("Nothing was saved: " + QString::fromStdString(InWindowWords(usable.Error())) + ".");
         return;
     }
     // The save waits for its own draw; a draw that fails or is cancelled
@@ -293,7 +292,7 @@ void MainWindow::Saved(const FileSetResult& r)
     if (r.JobTooLong && longJob) {
         // Settings that cut for weeks are likely a slip: said, and saved
         // only when asked for once more.
-        std::string why = r.Error();
+        std::string why = InWindowWords(r.Error());
         if (!why.empty()) why[0] = char(std::toupper((unsigned char)why[0]));
         if (ConfirmLongJob(QString::fromStdString(why) + ".\n\nSave the files all the same?")) {
             longJob();
@@ -308,13 +307,13 @@ void MainWindow::Saved(const FileSetResult& r)
     }
     if (!r.Ok()) {
         Say("Not saved.");
-        std::string why = r.Error();
+        std::string why = r.Refused ? InWindowWords(r.Error()) : r.Error();
         if (r.Refused && !why.empty()) why[0] = char(std::toupper((unsigned char)why[0]));
         ReportError(r.Refused ? QString::fromStdString(why) + "." : QString::fromLocal8Bit(r.Error().c_str()));
         return;
     }
     QString status = QString("Saved %1 files in %2").arg(r.Written.size()).arg(FSavePath);
-    for (const std::string& w : r.MachiningWarnings) status += QString::fromStdString("; warning: " + w);
+    for (const std::string& w : r.MachiningWarnings) status += QString::fromStdString("; warning: " + InWindowWords(w));
     Say(status);
     if (!r.Removed.empty()) {
         QStringList names;

@@ -100,7 +100,7 @@ Status CheckPrograms(const MachiningSettings& m, Unit unit)
                                "diameter, or the start value) (--arc-tolerance)");
     if (m.Spindle <= 0)
         return Status::Failure("the spindle speed is 0: the programs would drive a standing cutter into the wood "
-                               "(--spindle, \"Spindle Speed\" on the Machining page)");
+                               "(--spindle)");
     return {};
 }
 

@@ -442,6 +442,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
                             : q.entries.Millimetres ? "for inches leave out --mm"
                                                     : "for millimetres add --mm";
     for (const std::string& slip : review.UnitSlips) q.warnings.push_back(slip + "; " + fix);
+    for (const std::string& reversed : review.ReversedRanges) q.warnings.push_back(reversed);
     return r;
 }
 

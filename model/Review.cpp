@@ -1,6 +1,11 @@
 #include "model/Review.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "cam/MachiningWarnings.h"
+#include "engine/Report.h"
+#include "model/Fields.h"
 #include "model/Translate.h"
 #include "writers/OutputFormats.h"
 
@@ -15,6 +20,15 @@ SettingsReview ReviewSettings(const Entries& e, ToolPathUse use)
     const Unit unit = UnitOf(e.Millimetres);
     r.Refusal = ToolPathRefusal(m, unit, use);
     r.UnitSlips = UnitSlips(unit, e.PanelWidth.Value(), e.PanelHeight.Value(), m);
+    for (const std::string& line : GrooveHeightWarnings(ReadParameters(e)))
+        r.HeightWarnings.push_back(line.substr(line.find_first_not_of(' ')));
+    for (const Field& low : kFields) {
+        if (low.AtMost == nullptr) continue;
+        const Field* high = FindField(low.AtMost);
+        if ((e.*(low.Entry)).Value() > (e.*(high->Entry)).Value())
+            r.ReversedRanges.push_back(std::string("--") + low.Key + " is above --" + high->Key +
+                                       ": the pattern takes the smaller as the minimum");
+    }
     return r;
 }
 
@@ -32,6 +46,65 @@ PatternReview ReviewPattern(const Pattern& p, const MachiningSettings& m, const 
     r.Warnings = MachiningWarnings(p, m);
     r.Notes.push_back(ChipLoadLine(m, p.Units));
     return r;
+}
+
+std::string InWindowWords(const std::string& message)
+{
+    auto keyChar = [](char c) { return std::islower((unsigned char)c) || std::isdigit((unsigned char)c) || c == '-'; };
+    std::string out;
+    size_t i = 0;
+    while (i < message.size()) {
+        const bool option = message.compare(i, 2, "--") == 0 && (i == 0 || !keyChar(message[i - 1])) &&
+                            i + 2 < message.size() && std::islower((unsigned char)message[i + 2]);
+        if (!option) {
+            out += message[i++];
+            continue;
+        }
+        size_t end = i + 2;
+        while (end < message.size() && keyChar(message[end])) ++end;
+        const std::string key = message.substr(i + 2, end - i - 2);
+        if (key == "out") {
+            out += "\"Select Save Path ...\"";
+            i = end;
+            continue;
+        }
+        const Field* f = FindField(key);
+        if (f == nullptr) {
+            out += message.substr(i, end - i);
+            i = end;
+            continue;
+        }
+        out += f->Label;
+        i = end;
+        if (f->Kind != FieldKind::Choice) continue;
+        // The choices named after it, each by its caption: "ball or vbit".
+        std::string choices;
+        size_t at = i;
+        for (bool first = true;; first = false) {
+            size_t word = at;
+            std::string joint;
+            if (!first) {
+                if (message.compare(at, 4, " or ") == 0) joint = " or ", word = at + 4;
+                else if (message.compare(at, 2, ", ") == 0) joint = ", ", word = at + 2;
+                else break;
+            } else if (message.compare(at, 1, " ") == 0) {
+                word = at + 1;
+            } else {
+                break;
+            }
+            size_t stop = word;
+            while (stop < message.size() && keyChar(message[stop])) ++stop;
+            const int index = f->ChoiceIndex(std::string_view(message).substr(word, stop - word));
+            if (stop == word || index < 0) break;
+            choices += joint + f->ChoiceLabel(index);
+            at = stop;
+        }
+        if (!choices.empty()) {
+            out += ": " + choices;
+            i = at;
+        }
+    }
+    return out;
 }
 
 } // namespace grovanta

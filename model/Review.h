@@ -19,6 +19,13 @@ struct SettingsReview {
     Status Refusal;                      // "no tool paths with these settings: ..."
     // Sizes that look typed in the other unit: "400 x 700 in is 10.2 x 17.8 m".
     std::vector<std::string> UnitSlips;
+    // The groove heights that do not suit the spacing, in the report's own
+    // words ("**** PROBABLE PROBLEM *** Minimum Groove Height is LESS than
+    // Groove Space"): none, one or both.
+    std::vector<std::string> HeightWarnings;
+    // Ranges typed the wrong way round, which the pattern takes the other
+    // way: "--min-height is above --max-height: ...".
+    std::vector<std::string> ReversedRanges;
 };
 SettingsReview ReviewSettings(const Entries& e, const FormatSet& formats);
 SettingsReview ReviewSettings(const Entries& e, ToolPathUse use);
@@ -30,5 +37,11 @@ struct PatternReview {
     std::vector<std::string> Notes;    // the chip load
 };
 PatternReview ReviewPattern(const Pattern& p, const MachiningSettings& m, const Layout& layout, ToolPathUse use);
+
+// A message of the layers below as the window words it: the settings
+// named by their options ("(--tool-shape ball or vbit)") named by the
+// window's captions instead ("(Tool Shape: Ball-nose or V-bit)"), the
+// command line's folder option by the window's button.
+std::string InWindowWords(const std::string& message);
 
 } // namespace grovanta

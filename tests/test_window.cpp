@@ -1487,7 +1487,9 @@ TEST(Window, TheUnitSwitchAndAnOpenedDesignSayNoRangeIsReversed)
         auto* dialog = m.findChild<QDialog*>("messages-dialog");
         const QString text = dialog != nullptr ? dialog->findChild<QPlainTextEdit*>()->toPlainText() : QString();
         delete dialog;
-        return text;
+        // (What it said, after what holds now.)
+        const qsizetype at = text.indexOf("Said:\n");
+        return at < 0 ? text : text.mid(at + 6);
     };
     Window w;
     MainWindow& f = w.form;

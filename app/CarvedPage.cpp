@@ -18,6 +18,7 @@
 #include "cam/CutStrategy.h"
 #include "cam/LayoutPicture.h"
 #include "cam/MachiningWarnings.h"
+#include "cam/Words.h"
 #include "model/Review.h"
 #include "base/NumberFormat.h"
 #include "cam/Relief.h"
@@ -245,9 +246,14 @@ void CarvedPage::Ask3D()
         if (!CarvedPicture(map, p, design.Machining, design.Geometry, ppu, &stop, &material)) return nullptr;
         if (design.Drawn->Params.Upright) map = TurnQuarter(map); // as the panel hangs
         const double thickness = design.Machining.StockThickness;
-        return [this, map = std::move(map), thickness, design, caption] {
+        // The panel as it hangs, as its fields give it.
+        const bool up = design.Drawn->Params.Upright;
+        const QString hung = QString::fromStdString(", in 3D: " + words::Short(up ? p.PanelHeight : p.PanelWidth) + " x " +
+                                                    words::Short(up ? p.PanelWidth : p.PanelHeight) + " " +
+                                                    p.Facts().Symbol + ", grooves along " + (up ? "Y" : "X"));
+        return [this, map = std::move(map), thickness, design, caption = caption + hung] {
             F3D->SetRelief(map, thickness, MaterialColour());
-            FCaption->setText(caption + ", in 3D");
+            FCaption->setText(caption);
             FShownDesign = design;
             ++FPictures;
         };

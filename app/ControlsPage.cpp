@@ -38,14 +38,18 @@ struct FieldPlace {
     bool Regular;   // in the regular font rather than the group's bold one
     bool Caption;   // a caption to its left
     const char* Unit;
+    // A size of the panel itself, in its own axes whatever way the grooves
+    // run; the other tinted fields are along or across the grooves, and
+    // their tints turn with them.
+    bool PanelAxes = false;
 };
 
 const FieldPlace kPlaces[] = {
     {"mm", Group::Page, 0, Tint::None, false, false, nullptr},
-    {"panel-width", Group::Panel, 81, Tint::AlongX, false, true, nullptr},
-    {"panel-height", Group::Panel, 81, Tint::AlongY, false, true, nullptr},
-    {"border-x", Group::Panel, 81, Tint::AlongX, false, true, nullptr},
-    {"border-y", Group::Panel, 81, Tint::AlongY, false, true, nullptr},
+    {"panel-width", Group::Panel, 81, Tint::AlongX, false, true, nullptr, true},
+    {"panel-height", Group::Panel, 81, Tint::AlongY, false, true, nullptr, true},
+    {"border-x", Group::Panel, 81, Tint::AlongX, false, true, nullptr, true},
+    {"border-y", Group::Panel, 81, Tint::AlongY, false, true, nullptr, true},
     {"groove-sets", Group::Panel, 81, Tint::AlongY, false, true, nullptr},
     {"three-layers", Group::Panel, 0, Tint::None, true, false, nullptr},
     {"orientation", Group::Panel, 0, Tint::None, true, true, nullptr},
@@ -139,6 +143,7 @@ ControlsPage::ControlsPage(FieldControls& fields, QWidget* parent) : QWidget(par
         QWidget* parentOf = groups[int(p.In)];
         const QColor* colour = p.Colour == Tint::AlongX ? &kAlongX : p.Colour == Tint::AlongY ? &kAlongY : nullptr;
         QWidget* w = fields.Make(p.Key, parentOf, p.Width, colour, p.Regular);
+        if (colour != nullptr && !p.PanelAxes) FTurning.push_back({w, p.Colour == Tint::AlongX});
         if (p.In == Group::Page) {
             w->setFont(WindowFont(true));
             columns[0]->addWidget(w);
@@ -431,6 +436,12 @@ QWidget* ControlsPage::MakeMachiningPage()
 
 void ControlsPage::ShowApplying(const Entries& e)
 {
+    // Grooves along Y: what runs along them is along Y, what stacks them along X.
+    const bool upright = e.Orientation == GrooveDirection::AlongY;
+    for (const TurningTint& t : FTurning) {
+        const QColor& c = t.AlongGrooves != upright ? kAlongX : kAlongY;
+        SetBackground(t.Control, c, qobject_cast<QCheckBox*>(t.Control) ? QPalette::Window : QPalette::Base);
+    }
     for (const MachiningRow& r : FMachiningRows) {
         const bool applies = r.Setting->Applies == nullptr || r.Setting->Applies(e);
         r.Caption->setVisible(applies);

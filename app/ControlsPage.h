@@ -35,7 +35,8 @@ public:
     QWidget* MakeMachiningPage();
     void ShowEstimates(const QString& text);
     // Shows the Machining page's fields that apply to the entries' strategy,
-    // tool shape and layers, and hides the rest.
+    // tool shape and layers, and hides the rest; and the groove fields'
+    // tints as the grooves run (the legend stays true).
     void ShowApplying(const Entries& e);
     // The machining fields' units: "in" or "mm", "in/min" or "mm/min", "%" ...
     void ShowUnits(bool millimetres);
@@ -67,6 +68,13 @@ private:
         QLabel* Unit = nullptr;
     };
     std::vector<MachiningRow> FMachiningRows;
+    // The tinted controls whose tint turns with the grooves: yellow (along
+    // X) for grooves along X when AlongGrooves.
+    struct TurningTint {
+        QWidget* Control;
+        bool AlongGrooves;
+    };
+    std::vector<TurningTint> FTurning;
 };
 
 } // namespace grovanta

@@ -119,7 +119,8 @@ void MainWindow::FieldChanged(const Field* f)
     if (f->Kind == FieldKind::Units || f->RereadsParameters) ReadParameters();
     if (f->DrawsAtOnce) Redraw(); // reads them first
     // (Which machining fields apply follows the strategy, the tool shape and the layers.)
-    if (f->Machining || f->DecidesApplying) FControls->ShowApplying(CurrentEntries());
+    // (The groove fields' tints follow the grooves' direction.)
+    if (f->Machining || f->DecidesApplying || f->Kind == FieldKind::Choice) FControls->ShowApplying(CurrentEntries());
     // What the settings now are said (once a design's fields are all taken).
     if (!FTakingFields) ReviewFields();
     // A number beyond its field's range is taken at the limit: said last,

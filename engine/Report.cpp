@@ -26,14 +26,17 @@ constexpr const char* kLabels[] = {
     "   Cycle Width : ",
     "   Cycle Height : ",
     "   Groove X Offset : ",
+    "   Grooves Run : ",
 };
-static_assert(std::size(kLabels) == size_t(ReportLine::GrooveXOffset) + 1);
+static_assert(std::size(kLabels) == size_t(ReportLine::Upright) + 1);
 
 } // namespace
 
 const char* ReportLabel(ReportLine line) { return kLabels[size_t(line)]; }
 
 std::string PanelUnitsLine(Unit unit) { return "Panel Parameters < all in " + std::string(FactsOf(unit).Name) + " >"; }
+
+const char* const kUprightWords = "Along Y";
 
 const char* ReportChecked(bool on) { return on ? "CHECKED" : "UN-CHECKED"; }
 
@@ -58,11 +61,17 @@ std::vector<std::string> ParameterReport(const DesignParameters& p, char sep)
     r.push_back(label(ReportLine::Seed) + FormatInt(p.Seed));
     r.push_back(" ");
     r.push_back(PanelUnitsLine(p.Units));
-    r.push_back(label(ReportLine::PanelSize) + f3(p.PanelWidth) + "  " + f3(p.PanelHeight) + " ");
-    r.push_back(label(ReportLine::Borders) + f3(p.BorderX) + "  " + f3(p.BorderY) + " ");
+    // An upright texture is drawn on the panel turned a quarter: its panel
+    // and borders as it hangs, as its fields give them, and said to be upright.
+    const bool up = p.Upright;
+    r.push_back(label(ReportLine::PanelSize) + f3(up ? p.PanelHeight : p.PanelWidth) + "  " +
+                f3(up ? p.PanelWidth : p.PanelHeight) + " ");
+    r.push_back(label(ReportLine::Borders) + f3(up ? p.BorderY : p.BorderX) + "  " + f3(up ? p.BorderX : p.BorderY) +
+                " ");
     r.push_back(label(ReportLine::GrooveSets) + FormatInt(p.GrooveSets) + " <this gives Groove Space = " +
                 FormatFixed(p.GrooveSpacing, 3, 4, sep) + " " + unit + ">");
     r.push_back(checked(ReportLine::ThreeLayers, p.ThreeLayers));
+    if (up) r.push_back(label(ReportLine::Upright) + std::string(kUprightWords));
     r.push_back(" ");
     r.push_back("Groove Parameters < all in " + unit + " >");
     r.push_back(label(ReportLine::GrooveHeights) + f3(p.MinGrooveHeight) + "  " + f3(p.MaxGrooveHeight));

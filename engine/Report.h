@@ -25,12 +25,17 @@ enum class ReportLine {
     CycleWidth,
     CycleHeight,
     GrooveXOffset,
+    // Only for an upright texture, whose report gives the panel as it
+    // hangs: "   Grooves Run : Along Y".
+    Upright,
 };
 // What such a line starts with ("   Panel Width, Height : "): the report
 // writes it, and reading an earlier report finds the value after it.
 const char* ReportLabel(ReportLine line);
 // The line naming the unit of the panel's lengths: "Panel Parameters < all in inch >".
 std::string PanelUnitsLine(Unit unit);
+// What the upright line says after its label.
+extern const char* const kUprightWords;
 // A switch's value as the report says it.
 const char* ReportChecked(bool on);
 

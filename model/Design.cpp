@@ -435,6 +435,12 @@ DesignLoad ParseReport(const std::string& text, char sep)
         {ReportLine::VariableHeights, &Entries::VariableHeights, "variable heights"},
         {ReportLine::Evolutionary, &Entries::Evolutionary, "evolutionary pattern"},
     };
+    // (The panel of an upright texture is given as it hangs.)
+    if (LineAfter(lines, ReportLabel(ReportLine::Upright), rest)) {
+        if (rest != kUprightWords) return Fail("the report's line for the grooves' direction is not \"" +
+                                               std::string(kUprightWords) + "\"");
+        e.Orientation = GrooveDirection::AlongY;
+    }
     for (const Switch& s : switches) {
         if (!LineAfter(lines, ReportLabel(s.prefix), rest))
             return Fail(std::string("the report has no line for the ") + s.what);

@@ -93,12 +93,28 @@ TEST(Upright, EveryFileForAMachineIsTheAlongXFileTurnedAQuarter)
     };
     EXPECT_NEAR(volume(dir.path / "y" / "Y.stl"), volume(dir.path / "x" / "X.stl"), 1e-3);
 
-    // The report, the EPS documents and the previews stay as the pattern is
-    // drawn: the along-X ones.
-    for (const char* suffix : {".txt", "_L1.EPS", "_L1.BMP"})
+    // The EPS documents and the previews stay as the pattern is drawn: the
+    // along-X ones.
+    for (const char* suffix : {"_L1.EPS", "_L1.BMP"})
         EXPECT_EQ(testutil::ReadFile(dir.path / "y" / (std::string("Y") + suffix)),
                   testutil::ReadFile(dir.path / "x" / (std::string("X") + suffix)))
             << suffix;
+    // The report gives the panel as it hangs, as the fields do (it gave the
+    // turned page's), says it is upright, and is the along-X one otherwise.
+    std::string report = testutil::ReadFile(dir.path / "x" / "X.txt");
+    for (const auto& [along, up] :
+         {std::pair{"Panel Width, Height : 6.000  4.000 ", "Panel Width, Height : 4.000  6.000 "},
+          {"L/R and T/B Borders : 1.000  0.750 ", "L/R and T/B Borders : 0.750  1.000 "},
+          {"   Three Layers is CHECKED\r\n", "   Three Layers is CHECKED\r\n   Grooves Run : Along Y\r\n"}}) {
+        ASSERT_NE(report.find(along), std::string::npos) << along;
+        report.replace(report.find(along), std::string(along).size(), up);
+    }
+    EXPECT_EQ(testutil::ReadFile(dir.path / "y" / "Y.txt"), report);
+    // Read back, it is the upright design: the same files again.
+    const testutil::ProcessResult again = testutil::RunCli("--design y/Y.txt --formats eps --basename Again", dir.path);
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(testutil::ReadFile(dir.path / "Again.txt"), testutil::ReadFile(dir.path / "y" / "Y.txt"));
+    EXPECT_EQ(testutil::ReadFile(dir.path / "Again_L1.EPS"), testutil::ReadFile(dir.path / "y" / "Y_L1.EPS"));
 }
 
 // A layout along Y: each panel's files are the same panel of the same

@@ -867,6 +867,17 @@ TEST(Window, TheCarvedPanelIn3DTurnsAndAGrazingLightModelsItsGrooves)
     f.WaitForCarved();
     EXPECT_NE(v->grabFramebuffer(), grey);
     EXPECT_EQ(page->Shown().Drawn->Params.Seed, 201);
+    // Its caption gives the panel as it hangs, as the fields do, upright too.
+    EXPECT_TRUE(Named<QLabel>(f, "carved-caption")->text().endsWith(", in 3D: 24 x 24 in, grooves along X"))
+        << Named<QLabel>(f, "carved-caption")->text().toStdString();
+    Spin(f, "panel-width")->setText("30");
+    Spin(f, "panel-height")->setText("20");
+    Named<QComboBox>(f, "orientation")->setCurrentIndex(1);
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    EXPECT_TRUE(Named<QLabel>(f, "carved-caption")->text().endsWith(", in 3D: 30 x 20 in, grooves along Y"))
+        << Named<QLabel>(f, "carved-caption")->text().toStdString();
 }
 
 // Tab visits the controls in the order they are read; Ctrl+Tab and
@@ -1766,4 +1777,46 @@ TEST(Window, TheLayoutPageTakesPanelsByTheFieldRulesAndSavesEachPanelAsTheComman
     EXPECT_EQ(opened->rowCount(), 0);
     EXPECT_TRUE(Spin(v.form, "panel-width")->isEnabled());
     EXPECT_TRUE(v.form.CurrentEntries().PanelLayout.Empty());
+}
+
+// Grooves along Y: the panel fields (locked to a layout's front too), the
+// report's panel lines and the tints under the legend all give the panel as
+// it hangs (the report gave the turned page's size, and the groove fields
+// stayed yellow, "along X", while they ran along Y).
+TEST(Window, AnUprightDesignsFieldsReportAndTintsAgree)
+{
+    Window w({"grovanta", "mm=TRUE"});
+    MainWindow& f = w.form;
+    auto tint = [&](const char* key) { return Spin(f, key)->palette().color(QPalette::Base); };
+    EXPECT_EQ(tint("min-cycle-width"), kAlongX);
+    EXPECT_EQ(tint("min-height"), kAlongY);
+    EXPECT_EQ(tint("groove-sets"), kAlongY);
+    Named<QComboBox>(f, "orientation")->setCurrentIndex(1);
+    // Along Y the grooves' lengths run along Y, their heights and sets along X;
+    // the panel's own sizes keep their axes.
+    EXPECT_EQ(tint("min-cycle-width"), kAlongY);
+    EXPECT_EQ(tint("min-height"), kAlongX);
+    EXPECT_EQ(tint("groove-sets"), kAlongX);
+    EXPECT_EQ(tint("panel-width"), kAlongX);
+    EXPECT_EQ(tint("border-y"), kAlongY);
+    EXPECT_EQ(Named<QLabel>(f, "legend-x")->text(), "YELLOW fields are along X");
+
+    // A front of two doors side by side: 1206 x 923 in the fields and the report.
+    Named<QPushButton>(f, "layout-add")->click();
+    Named<QPushButton>(f, "layout-add")->click();
+    QTableWidget* table = f.findChild<LayoutPage*>("layout")->Table();
+    for (int row = 0; row < 2; ++row) {
+        table->item(row, 1)->setText("600");
+        table->item(row, 2)->setText("923");
+    }
+    table->item(1, 3)->setText("606");
+    f.Redraw();
+    f.WaitForDraw();
+    EXPECT_EQ(Spin(f, "panel-width")->text(), "1206.000");
+    EXPECT_EQ(Spin(f, "panel-height")->text(), "923.000");
+    const QString report = Named<QPlainTextEdit>(f, "notes")->toPlainText();
+    EXPECT_TRUE(report.contains("   Panel Width, Height : 1206.000  923.000 \n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("   Grooves Run : Along Y\n")) << report.toStdString();
+    Named<QComboBox>(f, "orientation")->setCurrentIndex(0);
+    EXPECT_EQ(tint("min-cycle-width"), kAlongX);
 }

@@ -122,6 +122,20 @@ CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
         if (F3D != nullptr) F3D->SetColour(MaterialColour());
         if (isVisible() && !Showing3D()) Ask();
     });
+    // The 3D view is made with the page, hidden until asked for: a window
+    // first given an OpenGL view once shown is made again by the platform
+    // (and moved). Its OpenGL starts only when it is first shown.
+    if (ReliefView3D::Available()) {
+        F3D = new ReliefView3D(this);
+        F3D->setObjectName("view-3d");
+        F3D->SetLight(FAzimuth->value(), FElevation->value());
+        FStack->addWidget(F3D);
+        // A view much larger or smaller than the mesh was made for: a mesh to its size.
+        connect(F3D, &ReliefView3D::Resized, this, [this] {
+            const double wanted = std::clamp(F3D->width() * 0.4, 200.0, 800.0);
+            if (F3DSamples > 0 && std::fabs(wanted - F3DSamples) > F3DSamples * 0.25) Ask3D();
+        });
+    }
     connect(FSwitch3D, &QCheckBox::toggled, this, [this](bool on) { Show3D(on); });
     // Zoomed in beyond the picture's pixels: a finer one.
     connect(FView, &LayerView::ViewChanged, this, [this] {
@@ -145,27 +159,15 @@ void CarvedPage::Show3D(bool on)
         return;
     }
     if (on && F3D == nullptr && FNo3D == nullptr) {
-        // Made once, when first asked for: a display without OpenGL says so
-        // and the rest of the window goes on.
-        if (ReliefView3D::Available()) {
-            F3D = new ReliefView3D(this);
-            F3D->setObjectName("view-3d");
-            F3D->SetLight(FAzimuth->value(), FElevation->value());
-            FStack->addWidget(F3D);
-            // A view much larger or smaller than the mesh was made for: a mesh to its size.
-            connect(F3D, &ReliefView3D::Resized, this, [this] {
-                const double wanted = std::clamp(F3D->width() * 0.4, 200.0, 800.0);
-                if (F3DSamples > 0 && std::fabs(wanted - F3DSamples) > F3DSamples * 0.25) Ask3D();
-            });
-        } else {
-            FNo3D = new QLabel("The 3D view needs OpenGL, which this display does not offer; the carved panel is "
-                               "shown from above.",
-                               this);
-            FNo3D->setObjectName("no-3d");
-            FNo3D->setWordWrap(true);
-            FNo3D->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            static_cast<QVBoxLayout*>(layout())->insertWidget(1, FNo3D);
-        }
+        // A display without OpenGL says so when 3D is first asked for, and
+        // the rest of the window goes on.
+        FNo3D = new QLabel("The 3D view needs OpenGL, which this display does not offer; the carved panel is "
+                           "shown from above.",
+                           this);
+        FNo3D->setObjectName("no-3d");
+        FNo3D->setWordWrap(true);
+        FNo3D->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(1, FNo3D);
     }
     F3DControls->setVisible(on && F3D != nullptr);
     if (FNo3D != nullptr) FNo3D->setVisible(on);

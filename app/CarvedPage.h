@@ -51,8 +51,7 @@ public:
     void Cancel(); // a picture of a drawing about to be replaced
     void WaitUntilDone();
     LayerView* View() const { return FView; }
-    // The 3D view (null until 3D is first switched on, and where the
-    // display offers no OpenGL).
+    // The 3D view (null where the display offers no OpenGL).
     ReliefView3D* View3D() const { return F3D; }
     void Show3D(bool on);
     bool Showing3D() const;

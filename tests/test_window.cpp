@@ -1820,3 +1820,32 @@ TEST(Window, AnUprightDesignsFieldsReportAndTintsAgree)
     Named<QComboBox>(f, "orientation")->setCurrentIndex(0);
     EXPECT_EQ(tint("min-cycle-width"), kAlongX);
 }
+
+// The first tick of 3D keeps the window as the user placed it: the same
+// native window (it was destroyed and made again, and went to the middle
+// of the screen), at the same place.
+TEST(Window, TheFirstTickOf3DLeavesTheWindowWhereItIs)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.resize(900, 700);
+    f.move(140, 90);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* page = Named<CarvedPage>(f, "carved");
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
+    f.Redraw();
+    f.WaitForDraw();
+    QApplication::processEvents();
+    const WId native = f.winId();
+    const QPoint at = f.pos();
+    page->findChild<QCheckBox*>("carved-3d")->setChecked(true);
+    f.WaitForCarved();
+    QApplication::processEvents();
+    if (page->View3D() == nullptr) GTEST_SKIP() << "no OpenGL on this display; tested under Xvfb";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    page->View3D()->grabFramebuffer(); // (its first frame drawn)
+    QApplication::processEvents();
+    EXPECT_EQ(f.winId(), native) << "the window was made again";
+    EXPECT_EQ(f.pos(), at);
+}

@@ -11,8 +11,9 @@ TEST_PKGS="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
 python3-ezdxf python3-pil admesh imagemagick librsvg2-bin help2man desktop-file-utils shared-mime-info man-db lintian dpkg-dev"
 # Without what they recommend: the G-code interpreter of the tests (its
 # recommended real-time kernel is not wanted), and the Windows cross-build
-# with Wine to run it (Wine's recommended fonts and sound are not).
-LEAN_PKGS="linuxcnc-uspace g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 curl zip"
+# with Wine to run it (Wine's recommended fonts and sound are not), and the
+# window manager of the window tests (not its settings programs).
+LEAN_PKGS="linuxcnc-uspace g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 curl zip openbox"
 case "${1:-app}" in
 app) PKGS="$APP_PKGS"; LEAN_PKGS="" ;;
 all) PKGS="$APP_PKGS $TEST_PKGS" ;;

@@ -156,6 +156,8 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
     if (layer != kAllLayers) {
         const bool ok = plan(layer, progress, ProgramPart::Whole);
         if (progress) progress(1);
+        // What it cut and how long it takes, as the summaries say it.
+        if (ok && comment) comment("estimated " + SummaryLine(FSummaries[size_t(layer)], p.Units));
         return ok;
     }
     // Every layer in one program: one start block and one end, each
@@ -172,6 +174,7 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
         ok = plan(part, partTold, PartOf(p, m, part));
     }
     if (progress) progress(1);
+    if (ok && comment) comment("estimated " + JobSummaryLine(FSummaries, p.Units));
     return ok;
 }
 

@@ -75,7 +75,9 @@ public:
     // threads of their own.
     const std::vector<std::string>& Header(size_t k);
     // Hands program k's moves to `moves` in batches, and a comment before
-    // each layer's part of the job's program to `comment`; false as soon as
+    // each layer's part of the job's program to `comment`, and one at the
+    // end with what it cut and how long it takes ("estimated L1: ...,
+    // about 12 min 34 s", as the summaries say it); false as soon as
     // `moves` returns false or the plan is stopped. Each program is
     // streamed once: what it cut from is released after it. Programs may
     // be streamed on threads of their own.

@@ -1649,6 +1649,7 @@ TEST(Window, ALayoutsEstimateIsItsCutLists)
     Spin(f, "panel-height")->setText("150");
     Spin(f, "groove-sets")->setText("4");
     Check(f, "gcode")->setChecked(true);
+    Named<QComboBox>(f, "program")->setCurrentIndex(1); // one program for each panel's job
     for (int k = 0; k < 3; ++k) Named<QPushButton>(f, "layout-add")->click();
     Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "machining"));
     f.Redraw();
@@ -1675,6 +1676,23 @@ TEST(Window, ALayoutsEstimateIsItsCutLists)
         const auto line = std::find_if(shown.begin(), shown.end(), [&](const QString& l) { return l.startsWith(prefix); });
         ASSERT_NE(line, shown.end()) << shown.join('\n').toStdString();
         EXPECT_TRUE(line->endsWith("about " + rows[k])) << line->toStdString() << " / " << rows[k].toStdString();
+        // The panel's job program says the same at its end.
+        const std::string program = ReadFile(dir.path / ("Cab_Panel" + std::to_string(k + 1) + "_Job.nc"));
+        EXPECT_NE(program.find(", about " + rows[k].toStdString() + ")\n"), std::string::npos)
+            << program.substr(program.size() - std::min<size_t>(program.size(), 300));
+    }
+    // And the command line's summary of the same design.
+    const QString design = QString::fromStdString((dir.path / "cab.grovanta").string());
+    f.ChooseDesignToSave = [&](const QString&) { return design; };
+    f.SaveDesignToChooser();
+    const testutil::ProcessResult cli = testutil::RunCli("--design cab.grovanta --out cli", dir.path);
+    ASSERT_EQ(cli.code, 0) << cli.err;
+    for (int k = 0; k < 3; ++k) {
+        const std::string prefix = "G-code Cab_Panel" + std::to_string(k + 1) + " job: cutting ";
+        const size_t at = cli.out.find(prefix);
+        ASSERT_NE(at, std::string::npos) << cli.out;
+        const std::string line = cli.out.substr(at, cli.out.find('\n', at) - at);
+        EXPECT_TRUE(QString::fromStdString(line).endsWith("about " + rows[k])) << line << " / " << rows[k].toStdString();
     }
 }
 

@@ -572,6 +572,11 @@ void MainWindow::RestoreWindowSettings()
     for (int i = 0; i < FPages->count(); ++i)
         if (FPages->widget(i)->objectName() == page) FPages->setCurrentIndex(i);
     FLive->setChecked(s.value("window/live", true).toBool());
+    // The folder of the last save, while it is there.
+    if (const QString folder = s.value("folders/save").toString(); !folder.isEmpty() && QFileInfo(folder).isDir()) {
+        FSavePath = folder;
+        FControls->ShowSavePath(FSavePath);
+    }
 }
 
 QAction* MainWindow::Action(std::string_view name) const

@@ -33,6 +33,7 @@ void MainWindow::SelectSavePath()
     QString folder = info.path();
     if (!folder.endsWith('/') && !folder.endsWith(QDir::separator())) folder += '/';
     FSavePath = folder;
+    QSettings().setValue("folders/save", FSavePath);
     FControls->ShowSavePath(FSavePath);
     // Picking a file of an existing set names the set, not the file.
     base->setText(QFile::decodeName(BaseNameOfSetFile(QFile::encodeName(info.fileName()).toStdString()).c_str()));

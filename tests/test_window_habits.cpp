@@ -259,9 +259,11 @@ TEST(WindowHabits, UndoAndRedoRestoreTheFieldsAndTheDrawing)
 
 TEST(WindowHabits, TheWindowKeepsItsSizePageAndLiveBetweenRuns)
 {
+    TempDir dir;
     {
         Window w;
         MainWindow& f = w.form;
+        SaveInto(f, dir, "Door");
         f.show();
         f.resize(700, 560);
         Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "layout"));
@@ -274,4 +276,10 @@ TEST(WindowHabits, TheWindowKeepsItsSizePageAndLiveBetweenRuns)
     EXPECT_EQ(f.size(), QSize(700, 560));
     EXPECT_EQ(Named<QTabWidget>(f, "pages")->currentWidget()->objectName(), "layout");
     EXPECT_FALSE(Check(f, "live")->isChecked());
+    EXPECT_EQ(f.SavePath(), dir.Prefix()) << "the folder of the files";
+    // A folder that is gone is not taken.
+    f.close();
+    fs::remove_all(dir.path);
+    Window v;
+    EXPECT_TRUE(v.form.SavePath().startsWith(QDir::homePath())) << v.form.SavePath().toStdString();
 }

@@ -12,7 +12,9 @@
 #include <QStyleFactory>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -72,6 +74,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Grovanta");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    // The pictures of a first run: none of the user's kept settings (size,
+    // page, recent designs, folders).
+    const QTemporaryDir settings;
+    for (const QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(f, QSettings::UserScope, settings.path());
     const QStringList args = QApplication::arguments();
     MainWindow form(QStringList{args.value(0)});
     form.show();

@@ -17,7 +17,10 @@ PixelSize PagePixels(const Pattern& p, double ppu)
             std::max(1, int(std::ceil(double(p.PageHeight()) * ppu - 1e-9)))};
 }
 
-HeightMap PageHeightMap(const Pattern& p, double ppu)
+namespace {
+
+// The page's grid, without its samples.
+HeightMap PageGrid(const Pattern& p, double ppu)
 {
     HeightMap m;
     m.PixelsPerUnit = ppu;
@@ -25,6 +28,14 @@ HeightMap PageHeightMap(const Pattern& p, double ppu)
     const PixelSize size = PagePixels(p, ppu);
     m.Width = size.Width;
     m.Height = size.Height;
+    return m;
+}
+
+} // namespace
+
+HeightMap PageHeightMap(const Pattern& p, double ppu)
+{
+    HeightMap m = PageGrid(p, ppu);
     m.Z.assign(size_t(m.Width) * size_t(m.Height), 0.0f);
     return m;
 }
@@ -376,10 +387,14 @@ double ReliefPixelsPerUnit(const Pattern& p)
 bool CarvedPicture(HeightMap& map, const Pattern& p, const MachiningSettings& m, const GeometryOptions& g, double ppu,
                    const std::atomic<bool>* cancel, const PixelPart* part)
 {
-    map = PageHeightMap(p, ppu);
     // A station every pixel or two: the picture cannot show finer.
     const double maxStep = std::max(CarvingStep(p), 3 / ppu), minStep = 1 / ppu;
-    if (part == nullptr) return Carve(map, p, m, g, 7, maxStep, minStep, cancel);
+    if (part == nullptr) {
+        map = PageHeightMap(p, ppu);
+        return Carve(map, p, m, g, 7, maxStep, minStep, cancel);
+    }
+    // A part holds its own samples only (a large page's whole map would not fit).
+    map = PageGrid(p, ppu);
     const int x0 = std::clamp(part->X, 0, map.Width - 1), y0 = std::clamp(part->Y, 0, map.Height - 1);
     map.Left = x0, map.Top = y0;
     map.Width = std::clamp(part->Width, 1, map.Width - x0);

@@ -641,6 +641,21 @@ TEST(CarvingWarnings, EachFiresWhereItsEffectIsAndNowhereElse)
     }
 }
 
+// The flat-floor measure carves a square of the panel's middle: on a page
+// too large for a whole map at that scale (5000 in a side) only the square's
+// samples are made (it made the whole page's map, and the save ran out of
+// memory).
+TEST(CarvingWarnings, APageTooLargeForAWholeMapIsMeasuredOnItsMiddle)
+{
+    testutil::TempDir dir("grovanta_large_page");
+    const testutil::ProcessResult r =
+        testutil::RunCli("--panel-width 3000 --panel-height 3000 --border-x 1000 --border-y 1000 --groove-sets 1 "
+                         "--min-cycle-width 3000 --max-cycle-width 3000 --formats gcode --force --basename Big",
+                         dir.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.path / "Big_L1.nc"));
+}
+
 TEST(CarvingWarnings, GoToStandardErrorAndTheProgramsNeverTheReport)
 {
     testutil::TempDir dir("grovanta_carve");

@@ -21,6 +21,8 @@
 #include "cam/Regions.h"
 #include "tests/TestUtil.h"
 #include "writers/GcodeWriter.h"
+#include "writers/Post.h"
+#include "writers/GcodeDialects.h"
 #include "tests/Rs274.h"
 #include "cam/Toolpath.h"
 #include "model/Translate.h"
@@ -741,7 +743,7 @@ TEST(GcodeProgram, EachControllerGetsOnlyTheWordsItDocuments)
     const struct {
         const char* key;
         const std::set<std::string>* codes;
-        bool reset;                 // G40 G49 G54 G80 before the program's modes
+        bool reset;                 // G40 G80 (compensation and canned cycles off) before the program's modes
         size_t longestLine;         // without its comment
     } dialects[] = {
         {"grbl", &grbl, false, 70}, // GRBL's line buffer holds 80 characters
@@ -782,7 +784,12 @@ TEST(GcodeProgram, EachControllerGetsOnlyTheWordsItDocuments)
             }
             for (const std::string& code : used)
                 EXPECT_EQ(dialect.codes->count(code), 1u) << dialect.key << " does not document " << code;
-            EXPECT_EQ(start.find("G40 G49 G54 G80") != std::string::npos, dialect.reset) << words << "\n" << start;
+            EXPECT_EQ(start.find("G40 G80") != std::string::npos, dialect.reset) << words << "\n" << start;
+            // The operator's work offset and tool-length offset are theirs.
+            for (const char* theirs : {"G49", "G54", "G43"})
+                EXPECT_EQ(used.count(theirs), 0u) << words << ": " << theirs << " in\n" << start;
+            EXPECT_NE(text.find("keeps the work offset and the tool-length offset the operator set"), std::string::npos)
+                << words;
             for (const char* mode : {"G90", "G94", "G17", "G91.1", m.ToolDiameter > 1 ? "G21" : "G20"})
                 EXPECT_NE(start.find(mode), std::string::npos) << words << ": " << mode << " in\n" << start;
             // Spindle on and its dwell, then the end: off, park, end.
@@ -799,6 +806,40 @@ TEST(GcodeProgram, EachControllerGetsOnlyTheWordsItDocuments)
             EXPECT_NEAR(read.back().x, -20, 1e-9) << words;
             EXPECT_NEAR(read.back().y, 30.5, 1e-9) << words;
         }
+    }
+}
+
+// An operator zeroes the tool with its length offset on and the door in
+// G55; every controller's program keeps both (the LinuxCNC, Mach3 and
+// UCCNC programs cancelled the offset with G49 and went back to G54, and
+// the tool then ran 1.5 in deep into the board). Read by rs274 after the
+// operator's own lines: the offset in force at the end is the operator's.
+TEST(GcodeProgram, EveryControllersProgramKeepsTheOperatorsOffsets)
+{
+    for (const GcodeDialectRow& dialect : GcodeDialects()) {
+        if (BuiltInPost(dialect.Id).Language != PostLanguage::Gcode) continue;
+        Drawing d;
+        MachiningSettings m;
+        const LayerToolpath planned = PlannedLayer(std::string("--groove-sets 3 --dialect ") + dialect.Key, 0, d, &m);
+        testutil::TempDir dir("grovanta_offsets");
+        testutil::WriteFile(dir.path / "tool.tbl", "T1 P1 D1.0 Z1.5 ;\n");
+        testutil::WriteFile(dir.path / "door.ngc", "G20\nT1 M6\nG43 H1\nG55\n" + GcodeText(planned));
+        const std::string folder = dir.path.string();
+        const testutil::ProcessResult run = testutil::RunCommand(
+            "HOME='" + folder + "' rs274 -t '" + folder + "/tool.tbl' -g '" + folder + "/door.ngc'", dir.path);
+        ASSERT_EQ(run.code, 0) << run.out << run.err;
+        // The offsets in force at the program's last move (M30 itself then
+        // takes the machine back to G54).
+        std::string offset, system, lastOffset, lastSystem;
+        std::istringstream in(run.out);
+        for (std::string l; std::getline(in, l);) {
+            if (l.find("USE_TOOL_LENGTH_OFFSET(") != std::string::npos) offset = l.substr(l.find("USE_TOOL"));
+            if (l.find("SET_G5X_OFFSET(") != std::string::npos) system = l.substr(l.find("SET_G5X"));
+            if (l.find("STRAIGHT_") != std::string::npos || l.find("ARC_FEED(") != std::string::npos)
+                lastOffset = offset, lastSystem = system;
+        }
+        EXPECT_NE(lastOffset.find(" 1.5000"), std::string::npos) << dialect.Key << ": " << lastOffset;
+        EXPECT_EQ(lastSystem.rfind("SET_G5X_OFFSET(2,", 0), 0u) << dialect.Key << ": " << lastSystem;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "base/ExtMath.h"
 #include "cam/JobPlan.h"
 #include "writers/GcodeDialects.h"
+#include "writers/Post.h"
 #include "base/NumberFormat.h"
 #include "base/SafeFile.h"
 
@@ -29,9 +30,9 @@ double Rounded(double v, double unit) { return std::round(v / unit) * unit; }
 
 } // namespace
 
-GcodeStyle StyleOf(const Pattern& p, const MachiningSettings& m)
+GcodeStyle StyleOf(const Pattern& p, const MachiningSettings& m, Post post)
 {
-    return {p.Units, m.Dialect, m.ArcTolerance, ProgramOriginOnPage(p, m), FrameOf(p, m)};
+    return {p.Units, std::move(post), m.ArcTolerance, ProgramOriginOnPage(p, m), FrameOf(p, m)};
 }
 
 GcodePrinter::GcodePrinter(const GcodeStyle& style, const std::vector<std::string>& comments, TextSink out)
@@ -40,19 +41,27 @@ GcodePrinter::GcodePrinter(const GcodeStyle& style, const std::vector<std::strin
     // Handed on a megabyte at a time: room for that and one more line, so
     // the text never grows by doubling (a program per layer at once).
     FText.reserve(kFlushAt + 256);
-    const GcodeDialectRow& d = DialectOf(style.Dialect);
-    for (const std::string& c : comments) FText += "(" + Ascii(c) + ")\n";
-    if (*d.Note) FText += std::string("(") + d.Note + ")\n";
-    if (*d.Reset) FText += std::string(d.Reset) + "\n";
-    FText += style.Units == Unit::Millimetre ? "G21\n" : "G20\n";
-    FText += "G90 G94 G17\n";
-    FText += "G91.1\n";
-    if (d.Blending) {
-        FText += "G64 P";
-        AppendDecimal(FText, style.ArcTolerance > 0 ? style.ArcTolerance : FactsOf(style.Units).ArcTolerance,
-                      FDecimals);
-        FText += '\n';
+    const Post& post = FStyle.Written;
+    FSbp = post.Language == PostLanguage::OpenSbp;
+    FEol = post.CrLf ? "\r\n" : "\n";
+    const double tolerance = style.ArcTolerance > 0 ? style.ArcTolerance : FactsOf(style.Units).ArcTolerance;
+    for (const std::string& c : comments) CommentLine(c);
+    CommentLine("for " + post.Name + ": " + post.SetsAndKeeps(style.Units, tolerance));
+    if (!post.Note.empty()) CommentLine(post.Note);
+    for (const std::string& line : post.Lines(post.Start, style.Units, tolerance)) {
+        FText += line;
+        End();
     }
+    if (!post.Retract.empty()) {
+        FText += post.Retract;
+        End();
+    }
+}
+
+void GcodePrinter::CommentLine(const std::string& text)
+{
+    FText += FSbp ? "' " + Ascii(text) : "(" + Ascii(text) + ")";
+    End();
 }
 
 void GcodePrinter::Word(char letter, double v, int decimals)
@@ -62,20 +71,83 @@ void GcodePrinter::Word(char letter, double v, int decimals)
     AppendDecimal(FText, v, decimals);
 }
 
-void GcodePrinter::Line(const char* code, double x, double y, double z, double feed)
+void GcodePrinter::Speed(double feed)
 {
-    FText += code;
-    if (x != FX || y != FY) {
+    // Per second, the same along the plane and in Z: each move at its feed.
+    if (feed <= 0 || feed == FF) return;
+    FText += "MS,";
+    AppendDecimal(FText, feed / 60, 4);
+    FText += ',';
+    AppendDecimal(FText, feed / 60, 4);
+    End();
+    FF = feed;
+}
+
+void GcodePrinter::Line(bool rapid, double x, double y, double z, double feed)
+{
+    const bool plane = x != FX || y != FY, down = !FZ || z != *FZ;
+    if (FSbp) {
+        if (!plane && !down) return;
+        if (!rapid) Speed(feed);
+        FText += rapid ? 'J' : 'M';
+        auto value = [this](double v) {
+            FText += ',';
+            AppendDecimal(FText, v, FDecimals);
+        };
+        if (plane && down) {
+            FText += '3';
+            value(x), value(y), value(z);
+        } else if (plane) {
+            FText += '2';
+            value(x), value(y);
+        } else {
+            FText += 'Z';
+            value(z);
+        }
+        End();
+        FX = x, FY = y, FZ = z;
+        return;
+    }
+    FText += rapid ? "G0" : "G1";
+    if (plane) {
         Word('X', x, FDecimals);
         Word('Y', y, FDecimals);
     }
-    if (z != FZ) Word('Z', z, FDecimals);
+    if (down) Word('Z', z, FDecimals);
     if (feed > 0 && feed != FF) {
         Word('F', feed, 1);
         FF = feed;
     }
-    FText += '\n';
+    End();
     FX = x, FY = y, FZ = z;
+}
+
+void GcodePrinter::Arc(bool clockwise, double x, double y, double i, double j)
+{
+    if (FSbp) {
+        // CG's centre is an offset from the start, as I and J are; 1 turns clockwise.
+        Speed(FRunFeed);
+        FText += "CG,";
+        for (double v : {x, y, i, j}) {
+            FText += ',';
+            AppendDecimal(FText, v, FDecimals);
+        }
+        FText += clockwise ? ",T,1" : ",T,-1";
+        End();
+        FX = x, FY = y;
+        return;
+    }
+    FText += clockwise ? "G2" : "G3";
+    Word('X', x, FDecimals);
+    Word('Y', y, FDecimals);
+    Word('I', i, FDecimals);
+    Word('J', j, FDecimals);
+    if (FRunFeed != FF) {
+        Word('F', FRunFeed, 1);
+        FF = FRunFeed;
+    }
+    End();
+    FX = x, FY = y;
 }
 
 void GcodePrinter::PrintRun()
@@ -93,7 +165,7 @@ void GcodePrinter::PrintRun()
     size_t from = 0;
     for (const RunPiece& piece : pieces) {
         const RunPoint& e = FRun[piece.End];
-        bool arc = piece.Arc;
+        bool arc = piece.Arc && FStyle.Written.Arcs;
         double i = 0, j = 0;
         if (arc) {
             // The written centre nearest to being as far from the written
@@ -113,19 +185,9 @@ void GcodePrinter::PrintRun()
         if (!arc) {
             // Straight, or an arc that rounding spoiled: its segments as planned.
             for (size_t k = piece.Arc ? from + 1 : piece.End; k <= piece.End; ++k)
-                Line("G1", FRun[k].X, FRun[k].Y, FRun[k].Z, FRunFeed);
+                Line(false, FRun[k].X, FRun[k].Y, FRun[k].Z, FRunFeed);
         } else {
-            FText += piece.Clockwise ? "G2" : "G3";
-            Word('X', e.X, FDecimals);
-            Word('Y', e.Y, FDecimals);
-            Word('I', i, FDecimals);
-            Word('J', j, FDecimals);
-            if (FRunFeed != FF) {
-                Word('F', FRunFeed, 1);
-                FF = FRunFeed;
-            }
-            FText += '\n';
-            FX = e.X, FY = e.Y;
+            Arc(piece.Clockwise, e.X, e.Y, i, j);
         }
         from = piece.End;
         Flush(kFlushAt);
@@ -152,20 +214,30 @@ bool GcodePrinter::Print(const Move* moves, size_t count)
         FRun.clear();
         switch (m.Kind) {
         case MoveKind::SpindleOn:
-            FText += "S" + std::to_string(std::lround(m.Feed)) + " M3\n";
+            FText += FSbp ? "TR," + std::to_string(std::lround(m.Feed)) + FEol + "C6"
+                          : "S" + std::to_string(std::lround(m.Feed)) + " M3";
+            End();
             continue;
         case MoveKind::Dwell:
-            FText += "G4 P";
-            AppendDecimal(FText, m.Feed, 1); // seconds
-            FText += '\n';
+            if (FSbp) {
+                FText += "PAUSE ";
+                AppendDecimal(FText, m.Feed, 1);
+            } else if (FStyle.Written.DwellInMilliseconds) {
+                FText += "G4 P" + std::to_string(std::lround(m.Feed * 1000));
+            } else {
+                FText += "G4 P";
+                AppendDecimal(FText, m.Feed, 1); // seconds
+            }
+            End();
             continue;
         case MoveKind::SpindleOff:
-            FText += "M5\n";
+            FText += FSbp ? "C7" : "M5";
+            End();
             continue;
         case MoveKind::Rapid:
         case MoveKind::Feed: break;
         }
-        Line("G0", m.X, m.Y, m.Z, 0);
+        Line(true, m.X, m.Y, m.Z, 0);
         Flush(kFlushAt);
     }
     return !FFailed;
@@ -183,21 +255,32 @@ void GcodePrinter::Comment(const std::string& text)
 {
     PrintRun();
     FRun.clear();
-    FText += "(" + Ascii(text) + ")\n";
+    CommentLine(text);
 }
 
 bool GcodePrinter::Finish()
 {
     PrintRun();
     FRun.clear();
-    if (!FFailed) FText += "M30\n";
+    if (!FFailed) {
+        const Post& post = FStyle.Written;
+        if (!post.Retract.empty()) {
+            FText += post.Retract;
+            End();
+        }
+        const double tolerance = FStyle.ArcTolerance > 0 ? FStyle.ArcTolerance : FactsOf(FStyle.Units).ArcTolerance;
+        for (const std::string& line : post.Lines(post.End, FStyle.Units, tolerance)) {
+            FText += line;
+            End();
+        }
+    }
     return Flush(0);
 }
 
 std::string GcodeText(const LayerToolpath& program)
 {
     std::string text;
-    GcodePrinter out({program.Units, program.Dialect, program.ArcTolerance, program.Origin, program.Frame},
+    GcodePrinter out({program.Units, BuiltInPost(program.Dialect), program.ArcTolerance, program.Origin, program.Frame},
                      program.Comments,
                      [&](const std::string& t) { return text += t, true; });
     out.Print(program.Moves.data(), program.Moves.size());
@@ -223,7 +306,7 @@ size_t WriteGcodeFiles(const WriterInput& in, const FileOfSet* files, SafeFileWr
         if (program == nullptr) return;
         SafeFileWriter* const target = targets[i];
         const size_t k = size_t(program - plan.Programs.data());
-        GcodePrinter printer(StyleOf(pattern, m), plan.Header(k),
+        GcodePrinter printer(StyleOf(pattern, m, PostOf(in.Document)), plan.Header(k),
                              [target](const std::string& t) { return target->Write(t.data(), t.size()); });
         const bool ok =
             plan.Stream(k,

@@ -8,26 +8,27 @@
 #include "engine/Pattern.h"
 #include "cam/ArcFit.h"
 #include "cam/Toolpath.h"
+#include "writers/Post.h"
 
 namespace grovanta {
 
-// A tool-path program as G-code for one controller: the comments, the
-// dialect's start block (units, plane, absolute positions, feed per minute,
-// incremental arc centres, and where the controller has them a reset of
-// the modes a setup may have left on), then every move (G0, G1 and fitted
-// G2/G3 runs with their feed, spindle S... M3, G4 dwell, M5) and M30. Only
-// words that change are written; fixed decimals (5 in inches, 3 in mm),
-// ASCII comments.
+// A tool-path program for one controller, as its post says: the comments
+// (and what the program sets and keeps of the machine's state), the post's
+// start block, then every move (G-code: G0, G1 and fitted G2/G3 runs with
+// their feed, spindle S... M3, G4 dwell, M5; OpenSBP: J and M moves at MS
+// speeds per second, CG arcs, TR and C6, PAUSE, C7) and the post's end
+// block. Only what changes is written; fixed decimals (5 in inches, 3 in
+// mm), ASCII comments.
 using TextSink = std::function<bool(const std::string& text)>;
 
 struct GcodeStyle {
     Unit Units = Unit::Inch;
-    GcodeDialect Dialect = GcodeDialect::Grbl;
+    Post Written; // the controller's post
     double ArcTolerance = 0; // cutting runs fitted with straight runs and arcs within this; 0: as planned
     PagePoint Origin;        // the program's X0 Y0 on the panel's page: positions are written less this
     MachineFrame Frame;      // the moves' frame to the panel's
 };
-GcodeStyle StyleOf(const Pattern& p, const MachiningSettings& m);
+GcodeStyle StyleOf(const Pattern& p, const MachiningSettings& m, Post post);
 
 class GcodePrinter {
 public:
@@ -45,8 +46,14 @@ private:
     bool Flush(size_t atLeast);
     void Word(char letter, double v, int decimals);
     void PrintRun();
-    void Line(const char* code, double x, double y, double z, double feed);
+    void Line(bool rapid, double x, double y, double z, double feed);
+    void Arc(bool clockwise, double x, double y, double i, double j);
+    void Speed(double feed); // OpenSBP: the move speed, when it changes
+    void CommentLine(const std::string& text);
+    void End() { FText += FEol; }
     GcodeStyle FStyle;
+    bool FSbp = false;
+    const char* FEol = "\n";
     int FDecimals;
     TextSink FOut;
     std::string FText;

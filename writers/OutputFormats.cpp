@@ -1,4 +1,5 @@
 #include "writers/OutputFormats.h"
+#include "writers/Post.h"
 
 #include <algorithm>
 #include <iterator>
@@ -199,5 +200,11 @@ std::string FormatKeys(const FormatSet& set)
         if (f.Choosable && set.Has(f)) keys += (keys.empty() ? "" : ",") + std::string(f.Key);
     return keys;
 }
+
+} // namespace grovanta
+
+namespace grovanta {
+
+Post PostOf(const DocumentSettings& d) { return d.OwnPost ? *d.OwnPost : BuiltInPost(d.Machining.Dialect); }
 
 } // namespace grovanta

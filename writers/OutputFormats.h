@@ -37,6 +37,8 @@ struct OutputFile {
 // What a set's documents say of their design beside the drawing: how the
 // regions and the tool paths are made, the seed, how to make the design
 // again, and (a layout's panel) which panel it is.
+struct Post;
+
 struct DocumentSettings {
     GeometryOptions Geometry;
     MachiningSettings Machining;
@@ -45,7 +47,11 @@ struct DocumentSettings {
     std::vector<std::string> Description;
     // A layout's panel: said in the programs' comments.
     std::string PanelNote;
+    // A user's own post for the programs (null: the controller's).
+    std::shared_ptr<const Post> OwnPost;
 };
+// The post the programs are written with.
+Post PostOf(const DocumentSettings& d);
 
 // What a format's writer prints: the drawing and its report, the settings
 // its documents say, and what the file set made for the formats that need

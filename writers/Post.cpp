@@ -1,0 +1,243 @@
+#include "writers/Post.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+
+#include "base/NumberFormat.h"
+#include "base/Text.h"
+#include "writers/GcodeDialects.h"
+
+namespace grovanta {
+
+namespace {
+
+constexpr size_t kLargestPost = 64 * 1024;
+constexpr size_t kLongestLine = 200;
+constexpr size_t kMostBlockLines = 100;
+
+std::string Trimmed(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return std::string();
+    const size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s) c = char(std::toupper((unsigned char)c));
+    return s;
+}
+
+// The words of a G-code line: a letter and its number each ("G53", "Z0").
+std::vector<std::string> GcodeWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    const std::string up = Upper(line);
+    for (size_t i = 0; i < up.size();) {
+        if (!std::isalpha((unsigned char)up[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < up.size() && (std::isdigit((unsigned char)up[j]) || up[j] == '.' || up[j] == '-' || up[j] == '+' ||
+                                 up[j] == ' '))
+            ++j;
+        std::string w;
+        for (size_t k = i; k < j; ++k)
+            if (up[k] != ' ') w += up[k];
+        words.push_back(w);
+        i = j;
+    }
+    return words;
+}
+
+// What a line of a start or end block may not do: move the machine, or
+// run the spindle (the program does those itself).
+Status CheckBlockLine(const std::string& text, PostLanguage language)
+{
+    // (Placeholders are the program's values, no words.)
+    std::string line = text;
+    for (size_t at = line.find('{'); at != std::string::npos; at = line.find('{', at))
+        line.replace(at, line.find('}', at) - at + 1, " ");
+    if (language == PostLanguage::OpenSbp) {
+        std::string command = Upper(line.substr(0, line.find_first_of(" ,")));
+        static const char* const kMoving[] = {"M2", "M3", "M4", "M5", "MX", "MY", "MZ", "MH", "J2", "J3", "J4", "J5",
+                                              "JX", "JY", "JZ", "JH", "CG", "CR", "C6", "C7"};
+        for (const char* m : kMoving)
+            if (command == m) return Status::Failure("\"" + command + "\" moves the machine or runs the spindle");
+        return {};
+    }
+    if (line.find_first_of("()") != std::string::npos)
+        return Status::Failure("a start or end line holds no comment: the post's note is for the machinist");
+    for (const std::string& w : GcodeWords(line)) {
+        const char letter = w[0];
+        if (letter == 'X' || letter == 'Y' || letter == 'Z' || letter == 'I' || letter == 'J' || letter == 'K')
+            return Status::Failure("\"" + w + "\" moves the machine; the post's retract is the one move it may add");
+        if (letter == 'G') {
+            const std::string n = w.substr(1);
+            if (n == "0" || n == "00" || n == "1" || n == "01" || n == "2" || n == "02" || n == "3" || n == "03" ||
+                n == "28" || n == "30" || n.rfind("38", 0) == 0)
+                return Status::Failure("\"" + w + "\" moves the machine");
+        }
+        if (letter == 'M' && (w == "M3" || w == "M03" || w == "M4" || w == "M04"))
+            return Status::Failure("\"" + w + "\" starts the spindle, which the program does itself");
+    }
+    return {};
+}
+
+Status CheckPlaceholders(const std::string& line)
+{
+    for (size_t at = line.find('{'); at != std::string::npos; at = line.find('{', at + 1)) {
+        const size_t end = line.find('}', at);
+        if (end == std::string::npos) return Status::Failure("a \"{\" without its \"}\"");
+        const std::string name = line.substr(at + 1, end - at - 1);
+        if (name != "units" && name != "other-units" && name != "tolerance")
+            return Status::Failure("\"{" + name + "}\" is no placeholder (known: {units}, {other-units}, {tolerance})");
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<std::string> Post::Lines(const std::vector<std::string>& block, Unit unit, double tolerance) const
+{
+    const bool mm = unit == Unit::Millimetre;
+    const bool sbp = Language == PostLanguage::OpenSbp;
+    const std::string units = sbp ? (mm ? "1" : "0") : (mm ? "G21" : "G20");
+    const std::string other = sbp ? (mm ? "0" : "1") : (mm ? "G20" : "G21");
+    std::string number;
+    AppendDecimal(number, tolerance, FactsOf(unit).ProgramDecimals);
+    std::vector<std::string> out;
+    for (std::string line : block) {
+        for (const auto& [name, value] :
+             {std::pair<const char*, const std::string&>{"{units}", units}, {"{other-units}", other}, {"{tolerance}", number}})
+            for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + value.size()))
+                line.replace(at, std::string(name).size(), value);
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string Post::SetsAndKeeps(Unit unit, double tolerance) const
+{
+    if (Language == PostLanguage::OpenSbp)
+        return "absolute moves (SA), speeds in units per second; keeps the operator's zero, checks the control's unit";
+    bool workOffset = false, toolLength = false;
+    std::string sets;
+    for (const std::string& line : Lines(Start, unit, tolerance)) {
+        sets += (sets.empty() ? "" : " ") + Trimmed(line);
+        for (const std::string& w : GcodeWords(line)) {
+            if (w.rfind("G5", 0) == 0 && w.size() >= 3 && w[2] >= '4' && w[2] <= '9') workOffset = true;
+            if (w.rfind("G43", 0) == 0 || w == "G49") toolLength = true;
+        }
+    }
+    std::string keeps;
+    if (!workOffset) keeps = "the work offset";
+    if (!toolLength) keeps += std::string(keeps.empty() ? "" : " and ") + "the tool-length offset";
+    return "sets " + sets + (keeps.empty() ? std::string() : "; keeps " + keeps + " the operator set");
+}
+
+Result<Post> ParsePost(const std::string& text)
+{
+    if (text.size() > kLargestPost) return Status::Failure("a post is at most 64 KiB");
+    Post p;
+    bool named = false, extension = false;
+    std::istringstream in(text);
+    int number = 0;
+    auto fail = [&number](const std::string& why) { return Status::Failure("line " + std::to_string(number) + ": " + why); };
+    for (std::string raw; std::getline(in, raw);) {
+        ++number;
+        if (raw.size() > kLongestLine) return fail("longer than " + std::to_string(kLongestLine) + " characters");
+        for (unsigned char c : raw)
+            if ((c < 0x20 && c != '\t' && c != '\r') || c >= 0x7f)
+                return fail("a character that is not printable ASCII");
+        const std::string line = Trimmed(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) return fail("not \"setting: value\"");
+        const std::string key = Trimmed(line.substr(0, colon)), value = Trimmed(line.substr(colon + 1));
+        auto yesNo = [&](bool& flag) -> Status {
+            if (value == "yes") flag = true;
+            else if (value == "no") flag = false;
+            else return fail(key + " is \"yes\" or \"no\", not \"" + value + "\"");
+            return {};
+        };
+        Status ok;
+        if (key == "name") {
+            if (value.empty()) return fail("the name is empty");
+            p.Name = value, named = true;
+        } else if (key == "language") {
+            if (value == "gcode") p.Language = PostLanguage::Gcode;
+            else if (value == "opensbp") p.Language = PostLanguage::OpenSbp;
+            else return fail("the language is \"gcode\" or \"opensbp\", not \"" + value + "\"");
+            if (!extension) p.Extension = p.Language == PostLanguage::OpenSbp ? ".sbp" : ".nc";
+            if (p.Language == PostLanguage::OpenSbp) p.CrLf = true;
+        } else if (key == "extension") {
+            bool good = value.size() >= 2 && value.size() <= 6 && value[0] == '.';
+            for (size_t k = 1; k < value.size() && good; ++k) good = std::isalnum((unsigned char)value[k]);
+            if (!good) return fail("the extension is a dot and one to five letters or digits (\".nc\"), not \"" + value + "\"");
+            p.Extension = value, extension = true;
+        } else if (key == "arcs") {
+            ok = yesNo(p.Arcs);
+        } else if (key == "dwell") {
+            if (value == "seconds") p.DwellInMilliseconds = false;
+            else if (value == "milliseconds") p.DwellInMilliseconds = true;
+            else return fail("the dwell is in \"seconds\" or \"milliseconds\", not \"" + value + "\"");
+        } else if (key == "line-end") {
+            if (value == "lf") p.CrLf = false;
+            else if (value == "crlf") p.CrLf = true;
+            else return fail("the line end is \"lf\" or \"crlf\", not \"" + value + "\"");
+        } else if (key == "note") {
+            if (value.find_first_of("()") != std::string::npos) return fail("the note holds no parentheses");
+            p.Note = value;
+        } else if (key == "start" || key == "end") {
+            std::vector<std::string>& block = key == "start" ? p.Start : p.End;
+            if (block.size() >= kMostBlockLines) return fail("more than 100 " + key + " lines");
+            if (value.empty()) return fail("an empty " + key + " line");
+            if (Status placeholders = CheckPlaceholders(value); !placeholders) return fail(placeholders.Error());
+            if (Status usable = CheckBlockLine(value, p.Language); !usable) return fail(usable.Error());
+            block.push_back(value);
+        } else if (key == "retract") {
+            if (p.Language == PostLanguage::OpenSbp) return fail("an OpenSBP post has no machine-top retract here");
+            const std::vector<std::string> words = GcodeWords(value);
+            if (words != std::vector<std::string>{"G53", "G0", "Z0"} && words != std::vector<std::string>{"G53", "G00", "Z0"})
+                return fail("the retract is a move to the machine's top, \"G53 G0 Z0\", not \"" + value + "\"");
+            p.Retract = value;
+        } else {
+            return fail("\"" + key +
+                        "\" is no setting of a post (known: name, language, extension, arcs, dwell, line-end, note, "
+                        "start, end, retract)");
+        }
+        if (!ok) return ok;
+    }
+    if (!named) return Status::Failure("the post has no \"name:\" line");
+    if (p.End.empty()) return Status::Failure("the post has no \"end:\" line: a program must end (M30, or END)");
+    if (p.Language == PostLanguage::Gcode) {
+        bool units = false;
+        for (const std::string& l : p.Start) units = units || l.find("{units}") != std::string::npos;
+        if (!units) return Status::Failure("the post's start block does not set the unit: a start line with {units}");
+    }
+    return p;
+}
+
+Result<Post> LoadPost(const std::string& path)
+{
+    Result<std::string> text = ReadSmallFile(path, kLargestPost);
+    if (!text) return Status::Failure("the post \"" + Shortened(path) + "\": " + text.Error());
+    Result<Post> p = ParsePost(text.Value());
+    if (!p) return Status::Failure("the post \"" + Shortened(path) + "\": " + p.Error());
+    return p;
+}
+
+Post BuiltInPost(GcodeDialect d)
+{
+    // (A few lines, read when a program is written; the tests read every one.)
+    Result<Post> p = ParsePost(DialectOf(d).PostText);
+    if (!p) std::abort();
+    return p.Value();
+}
+
+} // namespace grovanta

@@ -34,15 +34,16 @@ enum class CutDirection {
 };
 inline constexpr size_t kCutDirectionCount = 2;
 
-// The controller a program is written for: its start and end blocks and the
-// words it may use.
+// The controller a program is written for: its post (writers/posts) says
+// how its programs are written.
 enum class GcodeDialect {
     Grbl,
     LinuxCnc,
     Mach3,
     Uccnc,
+    OpenSbp, // ShopBot
 };
-inline constexpr size_t kGcodeDialectCount = 4; // (the rows: writers/GcodeDialects.h)
+inline constexpr size_t kGcodeDialectCount = 5; // (the rows: writers/GcodeDialects.h)
 
 // The order the layers' programs are run in, which decides what each may
 // leave out (pocketing).

@@ -1,4 +1,6 @@
 #include "cli/CliOptions.h"
+
+#include "writers/Post.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -123,6 +125,17 @@ const ProgramOption kProgramOptions[] = {
          return formats;
      },
      .OutputFieldsAfter = true},
+    {.Name = "--post",
+     .Value = "FILE",
+     .Help = "write the programs with this post file (the controller's start and\n"
+             "end blocks, language and extension) instead of --dialect's",
+     .Take = [](const std::string&, const std::string& v, CliRequest& q) -> Status {
+         if (v.empty()) return Status::Failure("--post needs a post file");
+         Result<Post> post = LoadPost(v);
+         if (!post) return post;
+         q.post = std::make_shared<const Post>(post.Value());
+         return Status();
+     }},
     {.Name = "--seeds",
      .Value = "LIST",
      .Help = "one set per seed, named NAME_S0042...: 100-199 or 7,42,300",
@@ -437,6 +450,14 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         const Field* f = a.name.rfind("--", 0) == 0 ? FindField(std::string_view(a.name).substr(2)) : nullptr;
         if (f == nullptr || f->Applies == nullptr || f->Applies(q.entries) || !named.insert(a.name).second) continue;
         q.warnings.push_back(a.name + " is not used: " + NotApplying(*f, q.entries));
+    }
+    // A post is the programs' whole controller: --dialect then says nothing.
+    if (q.post != nullptr) {
+        if (ToolPathsOf(q.formats) != ToolPathUse::Programs)
+            q.warnings.push_back("--post is not used: no programs are written (--formats gcode)");
+        for (const Arg& a : list)
+            if (a.name == "--dialect" && named.insert(a.name).second)
+                q.warnings.push_back("--dialect is not used: the programs are written with --post's \"" + q.post->Name + "\"");
     }
     const std::string fix = design != nullptr   ? "is the design file in the other unit?"
                             : q.entries.Millimetres ? "for inches leave out --mm"

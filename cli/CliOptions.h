@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 namespace grovanta {
 
 // What one run of the command-line program is asked to do.
+struct Post;
+
 struct CliRequest {
     Entries entries; // every setting, the base name of the files included
     std::string outDir = ".";
@@ -22,6 +25,7 @@ struct CliRequest {
     bool help = false;
     bool version = false;
     std::vector<std::string> warnings; // values clamped or rounded, unknown design keys
+    std::shared_ptr<const Post> post;  // --post: the programs' post (null: --dialect's)
 };
 
 // A failure stops the run with exit code 2.

@@ -106,6 +106,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
         Say(Printable(Shortened(baseName)) + ": warning: previews skipped: " + drawing->PreviewError);
 
     FileSetOptions files = SaveOptionsOf(entries, q.formats);
+    files.OwnPost = q.post;
     files.AllowLongJob = q.force;
     files.Description = DesignDescription(entries, drawing->Report, q.formats);
     files.Threads = threads;

@@ -18,6 +18,8 @@
 #include "cam/JobSize.h"
 #include "writers/LayoutSet.h"
 #include "base/Portable.h"
+#include "writers/GcodeDialects.h"
+#include "writers/Post.h"
 #include "base/SafeFile.h"
 #include "base/Text.h"
 
@@ -25,7 +27,8 @@ namespace grovanta {
 
 namespace {
 
-std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool panelSet, const ProgramSplit* programs)
+std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool panelSet, const ProgramSplit* programs,
+                                const std::vector<std::string>& extensions)
 {
     std::vector<FileOfSet> set;
     for (const OutputFormat& f : OutputFormats()) {
@@ -36,7 +39,13 @@ std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool
             const OutputFile& file = f.Files[k];
             if (file.Layer >= (threeLayers ? 3 : 2)) continue;
             if (programs != nullptr && hasJob && file.Job != (*programs == ProgramSplit::Job)) continue;
-            set.push_back({&f, &file});
+            if (!f.FromPlan) {
+                set.push_back({&f, &file, file.Suffix});
+                continue;
+            }
+            const std::string suffix = file.Suffix;
+            for (const std::string& extension : extensions)
+                set.push_back({&f, &file, suffix.substr(0, suffix.rfind('.')) + extension});
         }
     }
     std::stable_sort(set.begin(), set.end(), [](const FileOfSet& a, const FileOfSet& b) { return a.File->Turn < b.File->Turn; });
@@ -45,12 +54,21 @@ std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool
 
 } // namespace
 
-std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet, ProgramSplit programs)
+std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet, ProgramSplit programs,
+                                  const std::string& programExtension)
 {
-    return SetFiles(formats, threeLayers, panelSet, &programs);
+    return SetFiles(formats, threeLayers, panelSet, &programs, {programExtension});
 }
 
-std::vector<FileOfSet> EveryFileOfSet(bool panelSet) { return SetFiles(FormatSet::All(), true, panelSet, nullptr); }
+std::vector<FileOfSet> EveryFileOfSet(bool panelSet, const std::string& programExtension)
+{
+    // The programs under every extension a post may give them.
+    std::vector<std::string> extensions(ProgramExtensions().begin(), ProgramExtensions().end());
+    extensions.push_back(programExtension);
+    std::sort(extensions.begin(), extensions.end());
+    extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
+    return SetFiles(FormatSet::All(), true, panelSet, nullptr, extensions);
+}
 
 namespace {
 
@@ -98,7 +116,7 @@ public:
             Writers.clear(); // abandons the temporary files
             Index.clear();
             FailedAt = Members.front();
-            FailError = "Cannot write file \"" + stem + Set[FailedAt].File->Suffix + "\": not enough memory";
+            FailError = "Cannot write file \"" + stem + Set[FailedAt].Suffix + "\": not enough memory";
             OutOfMemory = true;
         }
     }
@@ -108,7 +126,7 @@ public:
     {
         if (i >= FailedAt) return Status::Failure(FailError);
         if (WriterOf(i) == nullptr)
-            return Status::Failure(std::string("Cannot write file \"") + Set[i].File->Suffix + "\": not in its batch");
+            return Status::Failure(std::string("Cannot write file \"") + Set[i].Suffix + "\": not in its batch");
         return {};
     }
     // The file of set entry i takes its name.
@@ -136,7 +154,7 @@ private:
         for (size_t i : Members) {
             auto w = std::make_unique<SafeFileWriter>();
             w->Sync = Sync;
-            if (!w->Open(stem + Set[i].File->Suffix, tag)) {
+            if (!w->Open(stem + Set[i].Suffix, tag)) {
                 FailedAt = i;
                 FailError = w->Error();
                 break;
@@ -322,7 +340,7 @@ StemParts SplitStem(const std::string& stem)
 Status ReplaceableTargets(const std::string& stem, const std::vector<FileOfSet>& files)
 {
     for (const FileOfSet& f : files) {
-        const std::string name = stem + f.File->Suffix;
+        const std::string name = stem + f.Suffix;
         const PathKind kind = KindOf(name);
         if (!kind.Exists || kind.Regular) continue;
         return Status::Failure("Cannot replace \"" + Shortened(name) + "\": it is " +
@@ -439,7 +457,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     FileSetResult r;
     const std::string stem = savePath + baseName;
     const std::vector<FileOfSet> set =
-        FilesOfSet(options.Formats, threeLayers, options.PanelSet, options.Machining.Programs);
+        FilesOfSet(options.Formats, threeLayers, options.PanelSet, options.Machining.Programs, PostOf(options).Extension);
     // Settings that would cut for weeks are a slip until said otherwise:
     // refused before anything of the set is written.
     // (The relief is planned as the programs are: it is refused where they
@@ -460,8 +478,8 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     const auto [folder, leaf] = SplitStem(stem);
     const size_t nameMax = NameMax(folder);
     for (const FileOfSet& f : set)
-        if (leaf.size() + std::strlen(f.File->Suffix) > nameMax) {
-            r.Fail("Cannot create file \"" + Shortened(stem + f.File->Suffix) + "\": " + std::strerror(ENAMETOOLONG) +
+        if (leaf.size() + f.Suffix.size() > nameMax) {
+            r.Fail("Cannot create file \"" + Shortened(stem + f.Suffix) + "\": " + std::strerror(ENAMETOOLONG) +
                    " (nothing of the set was written)");
             return r;
         }
@@ -525,7 +543,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     };
     for (size_t i = 0; i < set.size() && r.Ok(); ++i) {
         const FileOfSet& f = set[i];
-        const std::string name = stem + f.File->Suffix;
+        const std::string name = stem + f.Suffix;
         Status saved;
         // Previews that could not be had are listed, not written.
         if (!written(f)) {
@@ -549,7 +567,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         if (!written(set[i])) continue;
         const Status saved = inTurn[i] ? (inTurn[i]->Commit() ? Status() : Status::Failure(inTurn[i]->Error()))
                                        : batches[batchOf(i)]->Commit(i);
-        if (saved) r.Written.push_back(stem + set[i].File->Suffix);
+        if (saved) r.Written.push_back(stem + set[i].Suffix);
         else r.Fail(saved.Error());
     }
     for (const auto& b : batches)
@@ -566,11 +584,11 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     // but a layout's panel of this name (OWNER_PANEL) keeps its files of
     // the formats written per panel: they are the layout's, not this design's.
     const bool panelOfALayout = !options.PanelSet && IsLayoutPanelSet(folder, leaf);
-    for (const FileOfSet& other : EveryFileOfSet(options.PanelSet)) {
+    for (const FileOfSet& other : EveryFileOfSet(options.PanelSet, PostOf(options).Extension)) {
         const bool kept =
-            std::any_of(set.begin(), set.end(), [&](const FileOfSet& f) { return f.File == other.File && written(f); });
+            std::any_of(set.begin(), set.end(), [&](const FileOfSet& f) { return f.Suffix == other.Suffix && written(f); });
         if (kept || (panelOfALayout && other.Format->PerPanel)) continue;
-        const std::string name = stem + other.File->Suffix;
+        const std::string name = stem + other.Suffix;
         // (A link of that name is not ours to remove.)
         if (KindOf(name, false).Regular && RemoveFile(name)) r.Removed.push_back(name);
     }

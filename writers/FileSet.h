@@ -90,11 +90,14 @@ struct FileSetResult : Status {
 // that fails removes nothing.
 // The files a save of the given formats writes, in the order of writing
 // (`panelSet`: those written for a panel of a layout).
+// (The programs' files end in `programExtension`, the post's.)
 std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet = false,
-                                  ProgramSplit programs = ProgramSplit::Layers);
+                                  ProgramSplit programs = ProgramSplit::Layers,
+                                  const std::string& programExtension = ".nc");
 // Every file a save of the kind could write in any settings (both ways of
-// splitting the programs): what a save may remove as its own.
-std::vector<FileOfSet> EveryFileOfSet(bool panelSet);
+// splitting the programs, every controller's extension and
+// `programExtension`): what a save may remove as its own.
+std::vector<FileOfSet> EveryFileOfSet(bool panelSet, const std::string& programExtension = ".nc");
 
 // Two saves of one set wait for each other: an advisory lock on a file
 // beside the set (".grovanta-TAG.lock", never followed through a link),

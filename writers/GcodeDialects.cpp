@@ -14,6 +14,7 @@ constexpr GcodeDialectRow kDialects[] = {
     {GcodeDialect::LinuxCnc, "linuxcnc", "LinuxCNC", posts::k_linuxcnc},
     {GcodeDialect::Mach3, "mach3", "Mach3", posts::k_mach3},
     {GcodeDialect::Uccnc, "uccnc", "UCCNC", posts::k_uccnc},
+    {GcodeDialect::OpenSbp, "opensbp", "ShopBot (OpenSBP)", posts::k_opensbp},
 };
 static_assert(std::size(kDialects) == kGcodeDialectCount, "a row for every controller");
 static_assert(InEnumOrder(kDialects), "the rows in the order of the controllers");

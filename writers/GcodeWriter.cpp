@@ -60,7 +60,13 @@ GcodePrinter::GcodePrinter(const GcodeStyle& style, const std::vector<std::strin
 
 void GcodePrinter::CommentLine(const std::string& text)
 {
-    FText += FSbp ? "' " + Ascii(text) : "(" + Ascii(text) + ")";
+    if (FSbp) {
+        // To the line's end: only what is not printable goes.
+        FText += "' ";
+        for (unsigned char c : text) FText += c >= 0x20 && c < 0x7f ? char(c) : ' ';
+    } else {
+        FText += "(" + Ascii(text) + ")";
+    }
     End();
 }
 

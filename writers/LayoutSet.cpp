@@ -1,4 +1,5 @@
 #include "writers/LayoutSet.h"
+#include "writers/Post.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -133,8 +134,8 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     const auto [folder, leaf] = SplitStem(stem);
     const size_t nameMax = LongestFileName(folder);
     size_t longestSuffix = std::max(std::strlen(kLayoutPictureSuffix), std::strlen(kCutListSuffix));
-    for (const FileOfSet& f : EveryFileOfSet(true))
-        longestSuffix = std::max(longestSuffix, std::strlen(f.File->Suffix));
+    for (const FileOfSet& f : EveryFileOfSet(true, PostOf(options).Extension))
+        longestSuffix = std::max(longestSuffix, f.Suffix.size());
     for (const LayoutPanel& p : layout.Panels)
         if (leaf.size() + 1 + p.Name.size() + longestSuffix > nameMax) {
             r.Fail("Cannot create the files of panel " + Quoted(p.Name) + " beside \"" + Shortened(stem) +
@@ -176,7 +177,8 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     // Every panel's targets replaceable before the first file is written.
     for (const LayoutPanel& p : layout.Panels)
         if (const Status replaceable = ReplaceableTargets(
-                PanelBaseName(stem, p.Name), FilesOfSet(options.Formats, threeLayers, true, options.Machining.Programs));
+                PanelBaseName(stem, p.Name),
+                FilesOfSet(options.Formats, threeLayers, true, options.Machining.Programs, PostOf(options).Extension));
             !replaceable) {
             r.Fail(replaceable.Error());
             return r;
@@ -419,11 +421,11 @@ LayoutSetResult SaveDesign(const Drawing& d, const std::vector<std::string>& rep
             if (SamePanelName(p.Name, name)) kept = &p;
         if (kept != nullptr && kept->Name == name) continue;
         const std::string panelLeaf = PanelBaseName(leaf, name), panelTag = TemporaryTag(panelLeaf);
-        for (const FileOfSet& f : EveryFileOfSet(true)) {
+        for (const FileOfSet& f : EveryFileOfSet(true, PostOf(options).Extension)) {
             // A panel renamed only in case: its files under the old name go,
             // unless the folder takes both names for one file.
-            const std::string old = PanelBaseName(stem, name) + f.File->Suffix;
-            if (kept != nullptr && SameFile(old, PanelBaseName(stem, kept->Name) + f.File->Suffix)) continue;
+            const std::string old = PanelBaseName(stem, name) + f.Suffix;
+            if (kept != nullptr && SameFile(old, PanelBaseName(stem, kept->Name) + f.Suffix)) continue;
             remove(old);
         }
         RemoveLeftTemporaries(folder, panelLeaf, panelTag);

@@ -69,6 +69,9 @@ struct WriterInput {
 struct FileOfSet {
     const OutputFormat* Format;
     const OutputFile* File;
+    // What its name ends in: the file's suffix, for the programs with the
+    // post's extension ("_L1.sbp").
+    std::string Suffix;
 };
 
 // Writes n files of the set into open writers (not committed). When a

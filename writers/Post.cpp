@@ -102,6 +102,14 @@ Status CheckPlaceholders(const std::string& line)
 
 } // namespace
 
+std::span<const char* const> ProgramExtensions()
+{
+    // (A save removes an earlier save's programs under any of them: a
+    // name of a set's own.)
+    static constexpr const char* kExtensions[] = {".nc", ".ngc", ".tap", ".gcode", ".cnc", ".sbp"};
+    return kExtensions;
+}
+
 std::vector<std::string> Post::Lines(const std::vector<std::string>& block, Unit unit, double tolerance) const
 {
     const bool mm = unit == Unit::Millimetre;
@@ -176,9 +184,13 @@ Result<Post> ParsePost(const std::string& text)
             if (!extension) p.Extension = p.Language == PostLanguage::OpenSbp ? ".sbp" : ".nc";
             if (p.Language == PostLanguage::OpenSbp) p.CrLf = true;
         } else if (key == "extension") {
-            bool good = value.size() >= 2 && value.size() <= 6 && value[0] == '.';
-            for (size_t k = 1; k < value.size() && good; ++k) good = std::isalnum((unsigned char)value[k]);
-            if (!good) return fail("the extension is a dot and one to five letters or digits (\".nc\"), not \"" + value + "\"");
+            bool good = false;
+            for (const char* known : ProgramExtensions()) good = good || value == known;
+            if (!good) {
+                std::string list;
+                for (const char* known : ProgramExtensions()) list += std::string(list.empty() ? "" : ", ") + known;
+                return fail("the extension is one that programs have (" + list + "), not \"" + value + "\"");
+            }
             p.Extension = value, extension = true;
         } else if (key == "arcs") {
             ok = yesNo(p.Arcs);

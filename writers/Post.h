@@ -6,7 +6,7 @@
 //   # a comment line
 //   name: LinuxCNC             the controller, for the programs' header
 //   language: gcode            gcode or opensbp
-//   extension: .nc             the programs' files (NAME_L1.nc ...)
+//   extension: .nc             the programs' files (NAME_L1.nc ...): .nc, .ngc, .tap, .gcode, .cnc or .sbp
 //   arcs: yes                  fitted arcs (G2/G3, CG), or straight moves only
 //   dwell: seconds             G4 P in seconds or milliseconds (G-code)
 //   line-end: lf               lf or crlf
@@ -19,6 +19,7 @@
 // OpenSBP the value %(25) has for it, 0 or 1), {other-units} the other
 // one's, {tolerance} the arc tolerance.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct Post {
     // keeps the work offset and the tool-length offset the operator set".
     std::string SetsAndKeeps(Unit unit, double tolerance) const;
 };
+
+// The extensions a post's programs may have.
+std::span<const char* const> ProgramExtensions();
 
 // Reads a post's text; a refusal names the line and what is wrong.
 Result<Post> ParsePost(const std::string& text);

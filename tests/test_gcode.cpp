@@ -794,9 +794,14 @@ TEST(GcodeProgram, EachControllerGetsOnlyTheWordsItDocuments)
                 EXPECT_NE(start.find(mode), std::string::npos) << words << ": " << mode << " in\n" << start;
             // Spindle on and its dwell, then the end: off, park, end.
             EXPECT_NE(text.find(" M3\nG4 P3.0\n"), std::string::npos) << words;
-            EXPECT_NE(text.find(m.ToolDiameter > 1 ? "M5\nG0 X-20.000 Y30.500\nM30\n" : "M5\nG0 X-20.00000 Y30.50000\nM30\n"),
+            // (A machine-top retract last where the controller's post has one.)
+            const std::string retract = BuiltInPost(m.Dialect).Retract.empty() ? "" : "G53 G0 Z0\n";
+            EXPECT_NE(text.find(m.ToolDiameter > 1 ? "M5\nG0 X-20.000 Y30.500\n" + retract + "M30\n"
+                                                   : "M5\nG0 X-20.00000 Y30.50000\n" + retract + "M30\n"),
                       std::string::npos)
                 << words;
+            if (!retract.empty()) EXPECT_NE(start.find("G91.1\n"), std::string::npos);
+            if (!retract.empty()) EXPECT_NE(text.find("\nG53 G0 Z0\nG0 Z"), std::string::npos) << "first, up to the top";
             testutil::TempDir dir("grovanta_dialect");
             testutil::WriteFile(dir.path / "d.nc", text);
             std::string failure;

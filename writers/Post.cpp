@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
-#include <sstream>
+#include <algorithm>
 
 #include "base/NumberFormat.h"
 #include "base/Text.h"
@@ -145,7 +145,9 @@ std::string Post::SetsAndKeeps(Unit unit, double tolerance) const
     std::string keeps;
     if (!workOffset) keeps = "the work offset";
     if (!toolLength) keeps += std::string(keeps.empty() ? "" : " and ") + "the tool-length offset";
-    return "sets " + sets + (keeps.empty() ? std::string() : "; keeps " + keeps + " the operator set");
+    return "sets " + sets + (keeps.empty() ? std::string() : "; keeps " + keeps + " the operator set") +
+           (Retract.empty() ? std::string()
+                            : "; rises to the machine's top first and last (" + Retract + "): home the machine first");
 }
 
 Result<Post> ParsePost(const std::string& text)
@@ -153,10 +155,13 @@ Result<Post> ParsePost(const std::string& text)
     if (text.size() > kLargestPost) return Status::Failure("a post is at most 64 KiB");
     Post p;
     bool named = false, extension = false;
-    std::istringstream in(text);
     int number = 0;
     auto fail = [&number](const std::string& why) { return Status::Failure("line " + std::to_string(number) + ": " + why); };
-    for (std::string raw; std::getline(in, raw);) {
+    // (Split by hand: a stream would take a failed allocation for the text's end.)
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        const std::string raw = text.substr(from, end - from);
+        from = end + 1;
         ++number;
         if (raw.size() > kLongestLine) return fail("longer than " + std::to_string(kLongestLine) + " characters");
         for (unsigned char c : raw)

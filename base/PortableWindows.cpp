@@ -266,6 +266,10 @@ size_t AddressSpaceLeft()
     MEMORYSTATUSEX m{};
     m.dwLength = sizeof m;
     if (!GlobalMemoryStatusEx(&m)) return SIZE_MAX;
+    // A running process always has some address space left: none is no
+    // reading (Wine gives it now and then while threads allocate), and a
+    // save failed as out of memory for it.
+    if (m.ullAvailVirtual == 0) return SIZE_MAX;
     return size_t(m.ullAvailVirtual);
 }
 

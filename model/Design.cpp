@@ -1,5 +1,7 @@
 #include "model/Design.h"
 
+#include "writers/FileSet.h"
+
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -500,12 +502,12 @@ Status CheckBaseName(const std::string& b)
 
 std::string BaseNameOfSetFile(const std::string& name)
 {
-    for (const OutputFormat& f : OutputFormats())
-        for (int k = 0; k < f.FileCount; ++k) {
-            const std::string suffix = f.Files[k].Suffix;
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                return name.substr(0, name.size() - suffix.size());
-        }
+    // (The programs under every extension a post may give them.)
+    for (const FileOfSet& f : EveryFileOfSet(false)) {
+        const std::string& suffix = f.Suffix;
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return name.substr(0, name.size() - suffix.size());
+    }
     return name;
 }
 

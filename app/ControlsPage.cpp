@@ -90,7 +90,7 @@ struct MachiningGroup {
 const MachiningGroup kMachiningGroups[] = {
     {" Tool ", {"strategy", "tool-shape", "tool-diameter", "vbit-angle", "vbit-tip", "flutes"}},
     {" Cutting ",
-     {"stepover", "depth", "depth-l1", "depth-l2", "depth-l3", "max-depth", "stock-thickness", "step-down", "feed",
+     {"stepover", "depth", "depth-l1", "depth-l2", "depth-l3", "max-depth", "stock-thickness", "min-thickness", "step-down", "feed",
       "plunge", "ramp-angle", "cut-direction", "finish-allowance", "spindle", "spindle-dwell"}},
     {" Program ", {}},
 };

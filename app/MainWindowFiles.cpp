@@ -290,7 +290,7 @@ void MainWindow::Saved(const FileSetResult& r)
     FDrawer->SetHold(false);
     const std::function<void()> longJob = std::move(FSaveLongJob);
     FSaveLongJob = nullptr;
-    if (r.JobTooLong && longJob) {
+    if (r.Unconfirmed && longJob) {
         // Settings that cut for weeks are likely a slip: said, and saved
         // only when asked for once more.
         std::string why = InWindowWords(r.Error());

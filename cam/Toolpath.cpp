@@ -113,8 +113,9 @@ StockCheck CheckStock(const Pattern& p, const MachiningSettings& m)
         AppendDecimal(t, v, p.Facts().MessageDecimals);
         return t + " " + unit;
     };
-    // (Exact only where a cut could come near the limit.)
-    const double warnFrom = 0.75 * m.StockThickness;
+    // (Exact only where a cut could come near a limit.)
+    const double mostDepth = m.StockThickness - std::max(0.0, m.MinThickness);
+    const double warnFrom = std::min(0.75 * m.StockThickness, mostDepth);
     const CutStrategyRow& strategy = StrategyOf(m.Strategy);
     DeepestCuts deepest;
     for (int layer = 0; layer < p.LayerCount; ++layer) deepest.Layer[layer] = strategy.DeepestCut(p, m, layer, warnFrom);
@@ -127,7 +128,11 @@ StockCheck CheckStock(const Pattern& p, const MachiningSettings& m)
     if (depth >= m.StockThickness)
         c.Refusal.Fail(where + ", through the stock of " + length(m.StockThickness) + " (--stock-thickness): " +
                        remedy);
-    else if (depth > warnFrom)
+    else if (m.MinThickness > 0 && depth > mostDepth)
+        c.Refusal.Fail(where + ", leaving " + length(m.StockThickness - depth) + " of the " +
+                       length(m.StockThickness) + " stock, less than the " + length(m.MinThickness) +
+                       " it must keep (--min-thickness): " + remedy);
+    else if (depth > 0.75 * m.StockThickness)
         c.Warning = where + ", leaving " + length(m.StockThickness - depth) + " of the " +
                     length(m.StockThickness) + " stock, less than a quarter: " + remedy + " keeps the panel whole";
     return c;
@@ -372,6 +377,8 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
         lines.push_back("keep clamps outside X " + num(extents->X0 - r, dec) + " to " + num(extents->X1 + r, dec) +
                         ", Y " + num(extents->Y0 - r, dec) + " to " + num(extents->Y1 + r, dec) +
                         ": the cutter sweeps that area");
+        lines.push_back("hold-down: where that area covers the panel's edges, hold it from below (double-sided tape, "
+                        "a vacuum table, or screws outside the area into a spoilboard)");
     }
     if (const std::vector<int> before = job ? std::vector<int>() : LayersLeftOut(p, m, layer); !before.empty()) {
         std::string names;

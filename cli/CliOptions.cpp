@@ -111,7 +111,8 @@ const ProgramOption kProgramOptions[] = {
          return Status();
      }},
     {.Name = "--force",
-     .Help = "write G-code even when it would cut for more than {longest job} minutes",
+     .Help = "write G-code even when it would cut for more than {longest job} minutes,\n"
+             "or when its sizes look typed in the other unit",
      .Take = [](const std::string&, const std::string&, CliRequest& q) {
          q.force = true;
          return Status();
@@ -557,7 +558,8 @@ std::string CliHelp(char sep)
         h += line + "\n";
     }
     h += "\nExit codes: 0 saved, 1 a file could not be written, 2 bad arguments or programs refused (through the\n"
-         "board, a spindle at 0, a job of weeks without --force; nothing written).\n"
+         "board or less of it left than --min-thickness, a spindle at 0, a job of weeks or sizes in the other\n"
+         "unit without --force; nothing written).\n"
          "With --seeds: the worst of the sets.\n";
     return h;
 }

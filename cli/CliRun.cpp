@@ -125,7 +125,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
                                               files, entries.PanelLayout);
     shown.reset();
     if (!r.Ok() && r.OutOfMemory && quietOnMemory) return kOutOfMemory;
-    if (r.JobTooLong || r.Refused) {
+    if (r.Unconfirmed || r.Refused) {
         Say(Printable(Shortened(baseName)) + ": " + r.Error());
         return kExitRefused;
     }

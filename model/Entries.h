@@ -34,7 +34,7 @@ struct Entries {
     grovanta::LayerOrder LayerOrder = grovanta::LayerOrder::DeepestFirst;
     ProgramSplit Program = ProgramSplit::Layers;
     FloatEntry ToolDiameter, VbitAngle, VbitTip, Flutes, Stepover, Depth, DepthL1, DepthL2, DepthL3, MaxDepth;
-    FloatEntry StockThickness, StepDown;
+    FloatEntry StockThickness, MinThickness, StepDown;
     FloatEntry Feed, Plunge, RampAngle, FinishAllowance, Spindle, SpindleDwell, SafeHeight, ParkX, ParkY;
     FloatEntry ArcTolerance;
     bool Millimetres = false;

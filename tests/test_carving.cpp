@@ -605,7 +605,7 @@ TEST(CarvingWarnings, EachFiresWhereItsEffectIsAndNowhereElse)
         {"--max-depth 0.15", {"held at the maximum depth"}},
         // Grooves beyond the page's bottom and top that reach into the panel.
         {"--border-y 0.5 --max-height 1.6 --min-height 1.2 --tool-diameter 2", {"no room to run off"}},
-        {"--stock-thickness 0.25", {"less than a quarter"}},
+        {"--stock-thickness 0.25 --min-thickness 0.04", {"less than a quarter"}},
         {"--feed 40", {"the chip load"}},
         {"--spindle 3000", {"the chip load"}},
         // Grooves closer than a quarter inch ball can follow: a scalloped floor.
@@ -659,7 +659,7 @@ TEST(CarvingWarnings, APageTooLargeForAWholeMapIsMeasuredOnItsMiddle)
 TEST(CarvingWarnings, GoToStandardErrorAndTheProgramsNeverTheReport)
 {
     testutil::TempDir dir("grovanta_carve");
-    const testutil::ProcessResult r = testutil::RunCli("--formats eps,gcode --stock-thickness 0.25 --basename W", dir.path);
+    const testutil::ProcessResult r = testutil::RunCli("--formats eps,gcode --stock-thickness 0.25 --min-thickness 0.04 --basename W", dir.path);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("W: warning: layer 2 cuts 0.200 in deep, leaving 0.050 in of the 0.250 in stock"),
               std::string::npos)

@@ -396,6 +396,20 @@ TEST(SafeCarving, SettingsThatCannotCutAreRefusedUpFront)
         {"--formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.25 --feed 150 --groove-sets 4 "
          "--finish-allowance 0.125",
          0, nullptr},
+        // The least of the board a program may leave (the start: 0.125 in).
+        {"--formats gcode --stock-thickness 0.25", 2,
+         "layer 2 cuts 0.200 in deep, leaving 0.050 in of the 0.250 in stock, less than the 0.125 in it must keep "
+         "(--min-thickness)"},
+        {"--formats gcode --stock-thickness 0.25 --min-thickness 0.05", 0, nullptr},
+        {"--formats stl --mm --stock-thickness 7 --max-depth 5", 2, "less than the 3.00 mm it must keep"},
+        // Programs of sizes in the other unit run the machine at 25.4 times
+        // the size or the feed: refused unless forced (they were written).
+        {"--formats gcode --panel-width 600 --panel-height 400", 2,
+         "the sizes look typed in the other unit (600 x 400 in is 15.2 x 10.2 m): nothing was written (--force writes "
+         "them all the same)"},
+        {"--formats gcode --panel-width 600 --panel-height 400 --force", 0, nullptr},
+        {"--formats svg --panel-width 600 --panel-height 400", 0, nullptr},
+        {"--mm --formats gcode --feed 60", 2, "the sizes look typed in the other unit (a feed of 60.0 mm/min is 2.36 in/min)"},
         // Fitted arcs may stray a fiftieth of the tool's diameter at most.
         {"--formats gcode --arc-tolerance 0.5", 2, "the arc tolerance (0.5) is more than 0.02"},
         {"--formats gcode --arc-tolerance 0.02", 0, nullptr},

@@ -134,3 +134,32 @@ TEST(WindowMessages, TheStatusLineDropsWhatWasNeverTakenAndKeepsWhatWas)
     EXPECT_TRUE(f.HeldMessages().isEmpty());
     EXPECT_FALSE(Named<QPushButton>(f, "warnings")->isVisibleTo(&f));
 }
+
+// Programs of a panel that looks typed in the other unit are saved only
+// once the question is answered yes (they were written at 25.4 times the
+// size without a word).
+TEST(WindowMessages, ProgramsOfSizesInTheOtherUnitAreSavedOnlyWhenConfirmed)
+{
+    Window w;
+    MainWindow& f = w.form;
+    TempDir dir;
+    SaveInto(f, dir, "Big");
+    Check(f, "gcode")->setChecked(true);
+    Spin(f, "panel-width")->setText("600");
+    Spin(f, "panel-height")->setText("400");
+    Spin(f, "groove-sets")->setText("4");
+    QStringList asked;
+    bool answer = false;
+    f.ConfirmLongJob = [&](const QString& m) { return asked << m, answer; };
+    f.SaveAll();
+    f.WaitForDraw();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("The sizes look typed in the other unit (600 x 400 in is 15.2 x 10.2 m)"))
+        << asked[0].toStdString();
+    EXPECT_FALSE(fs::exists(dir.path / "Big_L1.nc"));
+    answer = true;
+    f.SaveAll();
+    f.WaitForDraw();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(fs::exists(dir.path / "Big_L1.nc"));
+}

@@ -18,6 +18,7 @@
 #include "cam/JobSize.h"
 #include "writers/LayoutSet.h"
 #include "base/Portable.h"
+#include "cam/MachiningWarnings.h"
 #include "writers/GcodeDialects.h"
 #include "writers/Post.h"
 #include "base/SafeFile.h"
@@ -468,7 +469,21 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         if (const Status size = CheckJobSize(d.Grooves, options.Machining, options.ForceOption, JobSizeSubject(use));
             !size) {
             r.Fail(size.Error());
-            r.JobTooLong = true;
+            r.Unconfirmed = true;
+            return r;
+        }
+    // Programs of sizes that look typed in the other unit run a machine at
+    // 25.4 times the size or the feed: refused until confirmed.
+    if (use == ToolPathUse::Programs && !options.AllowLongJob)
+        if (const std::vector<std::string> slips =
+                UnitSlips(d.Grooves.Units, d.Grooves.PanelWidth, d.Grooves.PanelHeight, options.Machining);
+            !slips.empty()) {
+            std::string said;
+            for (const std::string& s : slips) said += (said.empty() ? "" : "; ") + s;
+            r.Fail("the sizes look typed in the other unit (" + said + "): nothing was written" +
+                   (options.ForceOption != nullptr ? std::string(" (") + options.ForceOption + " writes them all the same)"
+                                                   : std::string()));
+            r.Unconfirmed = true;
             return r;
         }
     // Programs that cannot be run as they are, and a solid cut through.

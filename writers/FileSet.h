@@ -44,9 +44,10 @@ struct FileSetOptions : DocumentSettings {
     std::function<void(const std::string&)> OnWait;
     // The caller holds the set's lock already (a layout's save, for all of it).
     bool HoldsLock = false;
-    // G-code estimated to cut beyond kLongestJobMinutes is refused before
-    // anything is written (FileSetResult.JobTooLong), saying that
-    // `ForceOption` writes it (nullptr: saying nothing of it); true writes it.
+    // G-code estimated to cut beyond kLongestJobMinutes, and programs of
+    // sizes that look typed in the other unit, are refused before anything
+    // is written (FileSetResult.Unconfirmed), saying that `ForceOption`
+    // writes them (nullptr: saying nothing of it); true writes them.
     bool AllowLongJob = false;
     const char* ForceOption = "--force";
     std::shared_ptr<SaveProgress> Progress; // optional
@@ -71,7 +72,9 @@ struct FileSetResult : Status {
     std::vector<ToolpathSummary> Estimates; // of the G-code programs, per layer
     std::vector<std::string> MachiningWarnings; // of the G-code programs (also at their top)
     bool OutOfMemory = false; // failed for lack of memory (a later try with more may succeed)
-    bool JobTooLong = false;  // refused before writing: the G-code would cut beyond kLongestJobMinutes
+    // Refused before writing until confirmed: the G-code would cut beyond
+    // kLongestJobMinutes, or its sizes look typed in the other unit.
+    bool Unconfirmed = false;
     bool Cancelled = false;   // stopped by FileSetOptions::Cancel
     bool Refused = false;     // refused before writing: the programs cannot be run as they are (the stock, the spindle)
 };

@@ -92,7 +92,7 @@ void Take(LayoutSetResult& into, const FileSetResult& from)
     into.Skipped.insert(into.Skipped.end(), from.Skipped.begin(), from.Skipped.end());
     into.Removed.insert(into.Removed.end(), from.Removed.begin(), from.Removed.end());
     into.OutOfMemory = into.OutOfMemory || from.OutOfMemory;
-    into.JobTooLong = into.JobTooLong || from.JobTooLong;
+    into.Unconfirmed = into.Unconfirmed || from.Unconfirmed;
     into.Refused = into.Refused || from.Refused;
     into.Cancelled = into.Cancelled || from.Cancelled;
     if (!from.Ok()) into.Fail(from.Error());
@@ -164,7 +164,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
                     break;
                 }
                 r.Fail("panel " + Quoted(name) + ": " + size.Error());
-                r.JobTooLong = true;
+                r.Unconfirmed = true;
                 return r;
             }
     // Programs that cannot be run as they are, and solids cut through.

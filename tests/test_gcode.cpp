@@ -790,9 +790,6 @@ TEST(GcodeProgram, EachControllerGetsOnlyTheWordsItDocuments)
                 EXPECT_EQ(used.count(theirs), 0u) << words << ": " << theirs << " in\n" << start;
             EXPECT_NE(text.find("keeps the work offset and the tool-length offset the operator set"), std::string::npos)
                 << words;
-            EXPECT_NE(text.find("(hold-down: where that area covers the panel's edges, hold it from below"),
-                      std::string::npos)
-                << words;
             for (const char* mode : {"G90", "G94", "G17", "G91.1", m.ToolDiameter > 1 ? "G21" : "G20"})
                 EXPECT_NE(start.find(mode), std::string::npos) << words << ": " << mode << " in\n" << start;
             // Spindle on and its dwell, then the end: off, park, end.

@@ -91,6 +91,10 @@ TEST(Posts, AUsersPostWritesItsBlocksAndItsExtension)
               std::string::npos)
         << text.substr(0, 1200);
     EXPECT_NE(text.find("\nG4 P2000\n"), std::string::npos) << "the dwell in milliseconds";
+    // How to hold the panel, after where clamps may not be.
+    EXPECT_NE(text.find(": the cutter sweeps that area)\n(hold-down: where that area covers the panel's edges, hold it "
+                        "from below"),
+              std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 7), "M5\nM30\n");
     std::string failure;
     fs::create_directories(dir.path / "read");

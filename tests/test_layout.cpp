@@ -190,9 +190,9 @@ TEST(Layout, EachPanelsProgramsCarveTheFrontsReliefOnThatPanel)
     for (const char* n : {"K.txt", "K_All.EPS", "K_L3.EPS", "K_Layout.png", "K_Layout.txt"}) EXPECT_TRUE(has(n)) << n;
     for (const char* n : {"K_L1.nc", "K_L1.svg", "K_All.dxf", "K_Relief.png", "K_L1.BMP"}) EXPECT_FALSE(has(n)) << n;
     for (const char* p : {"Left", "Middle", "Right", "Drawer"})
-        for (const char* s : {"_L1.nc", "_L3.nc", "_L1.svg", "_All.svg", "_L2.dxf", "_Relief.png", "_Height.png"})
+        for (const char* s : {"_L1.nc", "_L3.nc", "_L1.svg", "_All.svg", "_L2.dxf", "_Relief.png", "_Height.png", "_Height8.png"})
             EXPECT_TRUE(has(std::string("K_") + p + s)) << p << s;
-    EXPECT_EQ(files.size(), 5u + 2u + 4u * 13u);
+    EXPECT_EQ(files.size(), 5u + 2u + 4u * 14u);
 
     // The front as the design draws it.
     const CliParse parse = testutil::ParseWords(words + " --layout " + (dir.path / "cabinet.csv").string());

@@ -132,9 +132,18 @@ TEST_P(ReliefFiles, PillowReadsTheHeightMapTheModelMakesAndAPictureLitFromTheUpp
     EXPECT_LT(cut / nCut, flat / nFlat);
 
     // ImageMagick agrees on the bit depths.
-    const testutil::ProcessResult im = testutil::RunCommand("identify -format '%z ' R_Height.png R_Relief.png", dir.path);
+    const testutil::ProcessResult im =
+        testutil::RunCommand("identify -format '%z ' R_Height.png R_Relief.png R_Height8.png", dir.path);
     ASSERT_EQ(im.code, 0) << im.err;
-    EXPECT_EQ(im.out, "16 8 ");
+    EXPECT_EQ(im.out, "16 8 8 ");
+    // The 8-bit height map is the 16-bit one in 255 steps, as Pillow reads both.
+    const testutil::ProcessResult eight = testutil::RunCommand(
+        "/usr/bin/python3 -c 'from PIL import Image\n"
+        "a = list(Image.open(\"R_Height.png\").getdata()); b = list(Image.open(\"R_Height8.png\").getdata())\n"
+        "print(len(a) == len(b), max(abs(x * 255 / 65535 - y) for x, y in zip(a, b)) <= 0.51, min(b), max(b))'",
+        dir.path);
+    ASSERT_EQ(eight.code, 0) << eight.err;
+    EXPECT_TRUE(eight.out.rfind("True True 0 255", 0) == 0) << eight.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReliefFiles, testing::ValuesIn(kReliefCases),

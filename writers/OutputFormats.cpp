@@ -94,11 +94,13 @@ const OutputFormat kFormats[] = {
      .FromPlan = true},
     {.Key = "relief",
      .Label = "Relief",
-     .Help = "Also save the carved panel as the machining settings would cut it: NAME_Relief.png, shaded, and "
-             "NAME_Height.png, a 16-bit height map.",
+     .Help = "Also save the carved panel as the machining settings would cut it: NAME_Relief.png, shaded, "
+             "NAME_Height.png, a 16-bit height map, and NAME_Height8.png, the same in 8 bits for the programs "
+             "that read only those.",
      .Files = {{.Suffix = "_Relief.png", .Layer = kAllLayers, .Turn = 19},
-               {.Suffix = "_Height.png", .Layer = kAllLayers, .Turn = 20}},
-     .FileCount = 2,
+               {.Suffix = "_Height.png", .Layer = kAllLayers, .Turn = 20},
+               {.Suffix = "_Height8.png", .Layer = kAllLayers, .Turn = 23}},
+     .FileCount = 3,
      .Box = FormatBox::FilesGroup,
      .BoxCaption = "Relief",
      .Write = WriteReliefFiles,

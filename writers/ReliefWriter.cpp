@@ -113,22 +113,23 @@ bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, Sa
     return EncodePng(h, rows, &picture, row.data(), out);
 }
 
-bool WriteHeightPng(const HeightMap& map, Unit units, SafeFileWriter& out)
+bool WriteHeightPng(const HeightMap& map, Unit units, int bits, SafeFileWriter& out)
 {
     const double deepest = DeepestCut(map);
     const std::string unit = FactsOf(units).Symbol, title = "The carved panel's height";
     const int digits = FactsOf(units).CommentDecimals;
     const std::string depth = FormatFixed(deepest, digits), pixel = FormatFixed(1 / map.PixelsPerUnit, digits + 2);
-    const std::string comment = "Height map of the carved panel: 65535 is the panel's top (0 " + unit +
-                                "), 0 is " + depth + " " + unit + " below it, evenly between; a pixel is " + pixel +
-                                " " + unit + " square.";
+    const long top = bits == 8 ? 255 : 65535;
+    const std::string comment = "Height map of the carved panel: " + std::to_string(top) + " is the panel's top (0 " +
+                                unit + "), 0 is " + depth + " " + unit + " below it, evenly between; a pixel is " +
+                                pixel + " " + unit + " square.";
     const png_text texts[] = {Text("Title", title), Text("Software", kSoftware),
                               Text("Comment", comment), Text("Deepest cut", depth), Text("Height unit", unit),
                               Text("Pixel size", pixel)};
-    const PngHeader h{map.Width, map.Height, 16, PNG_COLOR_TYPE_GRAY, PerMetre(map.PixelsPerUnit, units), texts,
+    const PngHeader h{map.Width, map.Height, bits, PNG_COLOR_TYPE_GRAY, PerMetre(map.PixelsPerUnit, units), texts,
                       6};
-    const HeightRows source{&map, deepest > 0 ? float(65535 / deepest) : 0.0f};
-    auto rows = [](const void* from, int r, png_bytep row) {
+    const HeightRows source{&map, deepest > 0 ? float(double(top) / deepest) : 0.0f};
+    auto rows16 = [](const void* from, int r, png_bytep row) {
         const auto* s = static_cast<const HeightRows*>(from);
         const float* z = &s->Map->Z[size_t(r) * size_t(s->Map->Width)];
         for (int c = 0; c < s->Map->Width; ++c) {
@@ -138,8 +139,13 @@ bool WriteHeightPng(const HeightMap& map, Unit units, SafeFileWriter& out)
             row[2 * c + 1] = png_byte(v & 0xff);
         }
     };
-    std::vector<png_byte> row(size_t(map.Width) * 2);
-    return EncodePng(h, rows, &source, row.data(), out);
+    auto rows8 = [](const void* from, int r, png_bytep row) {
+        const auto* s = static_cast<const HeightRows*>(from);
+        const float* z = &s->Map->Z[size_t(r) * size_t(s->Map->Width)];
+        for (int c = 0; c < s->Map->Width; ++c) row[c] = png_byte(std::lround(std::max(0.0f, 255 + z[c] * s->PerDepth)));
+    };
+    std::vector<png_byte> row(size_t(map.Width) * (bits == 8 ? 1 : 2));
+    return bits == 8 ? EncodePng(h, rows8, &source, row.data(), out) : EncodePng(h, rows16, &source, row.data(), out);
 }
 
 size_t WriteReliefFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
@@ -154,13 +160,13 @@ size_t WriteReliefFiles(const WriterInput& in, const FileOfSet* files, SafeFileW
     if (in.Document.Machining.Upright) turned = TurnQuarter(*in.Relief); // in the panel's frame
     const HeightMap& map = in.Document.Machining.Upright ? turned : *in.Relief;
     for (size_t i = 0; i < n; ++i) {
-        const bool shaded = std::strcmp(files[i].File->Suffix, "_Relief.png") == 0;
+        const std::string_view suffix = files[i].File->Suffix;
         bool ok;
-        if (shaded) {
+        if (suffix == "_Relief.png") {
             ok = WriteShadedPng(ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map)), ppu, p.Units,
                                 *targets[i]);
         } else {
-            ok = WriteHeightPng(map, p.Units, *targets[i]);
+            ok = WriteHeightPng(map, p.Units, suffix == "_Height8.png" ? 8 : 16, *targets[i]);
         }
         if (!ok) {
             // libpng fails by itself only when its memory runs out.

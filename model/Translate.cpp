@@ -79,6 +79,9 @@ std::string EquivalentCommandLine(const Entries& e, const FormatSet& formats)
     auto add = [&](const Field& f) {
         if (f.Applies != nullptr && !f.Applies(e)) return;
         if (f.QuietAtStart && f.Kind == FieldKind::Choice && f.ChoiceOf(e) == int(f.StartInch)) return;
+        if (f.QuietAtStart && f.Kind == FieldKind::Number &&
+            (e.*f.Entry).Value() == (e.Millimetres ? f.StartMM : f.StartInch))
+            return;
         switch (f.Kind) {
         case FieldKind::Number: line += " --" + std::string(f.Key) + " " + (e.*f.Entry).Text; break;
         case FieldKind::Switch: line += " --" + std::string(f.Key) + (e.*f.Flag ? " yes" : " no"); break;

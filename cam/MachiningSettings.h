@@ -73,6 +73,7 @@ struct MachiningSettings {
     double MaxDepth = 0;      // carving: the deepest the tip goes (0: as deep as the profile reaches)
     double StockThickness = 0.75; // no program may cut this deep
     double MinThickness = 0.125;  // nor leave less of the stock than this
+    bool SolidInMillimetres = true; // the STL file's unit, whatever the design's
     double Feed = 40;         // per minute
     double Plunge = 15;       // per minute: also the fastest any cut goes down
     int Flutes = 2;

@@ -16,6 +16,11 @@ enum class GrooveDirection {
 };
 inline constexpr size_t kGrooveDirectionCount = 2;
 
+// The unit of the carved panel's solid (STL): millimetres, which most
+// programs that read one take it in, or the design's own.
+enum class SolidUnit { Millimetres, Design };
+inline constexpr size_t kSolidUnitCount = 2;
+
 // Every setting of a design as a plain value, named as its field's key
 // ("panel-width" is PanelWidth): the numbers as entry models (text,
 // limits, format), the switches as booleans, the choices as their enums.
@@ -45,6 +50,7 @@ struct Entries {
     bool SymmetricTopBottom = true;
     bool Evolutionary = true;
     GrooveDirection Orientation = GrooveDirection::AlongX;
+    grovanta::SolidUnit SolidUnit = grovanta::SolidUnit::Millimetres;
     // How the vector documents and the tool paths take the grooves, and
     // the name of the saved files.
     bool Merge = true;

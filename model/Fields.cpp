@@ -22,9 +22,11 @@ constexpr ChoiceRow kDirections[] = {{"climb", "Climb"}, {"conventional", "Conve
 constexpr ChoiceRow kOrders[] = {{"deepest", "Deepest layer first"}, {"layers", "Layer 1, 2, 3"}};
 constexpr ChoiceRow kPrograms[] = {{"layers", "One per layer"}, {"job", "One for the job"}};
 constexpr ChoiceRow kOrientations[] = {{"along-x", "Along X"}, {"along-y", "Along Y"}};
+constexpr ChoiceRow kSolidUnits[] = {{"mm", "Millimetres"}, {"design", "The design's unit"}};
 static_assert(std::size(kTrims) == kTrimModeCount && std::size(kOrigins) == kProgramOriginCount &&
                   std::size(kDirections) == kCutDirectionCount && std::size(kOrders) == kLayerOrderCount &&
-                  std::size(kPrograms) == kProgramSplitCount && std::size(kOrientations) == kGrooveDirectionCount,
+                  std::size(kPrograms) == kProgramSplitCount && std::size(kOrientations) == kGrooveDirectionCount &&
+                  std::size(kSolidUnits) == kSolidUnitCount,
               "a choice for every value");
 std::span<const ChoiceRow> TrimRows() { return kTrims; }
 std::span<const ChoiceRow> OriginRows() { return kOrigins; }
@@ -32,6 +34,7 @@ std::span<const ChoiceRow> DirectionRows() { return kDirections; }
 std::span<const ChoiceRow> OrderRows() { return kOrders; }
 std::span<const ChoiceRow> ProgramRows() { return kPrograms; }
 std::span<const ChoiceRow> OrientationRows() { return kOrientations; }
+std::span<const ChoiceRow> SolidUnitRows() { return kSolidUnits; }
 
 bool TrimsToMaterial(const Entries& e) { return e.Trim == TrimMode::Material; }
 
@@ -611,6 +614,16 @@ const Field kFieldRows[] = {
              "programs first reset the modes a setup may leave on (G40 G49 G54 G80).",
      .Machining = true,
      .Choice = ChoicesOf<&Entries::Dialect, GcodeDialects>()},
+    {.Key = "stl-unit",
+     .Label = "STL Unit",
+     .Kind = FieldKind::Choice,
+     .Max = 1,
+     .Summary = "STL: the solid in millimetres, or in the design's unit",
+     .Help = "The unit of the carved panel's solid (STL), which the file cannot say: millimetres, as most "
+             "slicers and CAM programs read an STL file, or the design's own unit.",
+     .Machining = true,
+     .Choice = ChoicesOf<&Entries::SolidUnit, SolidUnitRows>(),
+     .QuietAtStart = true},
     {.Key = "arc-tolerance",
      .Label = "Arc Tolerance",
      .Format = "%.4f",

@@ -143,6 +143,7 @@ MachiningSettings MachiningOf(const Entries& e)
     m.Dialect = e.Dialect;
     m.Order = e.LayerOrder;
     m.Programs = e.Program;
+    m.SolidInMillimetres = e.SolidUnit == SolidUnit::Millimetres;
     m.Upright = e.Orientation == GrooveDirection::AlongY;
     return m;
 }

@@ -31,6 +31,8 @@ struct StlCase {
 const StlCase kStlCases[] = {
     {"start_design_inch", "", false},
     {"ball_inch_small", "--panel-width 4.5 --panel-height 3 --border-x 1 --border-y 0.5 --groove-sets 2", true},
+    {"ball_inch_in_inches",
+     "--panel-width 4.5 --panel-height 3 --border-x 1 --border-y 0.5 --groove-sets 2 --stl-unit design", true},
     {"vbit_mm_wobble", "--mm --panel-width 120 --panel-height 70 --border-x 30 --border-y 12 --groove-sets 2 "
                        "--tool-shape vbit --vbit-angle 90 --tool-diameter 30 --wobbles-per-line 2 --stock-thickness 25",
      true},
@@ -76,8 +78,11 @@ TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
     ASSERT_GE(bytes.size(), 84u);
     const std::string header = bytes.substr(0, 80);
     EXPECT_NE(header.rfind("solid", 0), 0u) << "a binary file's header must not begin as a text file's";
+    // In millimetres, an inch design's too, unless its own unit is asked for.
     const bool mm = std::string(c.args).find("--mm") != std::string::npos;
-    EXPECT_NE(header.find(mm ? "millimetres" : "inches"), std::string::npos) << header;
+    const bool ownUnit = std::string(c.args).find("--stl-unit design") != std::string::npos;
+    const double fileScale = !mm && !ownUnit ? 25.4 : 1;
+    EXPECT_NE(header.find(mm || !ownUnit ? "millimetres" : "inches"), std::string::npos) << header;
 
     const testutil::Admesh a = testutil::RunAdmesh(stl);
     EXPECT_EQ(a.parts, 1);
@@ -105,13 +110,16 @@ TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
         }
     carved /= ppu * ppu;
     ASSERT_GT(carved, 0);
-    const double expected = p.PanelWidth * p.PanelHeight * thickness - carved;
+    const double expected = (p.PanelWidth * p.PanelHeight * thickness - carved) * std::pow(fileScale, 3);
     EXPECT_NEAR(a.volume, expected, expected * 0.005) << "carved " << carved;
 
     if (!c.checkEverySample) return;
     // Every sample of the material (but the outermost, moved to its edges)
     // within the tolerance of the top.
-    const std::vector<Facet> facets = ReadFacets(bytes);
+    std::vector<Facet> facets = ReadFacets(bytes);
+    for (Facet& f : facets) // (back in the design's unit)
+        for (auto& v : f.v)
+            for (float& x : v) x = float(x / fileScale);
     const double tolerance = p.Facts().SolidTolerance;
     const double cell = 8 / ppu; // a lookup grid of 8 x 8 samples
     const int gw = int(p.PanelWidth / cell) + 1, gh = int(p.PanelHeight / cell) + 1;

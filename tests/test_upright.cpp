@@ -91,7 +91,8 @@ TEST(Upright, EveryFileForAMachineIsTheAlongXFileTurnedAQuarter)
         EXPECT_EQ(a.backwards, 0);
         return a.volume;
     };
-    EXPECT_NEAR(volume(dir.path / "y" / "Y.stl"), volume(dir.path / "x" / "X.stl"), 1e-3);
+    const double along = volume(dir.path / "x" / "X.stl");
+    EXPECT_NEAR(volume(dir.path / "y" / "Y.stl"), along, along * 1e-6);
 
     // The EPS documents and the previews stay as the pattern is drawn: the
     // along-X ones.

@@ -34,7 +34,7 @@ check $formats --mm --panel-width 260 --panel-height 200 --seed 4242 --wobbles-p
 check $formats $small --seed 3137 --symmetric-left-right no --variable-heights yes --evolutionary no --groove-sets 7
 check $formats --mm --panel-width 300 --panel-height 220 --strategy pocket --tool-shape flat --tool-diameter 6 \
     --groove-sets 8 --seed 999
-check $formats $small --strategy carve --tool-shape vbit --vbit-angle 60 --seed 505 --dialect linuxcnc --groove-sets 6
+check $formats $small --strategy carve --tool-shape vbit --vbit-angle 60 --max-depth 0.5 --seed 505 --dialect linuxcnc --groove-sets 6
 check $formats --mm --panel-width 1200 --panel-height 300 --border-x 80 --border-y 40 --seed 1234 --trim material \
     --overcut 3 --groove-sets 5
 check --formats eps,svg,dxf,gcode --report $small --seeds 300-305 -j 2 --groove-sets 6

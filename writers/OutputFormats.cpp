@@ -110,7 +110,8 @@ const OutputFormat kFormats[] = {
     {.Key = "stl",
      .Label = "STL",
      .Help = "Also save the carved panel as a closed solid, NAME.stl: the relief on top, the stock's thickness "
-             "below, in the design's unit, for renderers, 3D printers and CAM programs that finish from a model.",
+             "below, in millimetres (or the design's unit), for renderers, 3D printers and CAM programs that finish "
+             "from a model.",
      .Files = {{.Suffix = ".stl", .Layer = kAllLayers, .Turn = 22}},
      .FileCount = 1,
      .Box = FormatBox::FilesGroup,

@@ -43,8 +43,12 @@ size_t WriteStlFiles(const WriterInput& in, const FileOfSet*, SafeFileWriter* co
                             p.Facts().SolidTolerance);
     SafeFileWriter& out = *targets[0];
     // The header is free text that must not begin with "solid".
+    // In millimetres unless the design's unit is asked for: an STL file
+    // cannot say its unit, and most programs take millimetres.
+    const bool mm = m.SolidInMillimetres || p.Units == Unit::Millimetre;
+    const float scale = p.Units == Unit::Inch && mm ? 25.4f : 1.0f;
     std::string header = std::string("Grovanta carved panel, binary STL in ") +
-                         p.Facts().Plural + ", z 0 at the bottom";
+                         (mm ? FactsOf(Unit::Millimetre).Plural : p.Facts().Plural) + ", z 0 at the bottom";
     header.resize(80, ' ');
     std::vector<unsigned char> buffer(header.begin(), header.end());
     PutU32(buffer, uint32_t(solid.FacetCount()));
@@ -53,9 +57,9 @@ size_t WriteStlFiles(const WriterInput& in, const FileOfSet*, SafeFileWriter* co
     // the panel's: turned a quarter for an upright texture, about the
     // material's corner; the normals with it.
     const MachineFrame frame{m.Upright, double(float(p.PanelHeight))};
-    auto turn = [&frame](const SolidPoint& v) {
+    auto turn = [&frame, scale](const SolidPoint& v) {
         const PagePoint q = frame.ToMachine({v.X, v.Y});
-        return SolidPoint{float(q.X), float(q.Y), v.Z};
+        return SolidPoint{float(q.X) * scale, float(q.Y) * scale, v.Z * scale};
     };
     solid.Facets([&](const SolidFacet& drawn) {
         const SolidPoint& normal = drawn.Normal;

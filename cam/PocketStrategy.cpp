@@ -77,20 +77,28 @@ void SurfaceWarnings(std::vector<std::string>& w, const Pattern& p, const Machin
                      const PanelCoverage& covered)
 {
     // Measured on what the programs cut: nothing where the tool fits no
-    // region of any layer; milled flat where all but a tenth of the relief
-    // is at the deepest cut (only possible where the grooves cover as
-    // much). A pocketed texture is its levels, so layers of different
-    // depths over the whole panel keep one: terraces.
+    // region of any layer; milled flat where all but a tenth of the panel's
+    // middle square is cleared to the deepest cut (only possible where the
+    // grooves cover as much). A pocketed texture is its levels, so layers
+    // of different depths over the whole panel keep one: terraces.
+    std::vector<LayerGeometry> layers;
     bool cuts = false;
-    for (int layer = 0; layer < p.LayerCount && !cuts; ++layer)
-        cuts = ToolFitsIn(p, BuildLayerGeometry(p, layer, GeometryOptions{}), m);
+    for (int layer = 0; layer < p.LayerCount; ++layer) {
+        layers.push_back(BuildLayerGeometry(p, layer, GeometryOptions{}));
+        cuts = cuts || ToolFitsIn(p, layers.back(), m);
+    }
     if (!cuts) {
         w.push_back("nothing is cut: every region of every layer is narrower than the " +
                     Length(m.ToolDiameter, p.Facts()) + " end mill; a narrower tool or higher grooves cut them");
         return;
     }
     if (covered.All <= kMilledFlat) return;
-    if (const FlatFloor flat = FlatFloorOf(p, m); flat.Share > kMilledFlat)
+    // The square the carving's measure looks at: the panel's middle, at most
+    // 300 pixels of half the previews' resolution a side.
+    const double side = std::min({double(p.PanelWidth), double(p.PanelHeight), double(600 / p.PreviewPixelsPerUnit)});
+    const double cx = double(p.BorderX) + p.PanelWidth / 2, cy = double(p.BorderY) + p.PanelHeight / 2;
+    const double box[4] = {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
+    if (const ClearedFloor flat = ClearedFloorOf(p, layers, m, box, kFlatBand); flat.Share > kMilledFlat)
         w.push_back(Percent(100 * flat.Share) + " of the pocketed panel lies within " + Percent(100 * kFlatBand) +
                     " of the deepest cut (" + Length(flat.Deepest, p.Facts()) +
                     "): it is milled flat, the texture is lost; fewer groove sets, lower grooves or layers of "

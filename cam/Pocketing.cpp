@@ -636,4 +636,38 @@ bool ToolFitsIn(const Pattern& p, const LayerGeometry& geometry, const Machining
     return false;
 }
 
+ClearedFloor ClearedFloorOf(const Pattern& p, const std::vector<LayerGeometry>& layers, const MachiningSettings& m,
+                            const double box[4], double band)
+{
+    const PocketSizes z(p, m);
+    auto at = [&z](double v) { return polygons::Coord(std::llround(v * z.Scale)); };
+    const Path square = {{at(box[0]), at(box[1])}, {at(box[2]), at(box[1])}, {at(box[2]), at(box[3])},
+                         {at(box[0]), at(box[3])}};
+    auto areaOf = [&](const Paths& paths) {
+        double a = 0;
+        for (const Region& r : polygons::UnionRegions(paths, &square, z.Scale)) {
+            a += std::fabs(OutlineArea(r.Outer));
+            for (const Outline& h : r.Holes) a -= std::fabs(OutlineArea(h));
+        }
+        return a;
+    };
+    std::vector<Paths> cleared(layers.size());
+    ClearedFloor f;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        for (const Region& r : layers[k].Regions) {
+            Paths opened = polygons::Offset(Inset(polygons::PathsOf(r, z.Scale), z.Radius * z.Scale, z.Fine),
+                                            z.Radius * z.Scale, z.Fine);
+            cleared[k].insert(cleared[k].end(), opened.begin(), opened.end());
+        }
+        if (!cleared[k].empty() && areaOf(cleared[k]) > 0) f.Deepest = std::max(f.Deepest, m.Depth[k]);
+    }
+    if (f.Deepest <= 0) return f;
+    Paths deep;
+    for (size_t k = 0; k < layers.size(); ++k)
+        if (m.Depth[k] >= f.Deepest * (1 - band)) deep.insert(deep.end(), cleared[k].begin(), cleared[k].end());
+    const double whole = (box[2] - box[0]) * (box[3] - box[1]);
+    f.Share = whole > 0 ? areaOf(deep) / whole : 0;
+    return f;
+}
+
 } // namespace grovanta

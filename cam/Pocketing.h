@@ -18,4 +18,16 @@ void PlanPocketing(Planner& g, ToolpathSummary& s, const Pattern& p, int layer, 
 // nowhere, its pocketing cuts nothing.
 bool ToolFitsIn(const Pattern& p, const LayerGeometry& geometry, const MachiningSettings& m);
 
+// What the layers' pocketing clears of the page's rectangle `box` (x0, y0,
+// x1, y1 in page units): each layer's regions opened by the tool (all that
+// a disc of its radius reaches inside them), at the layer's depth, the
+// deepest winning. Gives the deepest cut there (0: none) and the share of
+// the box cleared to within `band` of it; the cost follows the outlines,
+// not the tool's size.
+struct ClearedFloor {
+    double Deepest = 0, Share = 0;
+};
+ClearedFloor ClearedFloorOf(const Pattern& p, const std::vector<LayerGeometry>& layers, const MachiningSettings& m,
+                            const double box[4], double band);
+
 } // namespace grovanta

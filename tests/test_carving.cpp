@@ -501,10 +501,11 @@ TEST(JobSize, TheQuickEstimateIsNearThePlannedOneAndRunawaysAreRefused)
     // Pocketing with a tiny tool makes tens of thousands of passes: they are
     // made a region at a time and written as they come, so the program meets
     // the file size limit long before memory (held whole, they took
-    // gigabytes and ran out first).
+    // gigabytes and ran out first). (400 MB of address space: the threads'
+    // stacks and arenas and the libraries take most of the first 250.)
     if (!testutil::kUnderAsan) {
         const testutil::ProcessResult fine = testutil::RunCommand(
-            "ulimit -v 300000 && ulimit -f 1000 && '" GROVANTA_CLI_PATH
+            "ulimit -v 400000 && ulimit -f 1000 && '" GROVANTA_CLI_PATH
             "' --force --mm --formats gcode --strategy pocket --tool-shape flat --tool-diameter 0.01 --stepover 10",
             dir.path);
         EXPECT_EQ(fine.code, 1) << fine.err;

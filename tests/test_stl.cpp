@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
+#include <tuple>
 
 #include "cli/CliOptions.h"
 #include "tests/CliWords.h"
@@ -191,3 +193,60 @@ TEST(Stl, EachPanelOfALayoutIsASolidAndACutThroughTheStockIsRefused)
     EXPECT_NE(through.err.find("through the stock"), std::string::npos) << through.err;
     EXPECT_TRUE(fs::is_empty(thin.path));
 }
+
+#ifdef GROVANTA_HAVE_3MF
+// The 3MF package, read by a zip and XML reader: the parts the format
+// asks for, the design's unit, one mesh whose every edge two triangles
+// share in opposite turns (closed, outward alike), and the STL file's
+// volume. Equal settings give equal bytes.
+TEST(ThreeMf, AZipAndXmlReaderFindsTheStlSolidInTheDesignsUnit)
+{
+    const char* const reader = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+names = set(z.namelist())
+rels = ET.fromstring(z.read("_rels/.rels"))
+start = [r.get("Target") for r in rels if r.get("Type") == "http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"]
+types = z.read("[Content_Types].xml").decode()
+m = ET.fromstring(z.read(start[0].lstrip("/")))
+ns = {"m": "http://schemas.microsoft.com/3dmanufacturing/core/2015/02"}
+v = [(float(e.get("x")), float(e.get("y")), float(e.get("z"))) for e in m.iterfind(".//m:vertex", ns)]
+t = [(int(e.get("v1")), int(e.get("v2")), int(e.get("v3"))) for e in m.iterfind(".//m:triangle", ns)]
+edges = {}
+for a, b, c in t:
+    for e in ((a, b), (b, c), (c, a)): edges[e] = edges.get(e, 0) + 1
+closed = all(n == 1 and edges.get((e[1], e[0]), 0) == 1 for e, n in edges.items())
+vol = 0.0
+for a, b, c in t:
+    (x1, y1, z1), (x2, y2, z2), (x3, y3, z3) = v[a], v[b], v[c]
+    vol += (x1 * (y2 * z3 - y3 * z2) - x2 * (y1 * z3 - y3 * z1) + x3 * (y1 * z2 - y2 * z1)) / 6
+print(start[0], "3dmanufacturing-3dmodel+xml" in types, m.get("unit"), len(m.findall(".//m:object", ns)), closed, len(t) >= 4, vol)
+)PY";
+    testutil::TempDir dir("grovanta_3mf");
+    testutil::WriteFile(dir.path / "read3mf.py", reader);
+    for (const auto& [args, unit, scale] : {std::tuple{"--groove-sets 3", "inch", 25.4}, {"--mm --groove-sets 3", "millimeter", 1.0}}) {
+        SCOPED_TRACE(args);
+        const testutil::ProcessResult r =
+            testutil::RunCli(std::string(args) + " --formats 3mf,stl --basename T", dir.path);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const testutil::ProcessResult read =
+            testutil::RunCommand("/usr/bin/python3 read3mf.py T.3mf", dir.path);
+        ASSERT_EQ(read.code, 0) << read.err;
+        std::istringstream words(read.out);
+        std::string part, typed, said, objects, closed, enough;
+        double volume = 0;
+        words >> part >> typed >> said >> objects >> closed >> enough >> volume;
+        EXPECT_EQ(part, "/3D/3dmodel.model");
+        EXPECT_EQ(typed, "True");
+        EXPECT_EQ(said, unit);
+        EXPECT_EQ(objects, "1");
+        EXPECT_EQ(closed, "True") << "every edge two triangles', in opposite turns";
+        EXPECT_EQ(enough, "True");
+        const testutil::Admesh stl = testutil::RunAdmesh(dir.path / "T.stl"); // (in millimetres)
+        EXPECT_NEAR(volume * std::pow(scale, 3), stl.volume, stl.volume * 0.001);
+        const std::string first = testutil::ReadFile(dir.path / "T.3mf");
+        ASSERT_EQ(testutil::RunCli(std::string(args) + " --formats 3mf --basename T", dir.path).code, 0);
+        EXPECT_TRUE(testutil::ReadFile(dir.path / "T.3mf") == first) << "the same bytes again";
+    }
+}
+#endif

@@ -8,7 +8,7 @@ set -eu
 cli="$(cd "$1" && pwd)/grovanta-cli"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-all="eps,bmp,svg,dxf,gcode,relief,stl"
+all="eps,bmp,svg,dxf,gcode,relief,stl,3mf"
 printf 'name,width,height,x,y\nLeft,100,140,0,0\nRight,100,140,103,0\nDrawer,203,60,0,143\n' >"$out/cab.csv"
 run() { # name args...
     name=$1

@@ -10,6 +10,7 @@
 #include "writers/ReliefWriter.h"
 #include "writers/ReportWriter.h"
 #include "writers/StlWriter.h"
+#include "writers/ThreeMfWriter.h"
 #include "writers/VectorWriters.h"
 
 namespace grovanta {
@@ -120,6 +121,20 @@ const OutputFormat kFormats[] = {
      .PerPanel = true,
      .ToolPaths = ToolPathUse::Solid,
      .FromRelief = true},
+#ifdef GROVANTA_HAVE_3MF
+    {.Key = "3mf",
+     .Label = "3MF",
+     .Help = "Also save the carved panel as a 3MF package, NAME.3mf: the solid of the STL file as one mesh, in the "
+             "design's unit, which the package carries.",
+     .Files = {{.Suffix = ".3mf", .Layer = kAllLayers, .Turn = 24}},
+     .FileCount = 1,
+     .Box = FormatBox::MachiningPage,
+     .BoxCaption = "Save 3MF with \"Save All Files\"",
+     .Write = Write3mfFiles,
+     .PerPanel = true,
+     .ToolPaths = ToolPathUse::Solid,
+     .FromRelief = true},
+#endif
 };
 
 unsigned BitOf(const OutputFormat& f) { return 1u << (&f - kFormats); }

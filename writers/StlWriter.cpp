@@ -28,19 +28,26 @@ void PutFloat(std::vector<unsigned char>& out, float f)
 
 } // namespace
 
+std::optional<ReliefSolid> CarvedSolid(const WriterInput& in, SafeFileWriter& target)
+{
+    if (in.Relief == nullptr) {
+        target.Refuse("Not written: the carved panel was not made");
+        return std::nullopt;
+    }
+    // The relief files' model, of the material alone.
+    const Pattern& p = in.Drawn.Grooves;
+    return std::optional<ReliefSolid>(std::in_place, *in.Relief, double(p.BorderX), double(p.BorderY), p.PanelWidth,
+                                      p.PanelHeight, in.Document.Machining.StockThickness, p.Facts().SolidTolerance);
+}
+
 size_t WriteStlFiles(const WriterInput& in, const FileOfSet*, SafeFileWriter* const* targets, size_t n)
 {
     if (n == 0) return 0;
     const Pattern& p = in.Drawn.Grooves;
     const MachiningSettings& m = in.Document.Machining;
-    if (in.Relief == nullptr) {
-        targets[0]->Refuse("Not written: the carved panel was not made");
-        return 0;
-    }
-    // The relief files' model, of the material alone.
-    const HeightMap& map = *in.Relief;
-    const ReliefSolid solid(map, double(p.BorderX), double(p.BorderY), p.PanelWidth, p.PanelHeight, m.StockThickness,
-                            p.Facts().SolidTolerance);
+    const std::optional<ReliefSolid> made = CarvedSolid(in, *targets[0]);
+    if (!made) return 0;
+    const ReliefSolid& solid = *made;
     SafeFileWriter& out = *targets[0];
     // The header is free text that must not begin with "solid".
     // In millimetres unless the design's unit is asked for: an STL file

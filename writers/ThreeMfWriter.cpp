@@ -11,6 +11,7 @@
 
 #include "base/SafeFile.h"
 #include "cam/ReliefSolid.h"
+#include "writers/StlWriter.h"
 
 namespace grovanta {
 
@@ -62,14 +63,11 @@ size_t Write3mfFiles(const WriterInput& in, const FileOfSet*, SafeFileWriter* co
     if (n == 0) return 0;
     const Pattern& p = in.Drawn.Grooves;
     const MachiningSettings& m = in.Document.Machining;
-    if (in.Relief == nullptr) {
-        targets[0]->Refuse("Not written: the carved panel was not made");
-        return 0;
-    }
     // The STL file's solid, its corners held once; in the design's unit,
     // which the file says.
-    const ReliefSolid solid(*in.Relief, double(p.BorderX), double(p.BorderY), p.PanelWidth, p.PanelHeight,
-                            m.StockThickness, p.Facts().SolidTolerance);
+    const std::optional<ReliefSolid> carved = CarvedSolid(in, *targets[0]);
+    if (!carved) return 0;
+    const ReliefSolid& solid = *carved;
     const MachineFrame frame{m.Upright, double(float(p.PanelHeight))};
     std::unordered_map<Corner, DWORD, CornerHash> index;
     std::vector<NMR::MODELMESHVERTEX> vertices;

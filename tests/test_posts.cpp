@@ -18,6 +18,12 @@ using testutil::Interpret;
 
 TEST(Posts, EveryControllersPostIsReadAsAUsersWouldBe)
 {
+    // The language may stand after the blocks: they are read in it.
+    const Result<Post> late = ParsePost("name: s\nstart: SA\nstart: IF %(25)={other-units} THEN GOTO UNIT_ERROR\n"
+                                        "end: END\nlanguage: opensbp\n");
+    ASSERT_TRUE(late.Ok()) << late.Error();
+    EXPECT_TRUE(late.Value().CrLf);
+    EXPECT_EQ(late.Value().Extension, ".sbp");
     for (const GcodeDialectRow& d : GcodeDialects()) {
         const Result<Post> p = ParsePost(d.PostText);
         ASSERT_TRUE(p.Ok()) << d.Key << ": " << p.Error();
@@ -55,6 +61,7 @@ TEST(Posts, HostilePostFilesAreRefusedByTheirLineAndNothingIsWritten)
         {std::string(70 * 1024, '#'), "is too large (71,680 bytes; at most 65,536 bytes)"},
         {many + "end: M30\n", "more than 100 start lines"},
         {"name: s\nlanguage: opensbp\nstart: J3,1,1,1\nend: END\n", "\"J3\" moves the machine or runs the spindle"},
+        {"name: s\nstart: JZ,1\nend: END\nlanguage: opensbp\n", "line 2: \"JZ\" moves the machine"},
     };
     testutil::TempDir dir("grovanta_posts");
     for (const auto& c : cases) {

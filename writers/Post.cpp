@@ -154,7 +154,13 @@ Result<Post> ParsePost(const std::string& text)
 {
     if (text.size() > kLargestPost) return Status::Failure("a post is at most 64 KiB");
     Post p;
-    bool named = false, extension = false;
+    bool named = false, extension = false, lineEnd = false;
+    // (The blocks are checked once the language is known, wherever it stands.)
+    struct BlockLine {
+        int Number;
+        std::string Value;
+    };
+    std::vector<BlockLine> blockLines;
     int number = 0;
     auto fail = [&number](const std::string& why) { return Status::Failure("line " + std::to_string(number) + ": " + why); };
     // (Split by hand: a stream would take a failed allocation for the text's end.)
@@ -187,7 +193,7 @@ Result<Post> ParsePost(const std::string& text)
             else if (value == "opensbp") p.Language = PostLanguage::OpenSbp;
             else return fail("the language is \"gcode\" or \"opensbp\", not \"" + value + "\"");
             if (!extension) p.Extension = p.Language == PostLanguage::OpenSbp ? ".sbp" : ".nc";
-            if (p.Language == PostLanguage::OpenSbp) p.CrLf = true;
+            if (!lineEnd) p.CrLf = p.Language == PostLanguage::OpenSbp;
         } else if (key == "extension") {
             bool good = false;
             for (const char* known : ProgramExtensions()) good = good || value == known;
@@ -207,6 +213,7 @@ Result<Post> ParsePost(const std::string& text)
             if (value == "lf") p.CrLf = false;
             else if (value == "crlf") p.CrLf = true;
             else return fail("the line end is \"lf\" or \"crlf\", not \"" + value + "\"");
+            lineEnd = true;
         } else if (key == "note") {
             if (value.find_first_of("()") != std::string::npos) return fail("the note holds no parentheses");
             p.Note = value;
@@ -215,10 +222,9 @@ Result<Post> ParsePost(const std::string& text)
             if (block.size() >= kMostBlockLines) return fail("more than 100 " + key + " lines");
             if (value.empty()) return fail("an empty " + key + " line");
             if (Status placeholders = CheckPlaceholders(value); !placeholders) return fail(placeholders.Error());
-            if (Status usable = CheckBlockLine(value, p.Language); !usable) return fail(usable.Error());
+            blockLines.push_back({number, value});
             block.push_back(value);
         } else if (key == "retract") {
-            if (p.Language == PostLanguage::OpenSbp) return fail("an OpenSBP post has no machine-top retract here");
             const std::vector<std::string> words = GcodeWords(value);
             if (words != std::vector<std::string>{"G53", "G0", "Z0"} && words != std::vector<std::string>{"G53", "G00", "Z0"})
                 return fail("the retract is a move to the machine's top, \"G53 G0 Z0\", not \"" + value + "\"");
@@ -230,8 +236,13 @@ Result<Post> ParsePost(const std::string& text)
         }
         if (!ok) return ok;
     }
+    for (const BlockLine& b : blockLines)
+        if (Status usable = CheckBlockLine(b.Value, p.Language); !usable)
+            return Status::Failure("line " + std::to_string(b.Number) + ": " + usable.Error());
     if (!named) return Status::Failure("the post has no \"name:\" line");
     if (p.End.empty()) return Status::Failure("the post has no \"end:\" line: a program must end (M30, or END)");
+    if (p.Language == PostLanguage::OpenSbp && !p.Retract.empty())
+        return Status::Failure("an OpenSBP post has no G-code retract: \"" + p.Retract + "\"");
     if (p.Language == PostLanguage::Gcode) {
         bool units = false;
         for (const std::string& l : p.Start) units = units || l.find("{units}") != std::string::npos;

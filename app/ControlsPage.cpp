@@ -1,6 +1,7 @@
 #include "app/ControlsPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -378,6 +379,23 @@ QWidget* ControlsPage::MakeMachiningPage()
     FEstimates->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     FEstimates->setText("The estimates of the tool paths appear here once the pattern is drawn.");
     static_cast<QVBoxLayout*>(page->layout())->addWidget(FEstimates);
+    // A design's own post writes its programs, whatever the controller says.
+    FOwnPostRow = new QWidget(page);
+    {
+        auto* row = new QHBoxLayout(FOwnPostRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        FOwnPost = new QLabel(FOwnPostRow);
+        FOwnPost->setObjectName("own-post");
+        FOwnPost->setWordWrap(true);
+        auto* back = new QPushButton("Use the Controller's", FOwnPostRow);
+        back->setObjectName("use-controller-post");
+        back->setToolTip("Write the programs with the post of the Controller chosen below instead.");
+        connect(back, &QPushButton::clicked, this, &ControlsPage::ControllersPostAsked);
+        row->addWidget(FOwnPost, 1);
+        row->addWidget(back);
+    }
+    FOwnPostRow->hide();
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(FOwnPostRow);
     std::vector<QGroupBox*> boxes;
     std::vector<QGridLayout*> grids;
     std::vector<int> rows;
@@ -448,6 +466,15 @@ void ControlsPage::ShowApplying(const Entries& e)
         r.Control->setVisible(applies);
         if (r.Unit != nullptr) r.Unit->setVisible(applies);
     }
+}
+
+void ControlsPage::ShowOwnPost(const QString& name)
+{
+    if (FOwnPostRow == nullptr) return;
+    FOwnPostRow->setVisible(!name.isEmpty());
+    FOwnPost->setText("The programs are written with the design's own post, \"" + name +
+                      "\"; the Controller below is not used.");
+    if (QWidget* controller = FFields.Choice("dialect")) controller->setEnabled(name.isEmpty());
 }
 
 void ControlsPage::ShowUnits(bool millimetres)

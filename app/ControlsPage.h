@@ -44,8 +44,13 @@ public:
     QPushButton* SavePathButton() const { return FSavePathButton; }
     QPushButton* SaveAllButton() const { return FSaveAllButton; }
 
+    // The design's own post (empty: none, the controller's writes the
+    // programs): named on the Machining page, with the way back.
+    void ShowOwnPost(const QString& name);
+
 signals:
     void FormatsChanged(); // a format box was ticked or cleared
+    void ControllersPostAsked(); // the design's own post is to go
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -68,6 +73,8 @@ private:
         QLabel* Unit = nullptr;
     };
     std::vector<MachiningRow> FMachiningRows;
+    QWidget* FOwnPostRow = nullptr;
+    QLabel* FOwnPost = nullptr;
     // The tinted controls whose tint turns with the grooves: yellow (along
     // X) for grooves along X when AlongGrooves.
     struct TurningTint {

@@ -191,6 +191,12 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
         ShowTitle();
         Remember(FControls);
     });
+    connect(FControls, &ControlsPage::ControllersPostAsked, this, [this] {
+        FOwnPost.clear();
+        FControls->ShowOwnPost(QString());
+        ShowTitle();
+        Remember(&FOwnPost);
+    });
     // An edit ends where the focus moves on: the next one is a step of its own.
     connect(qApp, &QApplication::focusChanged, this, [this] { FHistory.EndEdit(); });
     RestoreWindowSettings();

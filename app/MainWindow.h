@@ -268,6 +268,8 @@ private:
     QString FSavePath;
     QString FDesignName;
     QString FDesignPath;
+    std::string FOwnPost; // the design's own post's text (empty: the controller's)
+    std::string FSavePost; // and as it was at Save All Files' click
     DesignHistory FHistory;
     bool FRestoring = false; // while undo or redo shows a design
     QMenu* FRecentMenu = nullptr;

@@ -21,6 +21,7 @@
 #include "app/SaveRunner.h"
 #include "model/Review.h"
 #include "model/Translate.h"
+#include "writers/Post.h"
 
 namespace grovanta {
 
@@ -44,6 +45,7 @@ Design MainWindow::CurrentDesign() const
     Design d;
     d.Settings = CurrentEntries();
     d.Formats = FControls->Formats();
+    d.OwnPost = FOwnPost;
     return d;
 }
 
@@ -116,6 +118,9 @@ void MainWindow::ApplyDesign(const Design& d)
     }
     FControls->ShowApplying(d.Settings);
     FControls->ShowFormats(d.Formats);
+    FOwnPost = d.OwnPost;
+    FControls->ShowOwnPost(FOwnPost.empty() ? QString()
+                                            : QString::fromStdString(ParsePost(FOwnPost).Value().Name));
     FLayout->Show(d.Settings.PanelLayout, d.Settings.Millimetres);
     LayoutChanged();
     Redraw();
@@ -227,6 +232,7 @@ void MainWindow::SaveAll()
     // this click, whatever is typed meanwhile.
     FSaveEntries = CurrentEntries();
     FSaveFormats = FControls->Formats();
+    FSavePost = FOwnPost;
     Redraw();
     FSaveWaiting = true;
     Say("Drawing, then saving ...");
@@ -248,6 +254,7 @@ void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
     if (!FShown) return;
     FileSetOptions files = SaveOptionsOf(e, formats);
     files.ForceOption = nullptr; // the window asks instead
+    if (!FSavePost.empty()) files.OwnPost = std::make_shared<const Post>(ParsePost(FSavePost).Value());
     files.Progress = std::make_shared<SaveProgress>();
     files.Cancel = FSaveCancel = std::make_shared<std::atomic<bool>>(false);
     const std::vector<std::string> clicked = ParameterReport(grovanta::ReadParameters(e), Separator());

@@ -132,7 +132,7 @@ const ProgramOption kProgramOptions[] = {
              "end blocks, language and extension) instead of --dialect's",
      .Take = [](const std::string&, const std::string& v, CliRequest& q) -> Status {
          if (v.empty()) return Status::Failure("--post needs a post file");
-         Result<Post> post = LoadPost(v);
+         Result<Post> post = LoadPost(v, &q.postText);
          if (!post) return post;
          q.post = std::make_shared<const Post>(post.Value());
          return Status();
@@ -400,6 +400,11 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         if (!d.Ok()) return fail("--design: " + Printable(d.Error()));
         q.entries = d.Result.Settings;
         q.formats = d.Result.Formats;
+        if (!d.Result.OwnPost.empty()) {
+            // (Read and checked with the design.)
+            q.postText = d.Result.OwnPost;
+            q.post = std::make_shared<const Post>(ParsePost(q.postText).Value());
+        }
         for (const std::string& w : d.Warnings) q.warnings.push_back("--design: " + Printable(w));
         if (d.PatternOnly)
             q.warnings.push_back("--design: a report holds only the pattern; the machining and output settings are the "

@@ -25,7 +25,8 @@ struct CliRequest {
     bool help = false;
     bool version = false;
     std::vector<std::string> warnings; // values clamped or rounded, unknown design keys
-    std::shared_ptr<const Post> post;  // --post: the programs' post (null: --dialect's)
+    std::shared_ptr<const Post> post;  // --post (or the design's own): the programs' post (null: --dialect's)
+    std::string postText;              // its text, which a saved design keeps
 };
 
 // A failure stops the run with exit code 2.

@@ -196,6 +196,7 @@ int Run(const std::vector<std::string>& args, char sep)
         Design d;
         d.Settings = q.entries;
         d.Formats = q.formats;
+        d.OwnPost = q.postText;
         if (const Status saved = SaveDesign(d, q.saveDesign); !saved) {
             Say(Printable(saved.Error()));
             return std::max<int>(code, kExitNotWritten);

@@ -13,6 +13,7 @@
 #include "model/Fields.h"
 #include "model/LayoutFile.h"
 #include "writers/OutputFormats.h"
+#include "writers/Post.h"
 #include "base/SafeFile.h"
 #include "base/Text.h"
 
@@ -68,6 +69,7 @@ std::string DesignFileText(const Design& d)
     for (const OutputFormat& f : OutputFormats())
         if (f.Choosable && d.Formats.Has(f)) formats.push_back(f.Key);
     output["formats"] = formats;
+    if (!d.OwnPost.empty()) output["post"] = d.OwnPost;
     json out = json::object();
     out["format"] = kFormatName;
     out["version"] = kFormatVersion;
@@ -272,6 +274,13 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
                         return Fail("\"output\".\"formats\": " + Shown(v) + " is not one of " + ChoosableFormatKeys(", "));
                     r.Result.Formats.Set(f->Key, true);
                 }
+                continue;
+            }
+            if (key == "post") {
+                if (!value.is_string()) return Fail("\"output\".\"post\" is not a post's text");
+                if (const Result<Post> post = ParsePost(value.get<std::string>()); !post)
+                    return Fail("\"output\".\"post\": " + post.Error());
+                r.Result.OwnPost = value.get<std::string>();
                 continue;
             }
             const Field* f = FindField(key);

@@ -14,6 +14,10 @@ namespace grovanta {
 struct Design {
     Entries Settings; // every field's value
     FormatSet Formats;
+    // A post of the design's own for its programs, as its file's text
+    // (empty: the controller's of the settings). Kept whole, so that the
+    // design still writes its programs when the post file is gone.
+    std::string OwnPost;
 };
 
 // The start state in inches, or the metric start-up state.

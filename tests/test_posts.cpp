@@ -245,3 +245,34 @@ TEST(OpenSbp, TheProgramsMoveAsTheGcodeDoesInTheLanguagesCommands)
         }
     }
 }
+
+// A design saved with a post keeps it whole: the design writes its programs
+// with it when the post file is gone; a design whose post is broken is
+// refused, naming the post's fault.
+TEST(Posts, ADesignKeepsItsOwnPost)
+{
+    testutil::TempDir dir("grovanta_design_post");
+    testutil::WriteFile(dir.path / "shop.post",
+                        "name: Shop router\nextension: .tap\nstart: {units}\nstart: G90 G94 G17 G55\nend: M30\n");
+    ASSERT_EQ(testutil::RunCli("--post shop.post --groove-sets 3 --formats gcode --save-design d.grovanta --basename A",
+                               dir.path)
+                  .code,
+              0);
+    fs::remove(dir.path / "shop.post");
+    const testutil::ProcessResult again = testutil::RunCli("--design d.grovanta --basename B", dir.path);
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(testutil::ReadFile(dir.path / "B_L1.tap"), testutil::ReadFile(dir.path / "A_L1.tap"));
+    // Saved again from the design, it keeps the post.
+    ASSERT_EQ(testutil::RunCli("--design d.grovanta --save-design e.grovanta --basename C", dir.path).code, 0);
+    EXPECT_NE(testutil::ReadFile(dir.path / "e.grovanta").find("Shop router"), std::string::npos);
+
+    std::string text = testutil::ReadFile(dir.path / "d.grovanta");
+    const size_t at = text.find("start: G90 G94 G17 G55");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, std::string("start: G90 G94 G17 G55").size(), "start: G0 X1");
+    testutil::WriteFile(dir.path / "broken.grovanta", text);
+    const testutil::ProcessResult broken = testutil::RunCli("--design broken.grovanta --basename D", dir.path);
+    EXPECT_EQ(broken.code, 2);
+    EXPECT_NE(broken.err.find("\"output\".\"post\": line 4: \"G0\" moves the machine"), std::string::npos) << broken.err;
+    EXPECT_FALSE(fs::exists(dir.path / "D.txt"));
+}

@@ -283,3 +283,35 @@ TEST(WindowHabits, TheWindowKeepsItsSizePageAndLiveBetweenRuns)
     Window v;
     EXPECT_TRUE(v.form.SavePath().startsWith(QDir::homePath())) << v.form.SavePath().toStdString();
 }
+
+// A design with a post of its own: the window saves its programs with it,
+// says so on the Machining page with the Controller set aside, keeps it in
+// the design file, and goes back to the controller's post when asked.
+TEST(WindowHabits, ADesignsOwnPostWritesItsProgramsUntilTheControllersIsAsked)
+{
+    TempDir dir;
+    testutil::WriteFile(dir.path / "shop.post", "name: Shop router\nextension: .tap\nstart: {units}\nstart: G90 G94 G17\nend: M30\n");
+    const testutil::ProcessResult made = testutil::RunCli(
+        "--post shop.post --groove-sets 3 --formats gcode --save-design d.grovanta --basename A", dir.path);
+    ASSERT_EQ(made.code, 0) << made.err;
+    Window w;
+    MainWindow& f = w.form;
+    ASSERT_TRUE(f.OpenDesign(PathIn(dir, "d.grovanta")));
+    f.WaitForDraw();
+    EXPECT_TRUE(Named<QLabel>(f, "own-post")->text().contains("\"Shop router\"")) << Named<QLabel>(f, "own-post")->text().toStdString();
+    EXPECT_FALSE(Named<QComboBox>(f, "dialect")->isEnabled());
+    SaveInto(f, dir, "W");
+    f.SaveAll();
+    f.WaitForDraw();
+    EXPECT_TRUE(fs::exists(dir.path / "W_L1.tap"));
+    EXPECT_NE(f.CurrentDesign().OwnPost.find("name: Shop router"), std::string::npos) << "kept with the design";
+    Named<QPushButton>(f, "use-controller-post")->click();
+    EXPECT_TRUE(Named<QComboBox>(f, "dialect")->isEnabled());
+    EXPECT_TRUE(f.CurrentDesign().OwnPost.empty());
+    f.SaveAll();
+    f.WaitForDraw();
+    EXPECT_TRUE(fs::exists(dir.path / "W_L1.nc"));
+    EXPECT_FALSE(fs::exists(dir.path / "W_L1.tap")) << "the earlier set's programs go with it";
+    f.Action("undo")->trigger();
+    EXPECT_FALSE(Named<QComboBox>(f, "dialect")->isEnabled()) << "undone: the design's post again";
+}

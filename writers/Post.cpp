@@ -251,12 +251,13 @@ Result<Post> ParsePost(const std::string& text)
     return p;
 }
 
-Result<Post> LoadPost(const std::string& path)
+Result<Post> LoadPost(const std::string& path, std::string* text)
 {
-    Result<std::string> text = ReadSmallFile(path, kLargestPost);
-    if (!text) return Status::Failure("the post \"" + Shortened(path) + "\": " + text.Error());
-    Result<Post> p = ParsePost(text.Value());
+    Result<std::string> read = ReadSmallFile(path, kLargestPost);
+    if (!read) return Status::Failure("the post \"" + Shortened(path) + "\": " + read.Error());
+    Result<Post> p = ParsePost(read.Value());
     if (!p) return Status::Failure("the post \"" + Shortened(path) + "\": " + p.Error());
+    if (text != nullptr) *text = std::move(read.Value());
     return p;
 }
 

@@ -54,8 +54,9 @@ std::span<const char* const> ProgramExtensions();
 
 // Reads a post's text; a refusal names the line and what is wrong.
 Result<Post> ParsePost(const std::string& text);
-// Reads a post file (at most 64 KiB, a regular file).
-Result<Post> LoadPost(const std::string& path);
+// Reads a post file (at most 64 KiB, a regular file); `text`, when given,
+// takes the file's text.
+Result<Post> LoadPost(const std::string& path, std::string* text = nullptr);
 
 // The post of one of the settings' controllers.
 Post BuiltInPost(GcodeDialect d);

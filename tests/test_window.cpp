@@ -1849,7 +1849,7 @@ TEST(Window, TheFirstTickOf3DLeavesTheWindowWhereItIs)
     f.resize(900, 700);
     f.move(140, 90);
     f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, kEventLimitMs));
     auto* page = Named<CarvedPage>(f, "carved");
     Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
     f.Redraw();
@@ -1861,7 +1861,7 @@ TEST(Window, TheFirstTickOf3DLeavesTheWindowWhereItIs)
     f.WaitForCarved();
     QApplication::processEvents();
     if (page->View3D() == nullptr) GTEST_SKIP() << "no OpenGL on this display; tested under Xvfb";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, kEventLimitMs));
     page->View3D()->grabFramebuffer(); // (its first frame drawn)
     QApplication::processEvents();
     EXPECT_EQ(f.winId(), native) << "the window was made again";

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "writers/Post.h"
+#include "model/ToolLibrary.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -137,6 +138,17 @@ const ProgramOption kProgramOptions[] = {
          q.post = std::make_shared<const Post>(post.Value());
          return Status();
      }},
+    {.Name = "--tool",
+     .Value = "NAME",
+     .Help = "take a library tool's shape, sizes, flutes and feeds (for --material) into\n"
+             "the tool's fields, before the other options (see --tool-library)"},
+    {.Name = "--tool-library",
+     .Value = "FILE",
+     .Help = "the tools --tool names (a JSON library; the starter library of common\n"
+             "router bits unless given)"},
+    {.Name = "--material",
+     .Value = "NAME",
+     .Help = "whose feeds --tool takes: hardwood (default), softwood, mdf or plastic"},
     {.Name = "--seeds",
      .Value = "LIST",
      .Help = "one set per seed, named NAME_S0042...: 100-199 or 7,42,300",
@@ -412,10 +424,51 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     }
     if (mm) ApplyMetricStartup(q.entries);
 
+    // A library tool fills the tool's fields first; the options after it
+    // may change any of them.
+    const Arg *tool = nullptr, *library = nullptr, *material = nullptr;
+    for (const Arg& a : list) {
+        const Arg** slot = a.name == "--tool"           ? &tool
+                           : a.name == "--tool-library" ? &library
+                           : a.name == "--material"     ? &material
+                                                        : nullptr;
+        if (slot == nullptr) continue;
+        if (*slot != nullptr) return fail(a.name + " is given twice");
+        *slot = &a;
+    }
+    if (tool == nullptr && (library != nullptr || material != nullptr))
+        return fail(std::string(library != nullptr ? "--tool-library" : "--material") +
+                    " names what --tool takes: give --tool NAME");
+    if (tool != nullptr) {
+        ToolLibrary lib = StarterLibrary();
+        if (library != nullptr) {
+            Result<ToolLibrary> loaded = LoadToolLibrary(library->value);
+            if (!loaded) return fail("--tool-library: " + Printable(loaded.Error()));
+            lib = loaded.Value();
+        }
+        const LibraryTool* found = lib.Find(tool->value);
+        if (found == nullptr)
+            return fail("--tool: the library has no tool \"" + Printable(Shortened(tool->value)) +
+                        "\"; its tools: " + Printable(lib.Names()));
+        Material chosen = Material::Hardwood;
+        if (material != nullptr) {
+            size_t m = 0;
+            while (m < kMaterialCount && material->value != MaterialKeys()[m]) ++m;
+            if (m == kMaterialCount)
+                return fail("--material: \"" + Printable(Shortened(material->value)) +
+                            "\" is not one of hardwood, softwood, mdf, plastic");
+            chosen = Material(m);
+        }
+        if (const Status applied = ApplyTool(*found, lib.Units, chosen, q.entries, q.warnings); !applied)
+            return fail("--tool: " + Printable(applied.Error()));
+    }
+
     const Arg* layoutFile = nullptr;
     bool panelSize = false; // --panel-width or --panel-height given
     for (const Arg& a : list) {
-        if (a.name == "--mm" || a.name == "--design") continue;
+        if (a.name == "--mm" || a.name == "--design" || a.name == "--tool" || a.name == "--tool-library" ||
+            a.name == "--material")
+            continue;
         if (a.name == "--layout") {
             if (a.value.empty()) return fail("--layout needs a file: a design file or a CSV file");
             layoutFile = &a;

@@ -1,0 +1,64 @@
+#pragma once
+// A shop's tools as data: each a name and number, its shape and sizes, and
+// its feeds, plunge and spindle speed for each material, with where the
+// figures come from. A library is a JSON file:
+//
+//   {"format": "grovanta-tools", "version": 1, "unit": "inch" or "mm",
+//    "tools": [{"name": "1/4 in 2-flute spiral end mill", "number": 2,
+//               "shape": "flat", "diameter": 0.25, "flutes": 2,
+//               "vbit-angle": 90, "vbit-tip": 0 (V-bits), "source": "...",
+//               "feeds": {"hardwood": {"feed": 200, "plunge": 60,
+//                                      "spindle": 18000}, ...}}]}
+//
+// The program has a starter library of common router bits (model/tools).
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/Status.h"
+#include "cam/MachiningSettings.h"
+#include "model/Entries.h"
+
+namespace grovanta {
+
+enum class Material { Hardwood, Softwood, Mdf, Plastic };
+inline constexpr size_t kMaterialCount = 4;
+// "hardwood", "softwood", "mdf", "plastic", in the order of the enum.
+std::span<const char* const> MaterialKeys();
+
+struct ToolFeeds {
+    bool Given = false;
+    double Feed = 0, Plunge = 0, Spindle = 0; // per minute in the library's unit; rpm
+};
+
+struct LibraryTool {
+    std::string Name;
+    int Number = 0;
+    ToolShape Shape = ToolShape::Ball;
+    double Diameter = 0, VbitAngle = 90, VbitTip = 0;
+    int Flutes = 2;
+    std::string Source;
+    ToolFeeds Feeds[kMaterialCount];
+};
+
+struct ToolLibrary {
+    Unit Units = Unit::Inch;
+    std::vector<LibraryTool> Tools;
+    const LibraryTool* Find(const std::string& name) const;
+    std::string Names() const; // "a", "b", ...
+};
+
+// Reads a library's text (at most 1 MiB); a refusal names the tool and
+// what is wrong.
+Result<ToolLibrary> ParseToolLibrary(const std::string& text);
+Result<ToolLibrary> LoadToolLibrary(const std::string& path);
+ToolLibrary StarterLibrary();
+
+// The tool and its feeds for the material into the entries, as typing
+// them into their fields would (in the entries' unit): the shape, the
+// diameter, a V-bit's angle and tip, the flutes, the feed, plunge and
+// spindle speed. What a field clamps or rounds is said in `warnings`.
+Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, Entries& e,
+                 std::vector<std::string>& warnings);
+
+} // namespace grovanta

@@ -1,5 +1,7 @@
 #include "app/ControlsPage.h"
 
+#include "model/ToolLibrary.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -406,6 +408,46 @@ QWidget* ControlsPage::MakeMachiningPage()
         boxes.push_back(box);
         grids.push_back(GroupGrid(box));
         rows.push_back(0);
+    }
+    // A tool of the starter library, first in the Tool group: taken, it
+    // fills the tool's fields and its feeds for the material.
+    {
+        QWidget* group = boxes.front();
+        auto* caption = new QLabel("Library Tool", group);
+        caption->setFont(WindowFont(false));
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(4);
+        auto* tools = new QComboBox(group);
+        tools->setObjectName("library-tool");
+        tools->setToolTip("A tool of the starter library of common router bits, with the feeds its maker publishes.");
+        for (const LibraryTool& t : StarterLibrary().Tools) tools->addItem(QString::fromStdString(t.Name));
+        // (As narrow as the other fields: the long names show in the list.)
+        tools->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        tools->setMinimumContentsLength(12);
+        auto* material = new QComboBox(group);
+        material->setObjectName("library-material");
+        material->setToolTip("The material whose feeds the tool brings.");
+        for (const char* m : MaterialKeys()) material->addItem(QString::fromLatin1(m));
+        auto* take = new QPushButton("Take", group);
+        take->setObjectName("take-library-tool");
+        take->setToolTip("Fill the tool's fields, the feeds, the plunge and the spindle speed from the library tool.");
+        connect(take, &QPushButton::clicked, this, [this, tools, material] {
+            emit LibraryToolTaken(tools->currentText(), material->currentIndex());
+        });
+        caption->setBuddy(tools);
+        grids.front()->addWidget(caption, rows.front(), 0);
+        grids.front()->addWidget(tools, rows.front(), 1, 1, 2);
+        ++rows.front();
+        // (Beneath it, so that the group stays as narrow as its fields.)
+        auto* materialCaption = new QLabel("Material", group);
+        materialCaption->setFont(WindowFont(false));
+        materialCaption->setBuddy(material);
+        cell->addWidget(material);
+        cell->addWidget(take);
+        cell->addStretch(1);
+        grids.front()->addWidget(materialCaption, rows.front(), 0);
+        grids.front()->addLayout(cell, rows.front(), 1, 1, 2);
+        ++rows.front();
     }
     // Only the fields that apply to the strategy and the tool shape are shown
     // (ShowApplying); each row is its caption, its control and its unit.

@@ -51,6 +51,7 @@ public:
 signals:
     void FormatsChanged(); // a format box was ticked or cleared
     void ControllersPostAsked(); // the design's own post is to go
+    void LibraryToolTaken(const QString& name, int material); // the starter library's tool, for the material
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

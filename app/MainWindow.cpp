@@ -191,6 +191,9 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
         ShowTitle();
         Remember(FControls);
     });
+    connect(FControls, &ControlsPage::LibraryToolTaken, this, [this](const QString& name, int material) {
+        TakeLibraryTool(name.toStdString(), material);
+    });
     connect(FControls, &ControlsPage::ControllersPostAsked, this, [this] {
         FOwnPost.clear();
         FControls->ShowOwnPost(QString());

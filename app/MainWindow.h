@@ -70,6 +70,9 @@ public:
     void Redo();
     void Quit() { close(); }
     void ShowAbout();
+    // A tool of the starter library into the tool's fields, with its feeds
+    // for the material (an index of MaterialKeys), as one step to undo.
+    void TakeLibraryTool(const std::string& name, int material);
     // The design files opened or saved lately, newest first (kept between runs).
     QStringList RecentDesigns() const;
     // Opens one of them; a file that is gone is said and leaves the list.

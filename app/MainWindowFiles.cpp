@@ -22,6 +22,8 @@
 #include "model/Review.h"
 #include "model/Translate.h"
 #include "writers/Post.h"
+#include "model/ToolLibrary.h"
+#include "app/WindowWords.h"
 
 namespace grovanta {
 
@@ -166,6 +168,31 @@ void MainWindow::DesignKept(const QString& name, const QString& designFile)
     FDesignPath = designFile;
     FKeptDesign = DesignFileText(CurrentDesign());
     ShowTitle();
+}
+
+void MainWindow::TakeLibraryTool(const std::string& name, int material)
+{
+    const ToolLibrary lib = StarterLibrary();
+    const LibraryTool* tool = lib.Find(name);
+    if (tool == nullptr || material < 0 || size_t(material) >= kMaterialCount) return;
+    Entries e = CurrentEntries();
+    std::vector<std::string> warnings;
+    if (const Status taken = ApplyTool(*tool, lib.Units, Material(material), e, warnings); !taken) {
+        ReportError(QString::fromStdString(Sentence(taken.Error()).toStdString()));
+        return;
+    }
+    // The fields as the tool has them (one draw of the carved picture), one step.
+    {
+        const TakingFields taking(FTakingFields);
+        FFields->Show(e);
+    }
+    FControls->ShowApplying(CurrentEntries());
+    ReviewFields();
+    MachiningChanged();
+    Say(QString::fromStdString("Took the library tool \"" + name + "\" for " + MaterialKeys()[size_t(material)] +
+                               (warnings.empty() ? std::string() : ": " + warnings.front())));
+    ShowTitle();
+    Remember(&FHistory);
 }
 
 void MainWindow::Remember(const void* source)

@@ -315,3 +315,24 @@ TEST(WindowHabits, ADesignsOwnPostWritesItsProgramsUntilTheControllersIsAsked)
     f.Action("undo")->trigger();
     EXPECT_FALSE(Named<QComboBox>(f, "dialect")->isEnabled()) << "undone: the design's post again";
 }
+
+// A tool of the starter library, taken on the Machining page: the tool's
+// fields and its feeds for the material, one step to undo.
+TEST(WindowHabits, ALibraryToolFillsTheToolsFieldsAsOneStep)
+{
+    Window w;
+    MainWindow& f = w.form;
+    const QString feed = Spin(f, "feed")->text();
+    Named<QComboBox>(f, "library-tool")->setCurrentText("1/4 in 2-flute spiral end mill");
+    Named<QComboBox>(f, "library-material")->setCurrentText("mdf");
+    Named<QPushButton>(f, "take-library-tool")->click();
+    EXPECT_EQ(Named<QComboBox>(f, "tool-shape")->currentText(), "End mill");
+    EXPECT_EQ(Spin(f, "tool-diameter")->text(), "0.250");
+    EXPECT_EQ(Spin(f, "feed")->text(), "430.0");
+    EXPECT_EQ(Spin(f, "spindle")->text(), "18000");
+    EXPECT_TRUE(Named<QLabel>(f, "status")->text().startsWith("Took the library tool")) << Named<QLabel>(f, "status")->text().toStdString();
+    f.Action("undo")->trigger();
+    EXPECT_EQ(Named<QComboBox>(f, "tool-shape")->currentText(), "Ball-nose");
+    EXPECT_EQ(Spin(f, "feed")->text(), feed);
+    EXPECT_FALSE(f.Action("undo")->isEnabled()) << "one step";
+}

@@ -146,6 +146,16 @@ const ProgramOption kProgramOptions[] = {
      .Value = "FILE",
      .Help = "the tools --tool names (a JSON library; the starter library of common\n"
              "router bits unless given)"},
+    {.Name = "--export-tools",
+     .Value = "PATH",
+     .Help = "write the tool library (--tool-library's, or the starter library) as a\n"
+             "LinuxCNC tool table (PATH ending in .tbl) or as FreeCAD's tool bits and\n"
+             "library in a Tools folder (PATH/Bit, PATH/Library/grovanta.fctl), and stop",
+     .Take = [](const std::string&, const std::string& v, CliRequest& q) {
+         if (v.empty()) return Status::Failure("--export-tools needs a file or a folder");
+         q.exportTools = v;
+         return Status();
+     }},
     {.Name = "--material",
      .Value = "NAME",
      .Help = "whose feeds --tool takes: hardwood (default), softwood, mdf or plastic"},
@@ -436,16 +446,19 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         if (*slot != nullptr) return fail(a.name + " is given twice");
         *slot = &a;
     }
-    if (tool == nullptr && (library != nullptr || material != nullptr))
+    // (The library to export: the one given, or the starter library.)
+    if (library != nullptr) {
+        Result<ToolLibrary> loaded = LoadToolLibrary(library->value, UnitOf(q.entries.Millimetres));
+        if (!loaded) return fail("--tool-library: " + Printable(loaded.Error()));
+        q.library = std::make_shared<const ToolLibrary>(loaded.Value());
+    }
+    bool exporting = false;
+    for (const Arg& a : list) exporting = exporting || a.name == "--export-tools";
+    if (tool == nullptr && !exporting && (library != nullptr || material != nullptr))
         return fail(std::string(library != nullptr ? "--tool-library" : "--material") +
                     " names what --tool takes: give --tool NAME");
     if (tool != nullptr) {
-        ToolLibrary lib = StarterLibrary();
-        if (library != nullptr) {
-            Result<ToolLibrary> loaded = LoadToolLibrary(library->value);
-            if (!loaded) return fail("--tool-library: " + Printable(loaded.Error()));
-            lib = loaded.Value();
-        }
+        const ToolLibrary lib = q.library != nullptr ? *q.library : StarterLibrary();
         const LibraryTool* found = lib.Find(tool->value);
         if (found == nullptr)
             return fail("--tool: the library has no tool \"" + Printable(Shortened(tool->value)) +

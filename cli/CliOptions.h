@@ -11,6 +11,7 @@ namespace grovanta {
 
 // What one run of the command-line program is asked to do.
 struct Post;
+struct ToolLibrary;
 
 struct CliRequest {
     Entries entries; // every setting, the base name of the files included
@@ -27,6 +28,8 @@ struct CliRequest {
     std::vector<std::string> warnings; // values clamped or rounded, unknown design keys
     std::shared_ptr<const Post> post;  // --post (or the design's own): the programs' post (null: --dialect's)
     std::string postText;              // its text, which a saved design keeps
+    std::shared_ptr<const ToolLibrary> library; // --tool-library (null: the starter library)
+    std::string exportTools;           // --export-tools: where the library goes (then nothing else is done)
 };
 
 // A failure stops the run with exit code 2.

@@ -1,4 +1,7 @@
 #include "cli/CliRun.h"
+
+#include "model/ToolLibrary.h"
+#include "base/SafeFile.h"
 #include "engine/Report.h"
 #include "base/Text.h"
 
@@ -180,6 +183,25 @@ int Run(const std::vector<std::string>& args, char sep)
         return kExitSaved;
     }
     for (const std::string& w : q.warnings) Say("warning: " + w);
+    if (!q.exportTools.empty()) {
+        // The library in another program's form, and nothing else.
+        const ToolLibrary lib = q.library != nullptr ? *q.library : StarterLibrary();
+        const std::string& to = q.exportTools;
+        Status written;
+        if (to.size() > 4 && to.compare(to.size() - 4, 4, ".tbl") == 0) {
+            const std::string table = LinuxCncToolTable(lib);
+            SafeFileWriter out;
+            if (!(out.Open(to) && out.Write(table.data(), table.size()) && out.Commit())) written.Fail(out.Error());
+        } else {
+            written = WriteFreeCadTools(lib, to, "grovanta");
+        }
+        if (!written) {
+            Say(Printable(written.Error()));
+            return kExitNotWritten;
+        }
+        std::cout << "Tools: " << lib.Tools.size() << " written to " << Printable(to) << "\n";
+        return kExitSaved;
+    }
 
     // (Never an exception: a name too long, a loop of links or a folder we
     // may not look into is a message.)

@@ -2,7 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
 #include "base/NumberFormat.h"
+#include "base/SafeFile.h"
 #include "base/Text.h"
 #include "cam/ToolProfile.h"
 #include "model/FieldInput.h"
@@ -124,13 +130,243 @@ Result<ToolLibrary> ParseToolLibrary(const std::string& text)
     return lib;
 }
 
-Result<ToolLibrary> LoadToolLibrary(const std::string& path)
+namespace {
+
+std::string Extension(const std::string& path)
 {
-    Result<std::string> text = ReadSmallFile(path, kLargestLibrary);
-    if (!text) return Status::Failure("the tool library \"" + Shortened(path) + "\": " + text.Error());
-    Result<ToolLibrary> lib = ParseToolLibrary(text.Value());
-    if (!lib) return Status::Failure("the tool library \"" + Shortened(path) + "\": " + lib.Error());
+    const size_t dot = path.rfind('.'), slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    std::string e = path.substr(dot);
+    for (char& c : e) c = char(std::tolower((unsigned char)c));
+    return e;
+}
+
+// A LinuxCNC tool table: "T1 P1 D6.35 Z0 ;remark" a tool, ";" lines
+// comments; T and P required.
+Result<ToolLibrary> ParseLinuxCncTable(const std::string& text, Unit unit)
+{
+    ToolLibrary lib;
+    lib.Units = unit;
+    int number = 0;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        std::string line = text.substr(from, end - from);
+        from = end + 1;
+        ++number;
+        const std::string where = "line " + std::to_string(number);
+        std::string remark;
+        if (const size_t semi = line.find(';'); semi != std::string::npos) {
+            remark = line.substr(semi + 1);
+            line.resize(semi);
+        }
+        std::istringstream words(line);
+        LibraryTool t;
+        bool hasT = false, hasP = false;
+        for (std::string w; words >> w;) {
+            const char letter = char(std::toupper((unsigned char)w[0]));
+            char* stop = nullptr;
+            const double v = std::strtod(w.c_str() + 1, &stop);
+            if (w.size() < 2 || *stop != 0) return Status::Failure(where + ": \"" + Shortened(w) + "\" is not a word of a tool table");
+            if (letter == 'T') t.Number = int(v), hasT = true;
+            else if (letter == 'P') hasP = true;
+            else if (letter == 'D') t.Diameter = std::fabs(v);
+        }
+        if (!hasT && !hasP) continue; // (a comment or an empty line)
+        if (!hasT || !hasP) return Status::Failure(where + ": a tool needs its T and its P");
+        const size_t a = remark.find_first_not_of(" \t"), b = remark.find_last_not_of(" \t\r");
+        t.Name = a == std::string::npos ? "T" + std::to_string(t.Number) : remark.substr(a, b - a + 1);
+        t.Shape = ToolShape::Flat;
+        t.Source = "a LinuxCNC tool table";
+        if (t.Diameter <= 0) return Status::Failure(where + " (\"" + Shortened(t.Name) + "\"): no diameter (D)");
+        if (lib.Find(t.Name) != nullptr) t.Name += " (T" + std::to_string(t.Number) + ")";
+        lib.Tools.push_back(t);
+    }
+    if (lib.Tools.empty()) return Status::Failure("the table holds no tool");
     return lib;
+}
+
+// A FreeCAD quantity: "6.0000 mm", "0.25 in", "60.0000 °" or a number.
+Result<double> Quantity(const json& v, Unit into, bool angle)
+{
+    if (v.is_number()) return v.get<double>();
+    if (!v.is_string()) return Status::Failure("not a quantity");
+    const std::string t = v.get<std::string>();
+    char* stop = nullptr;
+    const double x = std::strtod(t.c_str(), &stop);
+    if (stop == t.c_str()) return Status::Failure("\"" + Shortened(t) + "\" is not a quantity");
+    if (angle) return x;
+    std::string unit(stop);
+    unit.erase(0, unit.find_first_not_of(' '));
+    const double mm = unit == "mm" || unit.empty() ? x : unit == "in" ? x * 25.4 : unit == "cm" ? x * 10 : -1;
+    if (mm < 0) return Status::Failure("\"" + Shortened(t) + "\" is in no unit of length this program knows");
+    return into == Unit::Millimetre ? mm : mm / 25.4;
+}
+
+Result<LibraryTool> ParseFreeCadBit(const std::string& text, Unit unit, const std::string& where)
+{
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return Status::Failure(where + ": not a JSON object");
+    if (!doc.contains("parameter") || !doc["parameter"].is_object())
+        return Status::Failure(where + ": not a FreeCAD tool bit (no \"parameter\")");
+    LibraryTool t;
+    t.Name = doc.value("name", std::string("FreeCAD bit"));
+    std::string kind = doc.value("shape-type", std::string());
+    if (kind.empty()) {
+        kind = doc.value("shape", std::string());
+        kind = kind.substr(0, kind.find('.'));
+    }
+    for (char& c : kind) c = char(std::tolower((unsigned char)c));
+    if (kind == "ballend") t.Shape = ToolShape::Ball;
+    else if (kind == "vbit" || kind == "v-bit") t.Shape = ToolShape::VBit;
+    else if (kind == "endmill") t.Shape = ToolShape::Flat;
+    else return Status::Failure(where + ": a \"" + Shortened(kind) + "\" bit, which this program does not cut with");
+    const json& p = doc["parameter"];
+    if (!p.contains("Diameter")) return Status::Failure(where + ": no Diameter");
+    const Result<double> d = Quantity(p["Diameter"], unit, false);
+    if (!d || d.Value() <= 0) return Status::Failure(where + ": its Diameter: " + (d ? "0" : d.Error()));
+    t.Diameter = d.Value();
+    if (p.contains("Flutes")) {
+        const Result<double> f = Quantity(p["Flutes"], unit, true);
+        if (f) t.Flutes = int(f.Value());
+    }
+    if (t.Shape == ToolShape::VBit) {
+        if (p.contains("CuttingEdgeAngle"))
+            if (const Result<double> a = Quantity(p["CuttingEdgeAngle"], unit, true); a) t.VbitAngle = a.Value();
+        if (p.contains("TipDiameter"))
+            if (const Result<double> tip = Quantity(p["TipDiameter"], unit, false); tip) t.VbitTip = tip.Value();
+    }
+    t.Source = "a FreeCAD tool bit";
+    return t;
+}
+
+std::string Parent(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// A file through a temporary one, as every file the program writes.
+Status WriteTextFile(const std::string& path, const std::string& text)
+{
+    SafeFileWriter out;
+    if (out.Open(path) && out.Write(text.data(), text.size()) && out.Commit()) return {};
+    return Status::Failure(out.Error());
+}
+
+std::string Fixed(double v, int decimals)
+{
+    std::string t;
+    AppendDecimal(t, v, decimals);
+    return t;
+}
+
+} // namespace
+
+Result<ToolLibrary> LoadToolLibrary(const std::string& path, Unit tableUnit)
+{
+    auto fail = [&path](const std::string& why) {
+        return Status::Failure("the tool library \"" + Shortened(path) + "\": " + why);
+    };
+    Result<std::string> text = ReadSmallFile(path, kLargestLibrary);
+    if (!text) return fail(text.Error());
+    const std::string extension = Extension(path);
+    Result<ToolLibrary> lib = Status::Failure("");
+    if (extension == ".tbl") {
+        lib = ParseLinuxCncTable(text.Value(), tableUnit);
+    } else if (extension == ".fctb") {
+        Result<LibraryTool> bit = ParseFreeCadBit(text.Value(), Unit::Millimetre, "the bit");
+        if (!bit) return fail(bit.Error());
+        ToolLibrary one;
+        one.Units = Unit::Millimetre;
+        one.Tools.push_back(bit.Value());
+        lib = one;
+    } else if (extension == ".fctl") {
+        const json doc = json::parse(text.Value(), nullptr, false);
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("tools") || !doc["tools"].is_array())
+            return fail("not a FreeCAD tool library (no \"tools\" list)");
+        ToolLibrary all;
+        all.Units = Unit::Millimetre;
+        const std::string bits = Parent(Parent(path)) + "/Bit/";
+        for (const json& entry : doc["tools"]) {
+            if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string())
+                return fail("a tool without its bit's \"path\"");
+            std::string name = entry["path"].get<std::string>();
+            if (name.find("..") != std::string::npos || name.find_first_of("/\\") != std::string::npos)
+                return fail("the bit \"" + Shortened(name) + "\" is not a file of the Bit folder");
+            Result<std::string> bit = ReadSmallFile(bits + name, kLargestLibrary);
+            if (!bit) return fail("its bit \"" + Shortened(name) + "\": " + bit.Error());
+            Result<LibraryTool> t = ParseFreeCadBit(bit.Value(), Unit::Millimetre, "the bit \"" + Shortened(name) + "\"");
+            if (!t) return fail(t.Error());
+            if (entry.contains("nr") && entry["nr"].is_number_integer()) t.Value().Number = entry["nr"].get<int>();
+            if (all.Find(t.Value().Name) != nullptr) t.Value().Name += " (" + std::to_string(t.Value().Number) + ")";
+            all.Tools.push_back(t.Value());
+        }
+        if (all.Tools.empty()) return fail("the library holds no tool");
+        lib = all;
+    } else {
+        lib = ParseToolLibrary(text.Value());
+    }
+    if (!lib) return fail(lib.Error());
+    return lib;
+}
+
+std::string LinuxCncToolTable(const ToolLibrary& lib)
+{
+    const int decimals = lib.Units == Unit::Millimetre ? 3 : 4;
+    std::string t = std::string("; Grovanta tool library: diameters in ") + FactsOf(lib.Units).Plural +
+                    ", the machine's unit must be the same\n";
+    int pocket = 0;
+    for (const LibraryTool& tool : lib.Tools) {
+        ++pocket;
+        std::string name = tool.Name;
+        for (char& c : name)
+            if (c == '\n' || c == '\r') c = ' ';
+        t += "T" + std::to_string(tool.Number > 0 ? tool.Number : pocket) + " P" + std::to_string(pocket) + " D" +
+             Fixed(tool.Diameter, decimals) + " Z0 ;" + name + "\n";
+    }
+    return t;
+}
+
+Status WriteFreeCadTools(const ToolLibrary& lib, const std::string& folder, const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder + "/Bit", ec);
+    std::filesystem::create_directories(folder + "/Library", ec);
+    if (ec) return Status::Failure("cannot make the folders of \"" + Shortened(folder) + "\": " + ec.message());
+    const double mm = lib.Units == Unit::Millimetre ? 1 : 25.4;
+    json tools = json::array();
+    int n = 0;
+    for (const LibraryTool& t : lib.Tools) {
+        ++n;
+        json bit = json::object();
+        bit["version"] = 2;
+        bit["name"] = t.Name;
+        const char* shape = t.Shape == ToolShape::Ball ? "ballend" : t.Shape == ToolShape::VBit ? "v-bit" : "endmill";
+        const char* kind = t.Shape == ToolShape::Ball ? "Ballend" : t.Shape == ToolShape::VBit ? "VBit" : "Endmill";
+        bit["shape"] = std::string(shape) + ".fcstd";
+        bit["shape-type"] = kind;
+        json p = json::object();
+        p["Diameter"] = Fixed(t.Diameter * mm, 4) + " mm";
+        p["Flutes"] = t.Flutes;
+        p["Units"] = "Metric";
+        if (t.Shape == ToolShape::VBit) {
+            p["CuttingEdgeAngle"] = Fixed(t.VbitAngle, 4) + " \u00b0";
+            p["TipDiameter"] = Fixed(t.VbitTip * mm, 4) + " mm";
+        }
+        bit["parameter"] = p;
+        bit["attribute"] = json::object();
+        const std::string file = "grovanta_" + std::to_string(n) + ".fctb";
+        if (const Status s = WriteTextFile(folder + "/Bit/" + file, bit.dump(2, ' ', false) + "\n"); !s) return s;
+        json entry = json::object();
+        entry["nr"] = t.Number > 0 ? t.Number : n;
+        entry["path"] = file;
+        tools.push_back(entry);
+    }
+    json library = json::object();
+    library["label"] = name;
+    library["tools"] = tools;
+    library["version"] = 1;
+    return WriteTextFile(folder + "/Library/" + name + ".fctl", library.dump(2, ' ', false) + "\n");
 }
 
 ToolLibrary StarterLibrary()
@@ -144,8 +380,14 @@ Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, E
                  std::vector<std::string>& warnings)
 {
     const ToolFeeds& feeds = tool.Feeds[size_t(material)];
-    if (!feeds.Given)
+    bool anyFeeds = false;
+    for (const ToolFeeds& f : tool.Feeds) anyFeeds = anyFeeds || f.Given;
+    // (A library of ours holds a tool's feeds, or says which are missing;
+    // a table or a FreeCAD bit has none.)
+    if (!feeds.Given && anyFeeds)
         return Status::Failure("the tool \"" + tool.Name + "\" has no feeds for " + kMaterials[size_t(material)]);
+    if (!anyFeeds)
+        warnings.push_back("the tool \"" + tool.Name + "\" has no feeds: the feed, plunge and spindle speed stay as they were");
     const double scale = libraryUnit == UnitOf(e.Millimetres) ? 1 : libraryUnit == Unit::Inch ? 25.4 : 1 / 25.4;
     const std::vector<std::pair<const char*, std::string>> values = {
         {"tool-shape", ShapeOf(tool.Shape).Key},
@@ -160,6 +402,8 @@ Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, E
     for (const auto& [key, text] : values) {
         if (tool.Shape != ToolShape::VBit && (std::string_view(key) == "vbit-angle" || std::string_view(key) == "vbit-tip"))
             continue;
+        const std::string_view k(key);
+        if (!anyFeeds && (k == "feed" || k == "plunge" || k == "spindle")) continue;
         const Field& f = *FindField(key);
         const FieldInput in = EnterField(f, text, e);
         if (!in.Ok()) return Status::Failure("the tool \"" + tool.Name + "\": " + f.Key + " " + text + " is not taken");

@@ -51,13 +51,24 @@ struct ToolLibrary {
 // Reads a library's text (at most 1 MiB); a refusal names the tool and
 // what is wrong.
 Result<ToolLibrary> ParseToolLibrary(const std::string& text);
-Result<ToolLibrary> LoadToolLibrary(const std::string& path);
+// Reads a library file: ours (JSON), a LinuxCNC tool table (.tbl: numbers
+// and diameters in `tableUnit`, the remark the name, every tool an end
+// mill), a FreeCAD tool bit (.fctb) or a FreeCAD library (.fctl, its bits
+// in the Bit folder beside its own folder). The others hold no feeds.
+Result<ToolLibrary> LoadToolLibrary(const std::string& path, Unit tableUnit = Unit::Inch);
+// The library as a LinuxCNC tool table (diameters in its unit, said in a
+// comment), and as FreeCAD's tool bits and library in a Tools folder
+// (DIR/Bit/*.fctb and DIR/Library/NAME.fctl).
+std::string LinuxCncToolTable(const ToolLibrary& lib);
+Status WriteFreeCadTools(const ToolLibrary& lib, const std::string& folder, const std::string& name);
 ToolLibrary StarterLibrary();
 
 // The tool and its feeds for the material into the entries, as typing
 // them into their fields would (in the entries' unit): the shape, the
 // diameter, a V-bit's angle and tip, the flutes, the feed, plunge and
-// spindle speed. What a field clamps or rounds is said in `warnings`.
+// spindle speed. What a field clamps or rounds is said in `warnings`, and
+// a tool without feeds (from a table or FreeCAD) leaves them as they were,
+// said there too.
 Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, Entries& e,
                  std::vector<std::string>& warnings);
 

@@ -95,3 +95,75 @@ TEST(ToolLibrary, ToolsComeBeforeTheOptionsAndHostileLibrariesAreRefused)
     ASSERT_EQ(ok.code, 0) << ok.err;
     EXPECT_NE(testutil::ReadFile(dir.path / "out" / "SaveFile_L1.nc").find("(tool: 0.2500 in end mill"), std::string::npos);
 }
+
+// The starter library out as a LinuxCNC tool table and as FreeCAD's tool
+// bits and library, read by readers of those formats' own rules, and read
+// back as a library: the same tools (the others hold no feeds).
+TEST(ToolLibrary, ALibraryGoesToLinuxCncAndFreeCadAndComesBack)
+{
+    testutil::TempDir dir("grovanta_tool_export");
+    ASSERT_EQ(testutil::RunCli("--export-tools shop.tbl", dir.path).code, 0);
+    ASSERT_EQ(testutil::RunCli("--export-tools Tools", dir.path).code, 0);
+    const char* const reader = R"PY(
+import json, os, sys
+# LinuxCNC: "T# P# ... D# ;remark" a tool; ";" lines comments; T and P required.
+for line in open("shop.tbl"):
+    body, _, remark = line.partition(";")
+    words = {w[0].upper(): float(w[1:]) for w in body.split()}
+    if not words: continue
+    assert "T" in words and "P" in words, line
+    print("tbl", int(words["T"]), "%.4f" % words["D"], remark.strip())
+# FreeCAD: the library's tools by number, each bit in the Bit folder beside Library.
+lib = json.load(open("Tools/Library/grovanta.fctl"))
+assert lib["version"] == 1
+for t in lib["tools"]:
+    bit = json.load(open(os.path.join("Tools", "Bit", t["path"])))
+    assert bit["version"] == 2
+    p = bit["parameter"]
+    d = float(p["Diameter"].split()[0]) / 25.4 if p["Diameter"].endswith(" mm") else None
+    angle = p.get("CuttingEdgeAngle", "-").split()[0]
+    print("fc", t["nr"], bit["shape-type"], "%.4f" % d, angle, bit["name"])
+)PY";
+    testutil::WriteFile(dir.path / "read.py", reader);
+    const testutil::ProcessResult read = testutil::RunCommand("/usr/bin/python3 read.py", dir.path);
+    ASSERT_EQ(read.code, 0) << read.err;
+    const ToolLibrary lib = StarterLibrary();
+    for (const LibraryTool& t : lib.Tools) {
+        char diameter[32];
+        std::snprintf(diameter, sizeof diameter, "%.4f", t.Diameter);
+        EXPECT_NE(read.out.find("tbl " + std::to_string(t.Number) + " " + diameter + " " + t.Name + "\n"), std::string::npos)
+            << t.Name << "\n" << read.out;
+        const char* kind = t.Shape == ToolShape::Ball ? "Ballend" : t.Shape == ToolShape::VBit ? "VBit" : "Endmill";
+        const std::string angle = t.Shape == ToolShape::VBit ? std::to_string(int(t.VbitAngle)) + ".0000" : "-";
+        EXPECT_NE(read.out.find("fc " + std::to_string(t.Number) + " " + kind + " " + diameter + " " + angle + " " + t.Name),
+                  std::string::npos)
+            << t.Name << "\n" << read.out;
+    }
+    // Read back: the same tools, sizes and shapes (a table's tools are end mills).
+    const Result<ToolLibrary> table = LoadToolLibrary((dir.path / "shop.tbl").string(), Unit::Inch);
+    const Result<ToolLibrary> freecad = LoadToolLibrary((dir.path / "Tools" / "Library" / "grovanta.fctl").string());
+    ASSERT_TRUE(table.Ok()) << table.Error();
+    ASSERT_TRUE(freecad.Ok()) << freecad.Error();
+    ASSERT_EQ(table.Value().Tools.size(), lib.Tools.size());
+    ASSERT_EQ(freecad.Value().Tools.size(), lib.Tools.size());
+    for (size_t k = 0; k < lib.Tools.size(); ++k) {
+        const LibraryTool &t = lib.Tools[k], &a = table.Value().Tools[k], &b = freecad.Value().Tools[k];
+        EXPECT_EQ(a.Name, t.Name);
+        EXPECT_EQ(a.Number, t.Number);
+        EXPECT_NEAR(a.Diameter, t.Diameter, 1e-4);
+        EXPECT_EQ(b.Name, t.Name);
+        EXPECT_EQ(b.Shape, t.Shape);
+        EXPECT_NEAR(b.Diameter / 25.4, t.Diameter, 1e-4) << "FreeCAD's in millimetres";
+        if (t.Shape == ToolShape::VBit) EXPECT_EQ(b.VbitAngle, t.VbitAngle);
+        EXPECT_FALSE(b.Feeds[0].Given);
+    }
+    // A FreeCAD bit that is no tool of ours, a table line without its P: said.
+    testutil::WriteFile(dir.path / "drill.fctb", R"({"version": 2, "name": "d", "shape-type": "Drill", "parameter": {"Diameter": "3 mm"}})");
+    testutil::WriteFile(dir.path / "bad.tbl", "T1 D6.35 ;no pocket\n");
+    for (const auto& [file, says] : {std::pair{"drill.fctb", "a \"drill\" bit, which this program does not cut with"},
+                                     {"bad.tbl", "line 1: a tool needs its T and its P"}}) {
+        const testutil::ProcessResult r = testutil::RunCli(std::string("--tool-library ") + file + " --tool d", dir.path);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    }
+}

@@ -525,11 +525,19 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     }
     // A post is the programs' whole controller: --dialect then says nothing.
     if (q.post != nullptr) {
-        if (ToolPathsOf(q.formats) != ToolPathUse::Programs)
-            q.warnings.push_back("--post is not used: no programs are written (--formats gcode)");
-        for (const Arg& a : list)
-            if (a.name == "--dialect" && named.insert(a.name).second)
-                q.warnings.push_back("--dialect is not used: the programs are written with --post's \"" + q.post->Name + "\"");
+        bool given = false, dialect = false; // (not given: the design's own)
+        for (const Arg& a : list) given = given || a.name == "--post", dialect = dialect || a.name == "--dialect";
+        if (!given && dialect) {
+            // An option overrides the design: the controller's post, not the design's.
+            q.post = nullptr;
+            q.postText.clear();
+        } else {
+            if (given && ToolPathsOf(q.formats) != ToolPathUse::Programs)
+                q.warnings.push_back("--post is not used: no programs are written (--formats gcode)");
+            if (dialect && named.insert("--dialect").second)
+                q.warnings.push_back("--dialect is not used: the programs are written with --post's \"" + q.post->Name +
+                                     "\"");
+        }
     }
     const std::string fix = design != nullptr   ? "is the design file in the other unit?"
                             : q.entries.Millimetres ? "for inches leave out --mm"

@@ -262,6 +262,11 @@ TEST(Posts, ADesignKeepsItsOwnPost)
     const testutil::ProcessResult again = testutil::RunCli("--design d.grovanta --basename B", dir.path);
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(testutil::ReadFile(dir.path / "B_L1.tap"), testutil::ReadFile(dir.path / "A_L1.tap"));
+    // A controller given after the design is the design's no more.
+    const testutil::ProcessResult other = testutil::RunCli("--design d.grovanta --dialect linuxcnc --basename L", dir.path);
+    ASSERT_EQ(other.code, 0) << other.err;
+    EXPECT_TRUE(fs::exists(dir.path / "L_L1.nc"));
+    EXPECT_EQ(other.err.find("is not used"), std::string::npos) << other.err;
     // Saved again from the design, it keeps the post.
     ASSERT_EQ(testutil::RunCli("--design d.grovanta --save-design e.grovanta --basename C", dir.path).code, 0);
     EXPECT_NE(testutil::ReadFile(dir.path / "e.grovanta").find("Shop router"), std::string::npos);

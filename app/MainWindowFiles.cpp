@@ -178,7 +178,7 @@ void MainWindow::TakeLibraryTool(const std::string& name, int material)
     Entries e = CurrentEntries();
     std::vector<std::string> warnings;
     if (const Status taken = ApplyTool(*tool, lib.Units, Material(material), e, warnings); !taken) {
-        ReportError(QString::fromStdString(Sentence(taken.Error()).toStdString()));
+        ReportError(Sentence(taken.Error()));
         return;
     }
     // The fields as the tool has them (one draw of the carved picture), one step.

@@ -166,7 +166,8 @@ Result<ToolLibrary> ParseLinuxCncTable(const std::string& text, Unit unit)
             const char letter = char(std::toupper((unsigned char)w[0]));
             char* stop = nullptr;
             const double v = std::strtod(w.c_str() + 1, &stop);
-            if (w.size() < 2 || *stop != 0) return Status::Failure(where + ": \"" + Shortened(w) + "\" is not a word of a tool table");
+            if (w.size() < 2 || *stop != 0 || !(std::fabs(v) <= 1e6))
+                return Status::Failure(where + ": \"" + Shortened(w) + "\" is not a word of a tool table");
             if (letter == 'T') t.Number = int(v), hasT = true;
             else if (letter == 'P') hasP = true;
             else if (letter == 'D') t.Diameter = std::fabs(v);
@@ -223,17 +224,21 @@ Result<LibraryTool> ParseFreeCadBit(const std::string& text, Unit unit, const st
     const json& p = doc["parameter"];
     if (!p.contains("Diameter")) return Status::Failure(where + ": no Diameter");
     const Result<double> d = Quantity(p["Diameter"], unit, false);
-    if (!d || d.Value() <= 0) return Status::Failure(where + ": its Diameter: " + (d ? "0" : d.Error()));
+    if (!d || !(d.Value() > 0 && d.Value() <= 1e6))
+        return Status::Failure(where + ": its Diameter: " + (d ? "not from 0 to a million" : d.Error()));
     t.Diameter = d.Value();
     if (p.contains("Flutes")) {
         const Result<double> f = Quantity(p["Flutes"], unit, true);
-        if (f) t.Flutes = int(f.Value());
+        if (f && f.Value() >= 1 && f.Value() <= 100) t.Flutes = int(f.Value());
     }
     if (t.Shape == ToolShape::VBit) {
         if (p.contains("CuttingEdgeAngle"))
-            if (const Result<double> a = Quantity(p["CuttingEdgeAngle"], unit, true); a) t.VbitAngle = a.Value();
+            if (const Result<double> a = Quantity(p["CuttingEdgeAngle"], unit, true); a && a.Value() > 0 && a.Value() < 180)
+                t.VbitAngle = a.Value();
         if (p.contains("TipDiameter"))
-            if (const Result<double> tip = Quantity(p["TipDiameter"], unit, false); tip) t.VbitTip = tip.Value();
+            if (const Result<double> tip = Quantity(p["TipDiameter"], unit, false);
+                tip && tip.Value() >= 0 && tip.Value() <= 1e6)
+                t.VbitTip = tip.Value();
     }
     t.Source = "a FreeCAD tool bit";
     return t;

@@ -4,7 +4,7 @@
 set -e
 build=$1
 seconds=${2:-60}
-for t in entry cmdline cli cli_run design save_faults post; do
+for t in entry cmdline cli cli_run design save_faults post tools; do
     work="$build/corpus-$t"
     log="$build/fuzz_$t.log"
     mkdir -p "$work"

@@ -226,4 +226,20 @@ double LayoutMinutes(const std::vector<std::vector<ToolpathSummary>>& panels)
     return total;
 }
 
+ProgramExtents JobExtents(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g)
+{
+    const bool carve = StrategyOf(m.Strategy).Input == StrategyInput::Lines;
+    ProgramExtents all;
+    for (int layer = 0; layer < p.LayerCount; ++layer) {
+        const std::vector<GrooveLine> lines =
+            carve ? CarvingLines(p, layer, m.Profile(), CarvingStep(p)) : std::vector<GrooveLine>();
+        const ProgramExtents e = LayerExtents(p, layer, m, carve ? LayerGeometry{} : BuildLayerGeometry(p, layer, g),
+                                              carve ? &lines : nullptr);
+        if (layer == 0) all = e;
+        all.X0 = std::min(all.X0, e.X0), all.Y0 = std::min(all.Y0, e.Y0), all.Z0 = std::min(all.Z0, e.Z0);
+        all.X1 = std::max(all.X1, e.X1), all.Y1 = std::max(all.Y1, e.Y1), all.Z1 = std::max(all.Z1, e.Z1);
+    }
+    return all;
+}
+
 } // namespace grovanta

@@ -127,6 +127,11 @@ bool DrawnOver(const Pattern& front, const Layout& layout, const MachiningSettin
 // How long a layout's panels take together: each panel's programs added
 // up, then the panels (the one sum the cut list and the window both say).
 double PanelMinutes(const std::vector<ToolpathSummary>& panel);
+
+// The box every program of the job moves in, as their headers give it
+// (the origin, the park position and the safe height with it; pocketing:
+// each layer's regions whole, a bound of what it cuts).
+ProgramExtents JobExtents(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g);
 double LayoutMinutes(const std::vector<std::vector<ToolpathSummary>>& panels);
 
 } // namespace grovanta

@@ -2,6 +2,7 @@
 
 #include "writers/Post.h"
 #include "model/ToolLibrary.h"
+#include "cam/MachineProfile.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -136,6 +137,35 @@ const ProgramOption kProgramOptions[] = {
          Result<Post> post = LoadPost(v, &q.postText);
          if (!post) return post;
          q.post = std::make_shared<const Post>(post.Value());
+         return Status();
+     }},
+    {.Name = "--machine",
+     .Value = "NAME|FILE",
+     .Help = "the machine the programs are for: its controller, and a job beyond its\n"
+             "travel refused (grbl-router, linuxcnc-router, or a profile file)",
+     .Take = [](const std::string&, const std::string& v, CliRequest& q) -> Status {
+         if (v.empty()) return Status::Failure("--machine needs a machine's name or a profile file");
+         std::string text;
+         for (const MachineProfileRow& row : MachineProfiles())
+             if (v == row.Key) text = row.Text;
+         if (text.empty()) {
+             Result<std::string> read = ReadSmallFile(v, 64 * 1024);
+             if (!read)
+                 return Status::Failure("--machine: \"" + Printable(Shortened(v)) +
+                                        "\" is neither grbl-router nor linuxcnc-router, nor a profile file: " +
+                                        read.Error());
+             text = read.Value();
+         }
+         Result<MachineProfile> m = ParseMachineProfile(text);
+         if (!m) return Status::Failure("--machine: the profile \"" + Printable(Shortened(v)) + "\": " + m.Error());
+         // Its controller, as --dialect would set it (a later --dialect wins).
+         if (!m.Value().Controller.empty()) {
+             const Field& dialect = *FindField("dialect");
+             if (!EnterField(dialect, m.Value().Controller, q.entries).Ok())
+                 return Status::Failure("--machine: the profile's controller \"" + Printable(m.Value().Controller) +
+                                        "\" is not one of the controllers");
+         }
+         q.machine = std::make_shared<const MachineProfile>(m.Value());
          return Status();
      }},
     {.Name = "--tool",

@@ -12,6 +12,7 @@ namespace grovanta {
 // What one run of the command-line program is asked to do.
 struct Post;
 struct ToolLibrary;
+struct MachineProfile;
 
 struct CliRequest {
     Entries entries; // every setting, the base name of the files included
@@ -29,6 +30,7 @@ struct CliRequest {
     std::shared_ptr<const Post> post;  // --post (or the design's own): the programs' post (null: --dialect's)
     std::string postText;              // its text, which a saved design keeps
     std::shared_ptr<const ToolLibrary> library; // --tool-library (null: the starter library)
+    std::shared_ptr<const MachineProfile> machine; // --machine (null: none said)
     std::string exportTools;           // --export-tools: where the library goes (then nothing else is done)
 };
 

@@ -110,6 +110,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
 
     FileSetOptions files = SaveOptionsOf(entries, q.formats);
     files.OwnPost = q.post;
+    files.Machine = q.machine;
     files.AllowLongJob = q.force;
     files.Description = DesignDescription(entries, drawing->Report, q.formats);
     files.Threads = threads;

@@ -281,3 +281,37 @@ TEST(Posts, ADesignKeepsItsOwnPost)
     EXPECT_NE(broken.err.find("\"output\".\"post\": line 4: \"G0\" moves the machine"), std::string::npos) << broken.err;
     EXPECT_FALSE(fs::exists(dir.path / "D.txt"));
 }
+
+// A machine profile: its controller's programs (a --dialect after it wins),
+// and hostile profiles refused by their line.
+TEST(Machines, AProfileNamesItsControllerAndHostileOnesAreRefused)
+{
+    testutil::TempDir dir("grovanta_machines");
+    ASSERT_EQ(testutil::RunCli("--machine linuxcnc-router --groove-sets 3 --formats gcode --basename L", dir.path).code, 0);
+    EXPECT_NE(testutil::ReadFile(dir.path / "L_L1.nc").find("(for LinuxCNC: "), std::string::npos);
+    ASSERT_EQ(testutil::RunCli("--machine linuxcnc-router --dialect grbl --groove-sets 3 --formats gcode --basename G",
+                               dir.path)
+                  .code,
+              0);
+    EXPECT_NE(testutil::ReadFile(dir.path / "G_L1.nc").find("(for GRBL 1.1: "), std::string::npos);
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"travel: 800 800 100\n", "no \"name:\" line"},
+        {"name: m\n", "no \"travel:\" line"},
+        {"name: m\ntravel: 800 800\n", "line 2: travel is three positive numbers, X Y Z"},
+        {"name: m\ntravel: 800 800 -1\n", "line 2: travel is three positive numbers"},
+        {"name: m\ntravel: 800 800 100 5\n", "line 2: travel is three numbers"},
+        {"name: m\ntravel: 1 1 1\nspeed: 3\n", "line 3: \"speed\" is no setting of a machine"},
+        {"name: m\ncontroller: fanuc\ntravel: 1 1 1\n", "the profile's controller \"fanuc\" is not one of the controllers"},
+    };
+    for (const auto& c : cases) {
+        testutil::WriteFile(dir.path / "m.txt", c.text);
+        fs::remove_all(dir.path / "out");
+        const testutil::ProcessResult r = testutil::RunCli("--machine m.txt --formats gcode --out out", dir.path);
+        EXPECT_EQ(r.code, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.says << "\n" << r.err;
+        EXPECT_TRUE(!fs::exists(dir.path / "out") || fs::is_empty(dir.path / "out")) << c.says;
+    }
+}

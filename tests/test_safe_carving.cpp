@@ -410,6 +410,13 @@ TEST(SafeCarving, SettingsThatCannotCutAreRefusedUpFront)
         {"--formats gcode --panel-width 600 --panel-height 400 --force", 0, nullptr},
         {"--formats svg --panel-width 600 --panel-height 400", 0, nullptr},
         {"--mm --formats gcode --feed 60", 2, "the sizes look typed in the other unit (a feed of 60.0 mm/min is 2.36 in/min)"},
+        // A machine's travel: a job beyond it is refused, one within it written.
+        {"--formats gcode --mm --machine grbl-router --panel-width 1000 --panel-height 600", 2,
+         "the job spans 1065 x 648 x 10 mm (the cutter's reach included), more than the Hobby GRBL router's travel of "
+         "800 x 800 x 100 mm in X (--machine)"},
+        {"--formats gcode --machine grbl-router", 0, nullptr},
+        {"--formats gcode --mm --machine linuxcnc-router --panel-width 1000 --panel-height 600", 0, nullptr},
+        {"--formats gcode --machine nowhere.txt", 2, "is neither grbl-router nor linuxcnc-router, nor a profile file"},
         // Fitted arcs may stray a fiftieth of the tool's diameter at most.
         {"--formats gcode --arc-tolerance 0.5", 2, "the arc tolerance (0.5) is more than 0.02"},
         {"--formats gcode --arc-tolerance 0.02", 0, nullptr},

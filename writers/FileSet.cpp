@@ -18,6 +18,7 @@
 #include "cam/JobSize.h"
 #include "writers/LayoutSet.h"
 #include "base/Portable.h"
+#include "cam/MachineProfile.h"
 #include "cam/MachiningWarnings.h"
 #include "writers/GcodeDialects.h"
 #include "writers/Post.h"
@@ -488,6 +489,11 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
         }
     // Programs that cannot be run as they are, and a solid cut through.
     if (Refuse(r, JobRefusal(d.Grooves, options.Machining, use))) return r;
+    // Nor programs the machine cannot reach across.
+    if (use == ToolPathUse::Programs && options.Machine != nullptr &&
+        Refuse(r, CheckTravel(JobExtents(d.Grooves, options.Machining, options.Geometry),
+                              options.Machining.ToolDiameter / 2, d.Grooves.Units, *options.Machine)))
+        return r;
 
     // Every name checked before the first file is written.
     const auto [folder, leaf] = SplitStem(stem);

@@ -38,6 +38,7 @@ struct OutputFile {
 // regions and the tool paths are made, the seed, how to make the design
 // again, and (a layout's panel) which panel it is.
 struct Post;
+struct MachineProfile;
 
 struct DocumentSettings {
     GeometryOptions Geometry;
@@ -49,6 +50,9 @@ struct DocumentSettings {
     std::string PanelNote;
     // A user's own post for the programs (null: the controller's).
     std::shared_ptr<const Post> OwnPost;
+    // The machine the programs are for: a job beyond its travel is refused
+    // (null: none said).
+    std::shared_ptr<const MachineProfile> Machine;
 };
 // The post the programs are written with.
 Post PostOf(const DocumentSettings& d);

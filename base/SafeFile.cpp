@@ -252,4 +252,11 @@ void SafeFileWriter::Abandon()
     ReleaseSlot(FSlot);
 }
 
+Status WriteWholeFile(const std::string& path, const std::string& text)
+{
+    SafeFileWriter out;
+    if (out.Open(path) && out.Write(text.data(), text.size()) && out.Commit()) return {};
+    return Status::Failure(out.Error());
+}
+
 } // namespace grovanta

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Status.h"
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -102,5 +103,9 @@ private:
 // ignored, so a write beyond the file size limit fails with "File too
 // large" like any other write error. (SyncFolder is in Portable.h.)
 void InstallTemporaryCleanup();
+
+// A whole text into a file through a SafeFileWriter: written and named, or
+// the reason it was not (and the earlier file as it was).
+Status WriteWholeFile(const std::string& path, const std::string& text);
 
 } // namespace grovanta

@@ -1,5 +1,6 @@
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -77,6 +78,44 @@ Result<std::string> ReadSmallFile(const std::string& path, size_t most)
     if (got > most) return Status::Failure(name + " is too large (more than " + Bytes(most) + ")");
     text.resize(got);
     return text;
+}
+
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        lines.push_back(text.substr(from, end - from));
+        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+        from = end + 1;
+    }
+    return lines;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t a = text.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return std::string();
+    return text.substr(a, text.find_last_not_of(" \t\r") - a + 1);
+}
+
+Status ForEachSetting(const std::string& text, const std::function<Status(const std::string& line)>& check,
+                      const std::function<Status(int number, const std::string& key, const std::string& value)>& take)
+{
+    int number = 0;
+    for (const std::string& raw : TextLines(text)) {
+        ++number;
+        auto failed = [number](const Status& s) { return Status::Failure("line " + std::to_string(number) + ": " + s.Error()); };
+        if (check)
+            if (const Status s = check(raw); !s) return failed(s);
+        const std::string line = Trimmed(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) return failed(Status::Failure("not \"setting: value\""));
+        if (const Status s = take(number, Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1))); !s)
+            return failed(s);
+    }
+    return {};
 }
 
 } // namespace grovanta

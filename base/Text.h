@@ -1,6 +1,8 @@
 #pragma once
 #include "base/Status.h"
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace grovanta {
 
@@ -13,5 +15,20 @@ std::string Shortened(const std::string& text);
 // is refused for what it is, never waited on) of at most `most` bytes.
 // Errors give the path and the reason.
 Result<std::string> ReadSmallFile(const std::string& path, size_t most);
+
+// The lines of a text without their ends (LF or CR LF). Split without a
+// stream: a failed allocation is thrown, not taken for the text's end.
+std::vector<std::string> TextLines(const std::string& text);
+
+// The text without the spaces, tabs and CRs at its ends.
+std::string Trimmed(const std::string& text);
+
+// A text of "setting: value" lines, as posts and machine profiles are:
+// every line first to `check` (when given), then each that is neither
+// empty nor a "#" comment to `take` with its number and its trimmed key
+// and value. The first refusal ends it, said with its line's number ("line
+// 3: ..."), as is a line without a colon.
+Status ForEachSetting(const std::string& text, const std::function<Status(const std::string& line)>& check,
+                      const std::function<Status(int number, const std::string& key, const std::string& value)>& take);
 
 } // namespace grovanta

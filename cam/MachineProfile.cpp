@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/Text.h"
 #include "cam/Words.h"
 
 namespace grovanta {
@@ -19,13 +20,6 @@ constexpr const char* kLinuxCncRouter = "name: LinuxCNC router, 4 x 8 ft\n"
                                         "travel: 1250 2500 150\n";
 constexpr MachineProfileRow kProfiles[] = {{"grbl-router", kGrblRouter}, {"linuxcnc-router", kLinuxCncRouter}};
 
-std::string Trimmed(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
 } // namespace
 
 std::span<const MachineProfileRow> MachineProfiles() { return kProfiles; }
@@ -35,17 +29,7 @@ Result<MachineProfile> ParseMachineProfile(const std::string& text)
     if (text.size() > 64 * 1024) return Status::Failure("a machine profile is at most 64 KiB");
     MachineProfile m;
     bool named = false, travel = false;
-    int number = 0;
-    for (size_t from = 0; from < text.size();) {
-        const size_t end = std::min(text.find('\n', from), text.size());
-        const std::string line = Trimmed(text.substr(from, end - from));
-        from = end + 1;
-        ++number;
-        auto fail = [&](const std::string& why) { return Status::Failure("line " + std::to_string(number) + ": " + why); };
-        if (line.empty() || line[0] == '#') continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) return fail("not \"setting: value\"");
-        const std::string key = Trimmed(line.substr(0, colon)), value = Trimmed(line.substr(colon + 1));
+    auto take = [&](int, const std::string& key, const std::string& value) -> Status {
         // Three positive numbers, X Y Z.
         auto three = [&](double (&into)[3]) -> Status {
             std::istringstream in(value);
@@ -53,24 +37,25 @@ Result<MachineProfile> ParseMachineProfile(const std::string& text)
                 std::string w;
                 char* stop = nullptr;
                 if (!(in >> w) || ((v = std::strtod(w.c_str(), &stop)), *stop != 0) || !(v > 0 && v <= 1e7))
-                    return fail(key + " is three positive numbers, X Y Z, not \"" + value + "\"");
+                    return Status::Failure(key + " is three positive numbers, X Y Z, not \"" + value + "\"");
             }
-            if (std::string rest; in >> rest) return fail(key + " is three numbers, X Y Z");
+            if (std::string rest; in >> rest) return Status::Failure(key + " is three numbers, X Y Z");
             return {};
         };
-        Status ok;
         if (key == "name") {
-            if (value.empty()) return fail("the name is empty");
+            if (value.empty()) return Status::Failure("the name is empty");
             m.Name = value, named = true;
         } else if (key == "controller") {
             m.Controller = value;
         } else if (key == "travel") {
-            ok = three(m.Travel), travel = true;
+            travel = true;
+            return three(m.Travel);
         } else {
-            return fail("\"" + key + "\" is no setting of a machine (known: name, controller, travel)");
+            return Status::Failure("\"" + key + "\" is no setting of a machine (known: name, controller, travel)");
         }
-        if (!ok) return ok;
-    }
+        return {};
+    };
+    if (const Status read = ForEachSetting(text, nullptr, take); !read) return read;
     if (!named) return Status::Failure("the profile has no \"name:\" line");
     if (!travel) return Status::Failure("the profile has no \"travel:\" line: how far the machine moves in X, Y and Z");
     return m;

@@ -190,9 +190,7 @@ int Run(const std::vector<std::string>& args, char sep)
         const std::string& to = q.exportTools;
         Status written;
         if (to.size() > 4 && to.compare(to.size() - 4, 4, ".tbl") == 0) {
-            const std::string table = LinuxCncToolTable(lib);
-            SafeFileWriter out;
-            if (!(out.Open(to) && out.Write(table.data(), table.size()) && out.Commit())) written.Fail(out.Error());
+            written = WriteWholeFile(to, LinuxCncToolTable(lib));
         } else {
             written = WriteFreeCadTools(lib, to, "grovanta");
         }

@@ -331,18 +331,6 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
 
 namespace {
 
-// The report's lines without their line ends.
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
-    }
-    return lines;
-}
-
 // The text after `prefix` on the line that starts with it, or nullptr.
 const std::string* LineAfter(const std::vector<std::string>& lines, const std::string& prefix, std::string& rest)
 {
@@ -366,7 +354,7 @@ std::vector<std::string> Words(const std::string& s)
 
 DesignLoad ParseReport(const std::string& text, char sep)
 {
-    const std::vector<std::string> lines = SplitLines(text);
+    const std::vector<std::string> lines = TextLines(text);
     std::string rest;
     if (!LineAfter(lines, ReportLabel(ReportLine::Seed), rest))
         return Fail("not a report of a saved set: no \"Random Seed\" line");
@@ -480,13 +468,7 @@ DesignLoad LoadDesign(const std::string& path, char sep)
     return r;
 }
 
-Status SaveDesign(const Design& d, const std::string& path)
-{
-    const std::string text = DesignFileText(d);
-    SafeFileWriter out;
-    if (out.Open(path) && out.Write(text.data(), text.size()) && out.Commit()) return {};
-    return Status::Failure(out.Error());
-}
+Status SaveDesign(const Design& d, const std::string& path) { return WriteWholeFile(path, DesignFileText(d)); }
 
 Status CheckBaseName(const std::string& b)
 {

@@ -18,12 +18,6 @@ constexpr int kDecimals = 3; // as the panel fields show lengths
 // The panel width field's range holds a panel's sizes and the front's.
 float LargestLength() { return FindField("panel-width")->Max; }
 
-std::string Trimmed(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 // One value by its field's rules: converted, refused outside the entry's
 // range, rounded to the digits shown through single precision.
 bool TakeLength(const std::string& text, char sep, bool position, double& out, std::string& why)

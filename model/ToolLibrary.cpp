@@ -11,6 +11,7 @@
 #include "base/SafeFile.h"
 #include "base/Text.h"
 #include "cam/ToolProfile.h"
+#include "cam/Words.h"
 #include "model/FieldInput.h"
 #include "model/Fields.h"
 #include "model/tools/StarterLibrary.h"
@@ -38,15 +39,6 @@ Status Number(const json& tool, const char* key, const std::string& where, doubl
         return Status::Failure(where + ": \"" + key + "\" is not a number from 0 to a million");
     into = v.get<double>();
     return {};
-}
-
-std::string Text(double v)
-{
-    std::string t;
-    AppendDecimal(t, v, 6);
-    while (t.size() > 1 && t.back() == '0') t.pop_back();
-    if (!t.empty() && t.back() == '.') t.pop_back();
-    return t;
 }
 
 } // namespace
@@ -148,10 +140,7 @@ Result<ToolLibrary> ParseLinuxCncTable(const std::string& text, Unit unit)
     ToolLibrary lib;
     lib.Units = unit;
     int number = 0;
-    for (size_t from = 0; from < text.size();) {
-        const size_t end = std::min(text.find('\n', from), text.size());
-        std::string line = text.substr(from, end - from);
-        from = end + 1;
+    for (std::string line : TextLines(text)) {
         ++number;
         const std::string where = "line " + std::to_string(number);
         std::string remark;
@@ -174,8 +163,8 @@ Result<ToolLibrary> ParseLinuxCncTable(const std::string& text, Unit unit)
         }
         if (!hasT && !hasP) continue; // (a comment or an empty line)
         if (!hasT || !hasP) return Status::Failure(where + ": a tool needs its T and its P");
-        const size_t a = remark.find_first_not_of(" \t"), b = remark.find_last_not_of(" \t\r");
-        t.Name = a == std::string::npos ? "T" + std::to_string(t.Number) : remark.substr(a, b - a + 1);
+        remark = Trimmed(remark);
+        t.Name = remark.empty() ? "T" + std::to_string(t.Number) : remark;
         t.Shape = ToolShape::Flat;
         t.Source = "a LinuxCNC tool table";
         if (t.Diameter <= 0) return Status::Failure(where + " (\"" + Shortened(t.Name) + "\"): no diameter (D)");
@@ -248,14 +237,6 @@ std::string Parent(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-// A file through a temporary one, as every file the program writes.
-Status WriteTextFile(const std::string& path, const std::string& text)
-{
-    SafeFileWriter out;
-    if (out.Open(path) && out.Write(text.data(), text.size()) && out.Commit()) return {};
-    return Status::Failure(out.Error());
 }
 
 std::string Fixed(double v, int decimals)
@@ -361,7 +342,7 @@ Status WriteFreeCadTools(const ToolLibrary& lib, const std::string& folder, cons
         bit["parameter"] = p;
         bit["attribute"] = json::object();
         const std::string file = "grovanta_" + std::to_string(n) + ".fctb";
-        if (const Status s = WriteTextFile(folder + "/Bit/" + file, bit.dump(2, ' ', false) + "\n"); !s) return s;
+        if (const Status s = WriteWholeFile(folder + "/Bit/" + file, bit.dump(2, ' ', false) + "\n"); !s) return s;
         json entry = json::object();
         entry["nr"] = t.Number > 0 ? t.Number : n;
         entry["path"] = file;
@@ -371,7 +352,7 @@ Status WriteFreeCadTools(const ToolLibrary& lib, const std::string& folder, cons
     library["label"] = name;
     library["tools"] = tools;
     library["version"] = 1;
-    return WriteTextFile(folder + "/Library/" + name + ".fctl", library.dump(2, ' ', false) + "\n");
+    return WriteWholeFile(folder + "/Library/" + name + ".fctl", library.dump(2, ' ', false) + "\n");
 }
 
 ToolLibrary StarterLibrary()
@@ -396,13 +377,13 @@ Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, E
     const double scale = libraryUnit == UnitOf(e.Millimetres) ? 1 : libraryUnit == Unit::Inch ? 25.4 : 1 / 25.4;
     const std::vector<std::pair<const char*, std::string>> values = {
         {"tool-shape", ShapeOf(tool.Shape).Key},
-        {"tool-diameter", Text(tool.Diameter * scale)},
-        {"vbit-angle", Text(tool.VbitAngle)},
-        {"vbit-tip", Text(tool.VbitTip * scale)},
-        {"flutes", Text(tool.Flutes)},
-        {"feed", Text(feeds.Feed * scale)},
-        {"plunge", Text(feeds.Plunge * scale)},
-        {"spindle", Text(feeds.Spindle)},
+        {"tool-diameter", words::Short(tool.Diameter * scale)},
+        {"vbit-angle", words::Short(tool.VbitAngle)},
+        {"vbit-tip", words::Short(tool.VbitTip * scale)},
+        {"flutes", words::Short(tool.Flutes)},
+        {"feed", words::Short(feeds.Feed * scale)},
+        {"plunge", words::Short(feeds.Plunge * scale)},
+        {"spindle", words::Short(feeds.Spindle)},
     };
     for (const auto& [key, text] : values) {
         if (tool.Shape != ToolShape::VBit && (std::string_view(key) == "vbit-angle" || std::string_view(key) == "vbit-tip"))

@@ -20,7 +20,6 @@
 #include "base/Portable.h"
 #include "cam/MachineProfile.h"
 #include "cam/MachiningWarnings.h"
-#include "writers/GcodeDialects.h"
 #include "writers/Post.h"
 #include "base/SafeFile.h"
 #include "base/Text.h"

@@ -17,14 +17,6 @@ constexpr size_t kLargestPost = 64 * 1024;
 constexpr size_t kLongestLine = 200;
 constexpr size_t kMostBlockLines = 100;
 
-std::string Trimmed(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 std::string Upper(std::string s)
 {
     for (char& c : s) c = char(std::toupper((unsigned char)c));
@@ -161,30 +153,22 @@ Result<Post> ParsePost(const std::string& text)
         std::string Value;
     };
     std::vector<BlockLine> blockLines;
-    int number = 0;
-    auto fail = [&number](const std::string& why) { return Status::Failure("line " + std::to_string(number) + ": " + why); };
-    // (Split by hand: a stream would take a failed allocation for the text's end.)
-    for (size_t from = 0; from < text.size();) {
-        const size_t end = std::min(text.find('\n', from), text.size());
-        const std::string raw = text.substr(from, end - from);
-        from = end + 1;
-        ++number;
-        if (raw.size() > kLongestLine) return fail("longer than " + std::to_string(kLongestLine) + " characters");
+    auto fail = [](const std::string& why) { return Status::Failure(why); };
+    auto printable = [](const std::string& raw) -> Status {
+        if (raw.size() > kLongestLine)
+            return Status::Failure("longer than " + std::to_string(kLongestLine) + " characters");
         for (unsigned char c : raw)
             if ((c < 0x20 && c != '\t' && c != '\r') || c >= 0x7f)
-                return fail("a character that is not printable ASCII");
-        const std::string line = Trimmed(raw);
-        if (line.empty() || line[0] == '#') continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) return fail("not \"setting: value\"");
-        const std::string key = Trimmed(line.substr(0, colon)), value = Trimmed(line.substr(colon + 1));
+                return Status::Failure("a character that is not printable ASCII");
+        return {};
+    };
+    auto take = [&](int number, const std::string& key, const std::string& value) -> Status {
         auto yesNo = [&](bool& flag) -> Status {
             if (value == "yes") flag = true;
             else if (value == "no") flag = false;
             else return fail(key + " is \"yes\" or \"no\", not \"" + value + "\"");
             return {};
         };
-        Status ok;
         if (key == "name") {
             if (value.empty()) return fail("the name is empty");
             p.Name = value, named = true;
@@ -204,7 +188,7 @@ Result<Post> ParsePost(const std::string& text)
             }
             p.Extension = value, extension = true;
         } else if (key == "arcs") {
-            ok = yesNo(p.Arcs);
+            return yesNo(p.Arcs);
         } else if (key == "dwell") {
             if (value == "seconds") p.DwellInMilliseconds = false;
             else if (value == "milliseconds") p.DwellInMilliseconds = true;
@@ -221,7 +205,7 @@ Result<Post> ParsePost(const std::string& text)
             std::vector<std::string>& block = key == "start" ? p.Start : p.End;
             if (block.size() >= kMostBlockLines) return fail("more than 100 " + key + " lines");
             if (value.empty()) return fail("an empty " + key + " line");
-            if (Status placeholders = CheckPlaceholders(value); !placeholders) return fail(placeholders.Error());
+            if (Status placeholders = CheckPlaceholders(value); !placeholders) return placeholders;
             blockLines.push_back({number, value});
             block.push_back(value);
         } else if (key == "retract") {
@@ -234,8 +218,9 @@ Result<Post> ParsePost(const std::string& text)
                         "\" is no setting of a post (known: name, language, extension, arcs, dwell, line-end, note, "
                         "start, end, retract)");
         }
-        if (!ok) return ok;
-    }
+        return {};
+    };
+    if (const Status read = ForEachSetting(text, printable, take); !read) return read;
     for (const BlockLine& b : blockLines)
         if (Status usable = CheckBlockLine(b.Value, p.Language); !usable)
             return Status::Failure("line " + std::to_string(b.Number) + ": " + usable.Error());

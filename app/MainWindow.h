@@ -184,8 +184,9 @@ private:
     void DrawStarted(int grooveSets);
     void Drawn(std::shared_ptr<DrawResult> result);
     void DrawStopped(const QString& status);
-    // Saves the shown drawing with the fields and formats of the click.
-    void SaveShown(const Entries& e, const FormatSet& formats);
+    // Saves the shown drawing with the design of the click (its fields,
+    // formats and own post).
+    void SaveShown(const Design& d);
     void Saved(const FileSetResult& r);
     // The window while a save runs: busy, its G-code's progress on the bar.
     void ShowSaving(const QString& status);
@@ -272,7 +273,6 @@ private:
     QString FDesignName;
     QString FDesignPath;
     std::string FOwnPost; // the design's own post's text (empty: the controller's)
-    std::string FSavePost; // and as it was at Save All Files' click
     DesignHistory FHistory;
     bool FRestoring = false; // while undo or redo shows a design
     QMenu* FRecentMenu = nullptr;
@@ -283,8 +283,7 @@ private:
     bool FShownIsCurrent = false; // the shown draw is the latest asked for
     bool FSaveWaiting = false;    // Save All Files waits for its draw
     // What Save All Files saves: the design as it was at the click.
-    Entries FSaveEntries;
-    FormatSet FSaveFormats;
+    Design FSaveDesign;
     std::shared_ptr<std::atomic<bool>> FSaveCancel; // set by Cancel (or Esc) while a save runs
     // The last save again, its G-code written however long it cuts.
     std::function<void()> FSaveLongJob;

@@ -253,7 +253,7 @@ void MainWindow::Drawn(std::shared_ptr<DrawResult> result)
     const bool save = FSaveWaiting;
     FSaveWaiting = false;
     emit DrawFinished();
-    if (save) SaveShown(FSaveEntries, FSaveFormats);
+    if (save) SaveShown(FSaveDesign);
 }
 
 void MainWindow::DrawStopped(const QString& status)

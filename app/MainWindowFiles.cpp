@@ -257,9 +257,7 @@ void MainWindow::SaveAll()
     // The save waits for its own draw; a draw that fails or is cancelled
     // saves nothing (the draw says why). What it saves is the design of
     // this click, whatever is typed meanwhile.
-    FSaveEntries = CurrentEntries();
-    FSaveFormats = FControls->Formats();
-    FSavePost = FOwnPost;
+    FSaveDesign = CurrentDesign();
     Redraw();
     FSaveWaiting = true;
     Say("Drawing, then saving ...");
@@ -276,12 +274,14 @@ void MainWindow::ShowSaving(const QString& status)
     FCancel->show();
 }
 
-void MainWindow::SaveShown(const Entries& e, const FormatSet& formats)
+void MainWindow::SaveShown(const Design& d)
 {
+    const Entries& e = d.Settings;
+    const FormatSet& formats = d.Formats;
     if (!FShown) return;
     FileSetOptions files = SaveOptionsOf(e, formats);
     files.ForceOption = nullptr; // the window asks instead
-    if (!FSavePost.empty()) files.OwnPost = std::make_shared<const Post>(ParsePost(FSavePost).Value());
+    if (!d.OwnPost.empty()) files.OwnPost = std::make_shared<const Post>(ParsePost(d.OwnPost).Value());
     files.Progress = std::make_shared<SaveProgress>();
     files.Cancel = FSaveCancel = std::make_shared<std::atomic<bool>>(false);
     const std::vector<std::string> clicked = ParameterReport(grovanta::ReadParameters(e), Separator());

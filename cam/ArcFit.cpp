@@ -130,4 +130,19 @@ std::vector<RunPiece> FitRun(const std::vector<RunPoint>& run, double tol, doubl
     return pieces;
 }
 
+double WrittenStep(Unit units) { return FactsOf(units).ProgramDecimals == 3 ? 0.001 : 0.00001; }
+
+std::vector<RunPiece> FitProgramRun(const std::vector<RunPoint>& run, double arcTolerance, Unit units)
+{
+    const double unit = WrittenStep(units);
+    // Room for the rounding of the written ends and centres, and for the
+    // two radii that rounding leaves apart by up to a unit (controllers
+    // then spiral from one to the other).
+    const double tolerance = arcTolerance - 2.5 * unit;
+    // LinuxCNC and GRBL refuse an arc whose radii differ by more than
+    // 0.1 %: from this radius on, a unit is less than that.
+    const double minRadius = 2000 * unit, maxRadius = std::max(minRadius, 1e5 * arcTolerance);
+    return FitRun(run, std::max(0.0, tolerance), minRadius, maxRadius);
+}
+
 } // namespace grovanta

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/Units.h"
+
 namespace grovanta {
 
 // A point of a cutting run, in the design unit.
@@ -29,5 +31,12 @@ struct RunPiece {
 // which rounding spoils on tiny arcs, and huge ones are straight lines as
 // far as they can tell). Tolerance 0: every segment of its own.
 std::vector<RunPiece> FitRun(const std::vector<RunPoint>& run, double tolerance, double minRadius, double maxRadius);
+
+// The smallest step a program's positions are written in (its last decimal).
+double WrittenStep(Unit units);
+// A run fitted as the programs write it: FitRun within `arcTolerance` less
+// the room the written decimals take, with the radii controllers accept
+// (arcTolerance 0: every segment of its own).
+std::vector<RunPiece> FitProgramRun(const std::vector<RunPoint>& run, double arcTolerance, Unit units);
 
 } // namespace grovanta

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/EachOnItsThread.h"
 #include "cam/Coverage.h"
 #include "cam/CutStrategy.h"
+#include "cam/MachineClock.h"
 #include "cam/MachiningWarnings.h"
 
 namespace grovanta {
@@ -144,11 +146,20 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
         if (carve) std::vector<GrooveLine>().swap(FLines[size_t(layer)]);
         else std::vector<Region>().swap(FRegions[size_t(layer)].Regions);
     };
+    const MachineProfile* const machine =
+        FOptions.Machine != nullptr && FOptions.Machine->Moves() ? FOptions.Machine.get() : nullptr;
     auto plan = [&](int layer, const ProgressSink& told, ProgramPart part) {
         Prepare(layer);
-        const bool ok = PlanLayerToolpath(p, layer, carve ? none : FRegions[size_t(layer)], m, moves,
-                                          &FSummaries[size_t(layer)], carve ? &FLines[size_t(layer)] : nullptr, told,
-                                          part);
+        std::optional<MachineClock> clock;
+        if (machine != nullptr) clock.emplace(*machine, p.Units, FrameOf(p, m), m.ArcTolerance, FOptions.Arcs);
+        const MoveSink timed = [&](const Move* mv, size_t n) {
+            if (clock) clock->Take(mv, n);
+            return moves(mv, n);
+        };
+        ToolpathSummary& summary = FSummaries[size_t(layer)];
+        const bool ok = PlanLayerToolpath(p, layer, carve ? none : FRegions[size_t(layer)], m, timed, &summary,
+                                          carve ? &FLines[size_t(layer)] : nullptr, told, part);
+        if (clock) summary.MachineMinutes = clock->Finish();
         release(layer);
         return ok;
     };
@@ -179,10 +190,12 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
 }
 
 std::vector<ToolpathSummary> EstimateJob(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,
-                                         const std::atomic<bool>* stop, bool threads)
+                                         const std::atomic<bool>* stop, bool threads,
+                                         std::shared_ptr<const MachineProfile> machine)
 {
     auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     JobOptions o;
+    o.Machine = std::move(machine);
     o.Geometry = g;
     o.Threads = threads;
     o.Warnings = false;

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Status.h"
 #include "cam/Carving.h"
 #include "cam/Layout.h"
+#include "cam/MachineProfile.h"
 #include "cam/MachiningSettings.h"
 #include "cam/Moves.h"
 #include "cam/Regions.h"
@@ -48,6 +50,10 @@ struct JobOptions {
     bool Warnings = true; // measured for the headers (estimates alone need none)
     int Seed = 0;
     std::string PanelNote; // a layout's panel: said after the line naming the pattern
+    // The machine whose planner times the programs beside length over
+    // feed (none: length over feed alone), and whether the post writes arcs.
+    std::shared_ptr<const MachineProfile> Machine;
+    bool Arcs = true;
 };
 
 // One program of a job: the layer it cuts (kAllLayers: every layer in one
@@ -113,8 +119,10 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
 
 // Every layer's summary of the job's programs, planned through and kept of
 // nothing else; empty when stopped or refused.
+// `machine`: whose planner times them too (none: length over feed alone).
 std::vector<ToolpathSummary> EstimateJob(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,
-                                         const std::atomic<bool>* stop = nullptr, bool threads = true);
+                                         const std::atomic<bool>* stop = nullptr, bool threads = true,
+                                         std::shared_ptr<const MachineProfile> machine = nullptr);
 
 // The panels of a layout cut from the front's pattern drawn over it, each
 // a pattern of its own, in the layout's order (an upright texture's from

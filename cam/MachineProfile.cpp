@@ -14,10 +14,17 @@ namespace {
 // The figures of the two starter machines (a user edits them for their own).
 constexpr const char* kGrblRouter = "name: Hobby GRBL router\n"
                                     "controller: grbl\n"
-                                    "travel: 800 800 100\n";
+                                    "travel: 800 800 100\n"
+                                    "rate: 8000 8000 1000\n"
+                                    "acceleration: 500 500 100\n"
+                                    "corners: junction-deviation 0.01\n"
+                                    "arc-chords: 0.002\n";
 constexpr const char* kLinuxCncRouter = "name: LinuxCNC router, 4 x 8 ft\n"
                                         "controller: linuxcnc\n"
-                                        "travel: 1250 2500 150\n";
+                                        "travel: 1250 2500 150\n"
+                                        "rate: 15000 15000 5000\n"
+                                        "acceleration: 1500 1500 800\n"
+                                        "corners: blend\n";
 constexpr MachineProfileRow kProfiles[] = {{"grbl-router", kGrblRouter}, {"linuxcnc-router", kLinuxCncRouter}};
 
 } // namespace
@@ -28,7 +35,7 @@ Result<MachineProfile> ParseMachineProfile(const std::string& text)
 {
     if (text.size() > 64 * 1024) return Status::Failure("a machine profile is at most 64 KiB");
     MachineProfile m;
-    bool named = false, travel = false;
+    bool named = false, travel = false, rate = false, acceleration = false;
     auto take = [&](int, const std::string& key, const std::string& value) -> Status {
         // Three positive numbers, X Y Z.
         auto three = [&](double (&into)[3]) -> Status {
@@ -42,6 +49,15 @@ Result<MachineProfile> ParseMachineProfile(const std::string& text)
             if (std::string rest; in >> rest) return Status::Failure(key + " is three numbers, X Y Z");
             return {};
         };
+        // One positive number of at most `most`.
+        auto one = [&](const std::string& number, double most, double& into) -> Status {
+            char* stop = nullptr;
+            into = std::strtod(number.c_str(), &stop);
+            if (number.empty() || *stop != 0 || !(into > 0 && into <= most))
+                return Status::Failure(key + " is a positive number of at most " + words::Short(most) + " mm, not \"" +
+                                       number + "\"");
+            return {};
+        };
         if (key == "name") {
             if (value.empty()) return Status::Failure("the name is empty");
             m.Name = value, named = true;
@@ -50,14 +66,38 @@ Result<MachineProfile> ParseMachineProfile(const std::string& text)
         } else if (key == "travel") {
             travel = true;
             return three(m.Travel);
+        } else if (key == "rate") {
+            rate = true;
+            return three(m.Rate);
+        } else if (key == "acceleration") {
+            acceleration = true;
+            return three(m.Acceleration);
+        } else if (key == "corners") {
+            const std::string rule = "junction-deviation";
+            if (value == "blend") {
+                m.Corners = CornerRule::Blend;
+            } else if (value.compare(0, rule.size(), rule) == 0) {
+                m.Corners = CornerRule::JunctionDeviation;
+                return one(Trimmed(value.substr(rule.size())), 10, m.JunctionDeviation);
+            } else {
+                return Status::Failure("corners is \"junction-deviation MM\" or \"blend\", not \"" + value + "\"");
+            }
+        } else if (key == "arc-chords") {
+            return one(value, 10, m.ArcChords);
         } else {
-            return Status::Failure("\"" + key + "\" is no setting of a machine (known: name, controller, travel)");
+            return Status::Failure("\"" + key +
+                                   "\" is no setting of a machine (known: name, controller, travel, rate, "
+                                   "acceleration, corners, arc-chords)");
         }
         return {};
     };
     if (const Status read = ForEachSetting(text, nullptr, take); !read) return read;
     if (!named) return Status::Failure("the profile has no \"name:\" line");
     if (!travel) return Status::Failure("the profile has no \"travel:\" line: how far the machine moves in X, Y and Z");
+    if (rate != acceleration)
+        return Status::Failure(std::string("the profile has a \"") + (rate ? "rate" : "acceleration") +
+                               ":\" line but no \"" + (rate ? "acceleration" : "rate") +
+                               ":\" line: a machine-true time needs both");
     return m;
 }
 

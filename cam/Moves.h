@@ -37,6 +37,7 @@ struct ToolpathSummary {
     double CutLength = 0;     // feed moves, plunges included
     double RapidLength = 0;   // rapid moves
     double Minutes = 0;       // at the feeds given, rapids at the unit's RapidRate
+    double MachineMinutes = -1; // as the machine's planner runs it (< 0: no machine's figures)
 };
 
 // The program's X0 Y0 on the page (moves are planned in page coordinates

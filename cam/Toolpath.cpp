@@ -42,6 +42,7 @@ std::string SummaryLine(const ToolpathSummary& s, Unit units)
     std::string line = "L" + std::to_string(s.Layer + 1) + ": ";
     line += s.Carving ? count(s.Grooves, "groove", "grooves") : count(s.Regions, "region", "regions");
     line += ", cutting " + cut + " " + unit + ", rapid " + rapid + " " + unit + ", about " + DurationText(s.Minutes);
+    if (s.MachineMinutes >= 0) line += " at the feeds, " + DurationText(s.MachineMinutes) + " with the machine's accelerations";
     if (s.TooWide > 0)
         line += "; " + count(s.TooWide, "groove", "grooves") + " wider than the cutter reaches (by up to " +
                 length(s.Shortfall) + " each side)";
@@ -57,13 +58,18 @@ std::string SummaryLine(const ToolpathSummary& s, Unit units)
 
 std::string JobSummaryLine(const std::vector<ToolpathSummary>& layers, Unit units)
 {
-    double cutting = 0, rapid = 0, minutes = 0;
-    for (const ToolpathSummary& s : layers) cutting += s.CutLength, rapid += s.RapidLength, minutes += s.Minutes;
+    double cutting = 0, rapid = 0, minutes = 0, machine = 0;
+    for (const ToolpathSummary& s : layers) {
+        cutting += s.CutLength, rapid += s.RapidLength, minutes += s.Minutes;
+        machine = machine < 0 || s.MachineMinutes < 0 ? -1 : machine + s.MachineMinutes;
+    }
     std::string cut, fast;
     AppendDecimal(cut, cutting, 1);
     AppendDecimal(fast, rapid, 1);
     const char* unit = FactsOf(units).Symbol;
-    return "job: cutting " + cut + " " + unit + ", rapid " + fast + " " + unit + ", about " + DurationText(minutes);
+    std::string line = "job: cutting " + cut + " " + unit + ", rapid " + fast + " " + unit + ", about " + DurationText(minutes);
+    if (machine >= 0 && !layers.empty()) line += " at the feeds, " + DurationText(machine) + " with the machine's accelerations";
+    return line;
 }
 
 ToolProfile MachiningSettings::Profile() const

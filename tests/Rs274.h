@@ -20,14 +20,10 @@ struct InterpretedMove {
     double rate = 0; // feed moves: the feed rate in force (per minute)
 };
 
-// Runs rs274 on the program; the moves as the interpreter reads them.
-inline std::vector<InterpretedMove> Interpret(const std::filesystem::path& program, double toolDiameter, bool mm,
-                                              std::string* failure, int* arcCount = nullptr, double sagitta = 0)
+// Runs rs274 on the program with a tool of the diameter: its canonical
+// commands as it prints them (empty, and *failure set, where it fails).
+inline std::string Rs274Canon(const std::filesystem::path& program, double toolDiameter, std::string* failure)
 {
-    // Arcs as chords this close to them: a micrometre unless told.
-    if (sagitta <= 0) sagitta = mm ? 1e-3 : 4e-5;
-    int ignored = 0;
-    int* const arcs = arcCount != nullptr ? arcCount : &ignored;
     const std::filesystem::path table = program.parent_path() / "tool.tbl";
     char line[128];
     std::snprintf(line, sizeof line, "T1 P1 D%.4f Z0 ;\n", toolDiameter);
@@ -39,11 +35,27 @@ inline std::vector<InterpretedMove> Interpret(const std::filesystem::path& progr
     const std::string folder = program.parent_path().string();
     const testutil::ProcessResult run = testutil::RunCommand(
         "HOME='" + folder + "' rs274 -t '" + table.string() + "' -g '" + program.string() + "'", program.parent_path());
-    const std::string& out = run.out;
-    std::vector<InterpretedMove> moves;
     if (run.code != 0) {
         const std::string said = run.out + run.err;
         *failure = "rs274 failed on " + program.string() + ":\n" + said.substr(said.size() > 2000 ? said.size() - 2000 : 0);
+        return {};
+    }
+    return run.out;
+}
+
+// Runs rs274 on the program; the moves as the interpreter reads them.
+inline std::vector<InterpretedMove> Interpret(const std::filesystem::path& program, double toolDiameter, bool mm,
+                                              std::string* failure, int* arcCount = nullptr, double sagitta = 0)
+{
+    // Arcs as chords this close to them: a micrometre unless told.
+    if (sagitta <= 0) sagitta = mm ? 1e-3 : 4e-5;
+    int ignored = 0;
+    int* const arcs = arcCount != nullptr ? arcCount : &ignored;
+    std::string said;
+    const std::string out = Rs274Canon(program, toolDiameter, &said);
+    std::vector<InterpretedMove> moves;
+    if (!said.empty()) {
+        *failure = said;
         return moves;
     }
     bool units = false;

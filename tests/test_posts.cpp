@@ -305,6 +305,11 @@ TEST(Machines, AProfileNamesItsControllerAndHostileOnesAreRefused)
         {"name: m\ntravel: 800 800 100 5\n", "line 2: travel is three numbers"},
         {"name: m\ntravel: 1 1 1\nspeed: 3\n", "line 3: \"speed\" is no setting of a machine"},
         {"name: m\ncontroller: fanuc\ntravel: 1 1 1\n", "the profile's controller \"fanuc\" is not one of the controllers"},
+        {"name: m\ntravel: 1 1 1\nrate: 100 100 100\n", "a \"rate:\" line but no \"acceleration:\" line"},
+        {"name: m\ntravel: 1 1 1\nacceleration: 0 5 5\nrate: 1 1 1\n", "line 3: acceleration is three positive numbers"},
+        {"name: m\ntravel: 1 1 1\ncorners: round\n", "line 3: corners is \"junction-deviation MM\" or \"blend\""},
+        {"name: m\ntravel: 1 1 1\ncorners: junction-deviation -2\n", "line 3: corners is a positive number"},
+        {"name: m\ntravel: 1 1 1\narc-chords: 1e400\n", "line 3: arc-chords is a positive number of at most 10 mm"},
     };
     for (const auto& c : cases) {
         testutil::WriteFile(dir.path / "m.txt", c.text);

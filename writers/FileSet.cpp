@@ -177,6 +177,8 @@ private:
             job.Threads = o.Threads;
             job.Seed = o.Seed;
             job.PanelNote = o.PanelNote;
+            job.Machine = o.Machine;
+            job.Arcs = PostOf(o).Arcs;
             FPlan.emplace(PlanJob(p, o.Machining, job, o.Cancel.get()));
             FPlan->Stop = o.Cancel.get();
             if (SaveProgress* const progress = o.Progress.get()) {

@@ -159,15 +159,8 @@ void GcodePrinter::Arc(bool clockwise, double x, double y, double i, double j)
 void GcodePrinter::PrintRun()
 {
     if (FRun.size() < 2) return;
-    const double unit = FDecimals == 3 ? 0.001 : 0.00001;
-    // Room for the rounding of the written ends and centres, and for the
-    // two radii that rounding leaves apart by up to a unit (controllers
-    // then spiral from one to the other).
-    const double tolerance = FStyle.ArcTolerance - 2.5 * unit;
-    // LinuxCNC and GRBL refuse an arc whose radii differ by more than
-    // 0.1 %: from this radius on, a unit is less than that.
-    const double minRadius = 2000 * unit, maxRadius = std::max(minRadius, 1e5 * FStyle.ArcTolerance);
-    const std::vector<RunPiece> pieces = FitRun(FRun, std::max(0.0, tolerance), minRadius, maxRadius);
+    const double unit = WrittenStep(FStyle.Units);
+    const std::vector<RunPiece> pieces = FitProgramRun(FRun, FStyle.ArcTolerance, FStyle.Units);
     size_t from = 0;
     for (const RunPiece& piece : pieces) {
         const RunPoint& e = FRun[piece.End];

@@ -43,6 +43,8 @@ public:
         FError = std::move(why);
     }
     const std::string& Error() const { return FError; }
+    // The target's name, as opened.
+    const std::string& Path() const { return FPath; }
     // Sync the file to the disk before it takes its name (on by default).
     bool Sync = true;
 

@@ -79,6 +79,7 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
         for (int layer = 0; layer < p.LayerCount; ++layer) plan.Programs.push_back({layer});
     }
     plan.FHeaders.resize(plan.Programs.size());
+    plan.FExtents.resize(plan.Programs.size());
     return plan;
 }
 
@@ -117,6 +118,7 @@ const std::vector<std::string>& JobPlan::Header(size_t k)
     } else {
         extents = extentsOf(program);
     }
+    FExtents[k] = extents;
     header = LayerProgramComments(p, m, FOptions.Seed, program, Warnings, &extents);
     // (After the line naming the pattern, which follows the warnings.)
     if (!FOptions.PanelNote.empty())

@@ -80,6 +80,8 @@ public:
     // before it cut), on the asking thread: programs are prepared on
     // threads of their own.
     const std::vector<std::string>& Header(size_t k);
+    // Program k's extents, as its header gives them (Header(k) first).
+    const ProgramExtents& Extents(size_t k) const { return FExtents.at(k); }
     // Hands program k's moves to `moves` in batches, and a comment before
     // each layer's part of the job's program to `comment`, and one at the
     // end with what it cut and how long it takes ("estimated L1: ...,
@@ -107,6 +109,7 @@ private:
     std::vector<LayerGeometry> FRegions;         // pocketing: each layer's, less what layers before it cut
     std::vector<char> FPrepared;                 // of each layer
     std::vector<std::vector<std::string>> FHeaders; // of each program (empty: not made yet)
+    std::vector<ProgramExtents> FExtents;          // of each program, with its header
     std::vector<ToolpathSummary> FSummaries;
     bool FThreads = true;
 };

@@ -501,6 +501,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
                 return fail("--material: \"" + Printable(Shortened(material->value)) +
                             "\" is not one of hardwood, softwood, mdf, plastic");
             chosen = Material(m);
+            q.material = MaterialKeys()[m];
         }
         if (const Status applied = ApplyTool(*found, lib.Units, chosen, q.entries, q.warnings); !applied)
             return fail("--tool: " + Printable(applied.Error()));

@@ -31,6 +31,7 @@ struct CliRequest {
     std::string postText;              // its text, which a saved design keeps
     std::shared_ptr<const ToolLibrary> library; // --tool-library (null: the starter library)
     std::shared_ptr<const MachineProfile> machine; // --machine (null: none said)
+    std::string material;              // --material with --tool: whose feeds were taken (empty: none named)
     std::string exportTools;           // --export-tools: where the library goes (then nothing else is done)
 };
 

@@ -111,6 +111,7 @@ int MakeSet(const CliRequest& q, const Entries& entries, char sep, bool printRep
     FileSetOptions files = SaveOptionsOf(entries, q.formats);
     files.OwnPost = q.post;
     files.Machine = q.machine;
+    files.Material = q.material;
     files.AllowLongJob = q.force;
     files.Description = DesignDescription(entries, drawing->Report, q.formats);
     files.Threads = threads;

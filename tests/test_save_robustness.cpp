@@ -115,11 +115,13 @@ TEST(SaveRobustness, MemoryRunningOutIsReportedNeverAnAbort)
         std::vector<int> kb;
     } cases[] = {
         {std::string(kLarge) + " --formats eps,bmp,svg,dxf", {60000, 120000, 180000, 240000, 300000, 360000, 480000, 720000}},
+        // (The program and its libraries take some 25 MB of address space
+        // before it runs: the lowest limit is above that.)
         // (Each thread of the save may get a memory arena of its own, whose
         // reserved address space counts against the limit: the top limit
         // leaves room for them.)
         {"--mm --panel-width 600 --panel-height 600 --border-x 100 --border-y 100 --groove-sets 40 --formats gcode",
-         {20000, 30000, 40000, 50000, 60000, 120000, 240000, 480000}},
+         {30000, 40000, 50000, 60000, 120000, 240000, 480000}},
     };
     // Each limit three times: where the polygon library or a thread might
     // run out at one moment or another, every run must end well.

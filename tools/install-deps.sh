@@ -5,10 +5,10 @@
 # run under. As root it installs what is missing; otherwise it names what
 # is missing and stops.
 set -e
-APP_PKGS="g++ cmake ninja-build make qt6-base-dev libgl-dev nlohmann-json3-dev libpng-dev lib3mf-dev fonts-dejavu-core \
+APP_PKGS="g++ cmake ninja-build make qt6-base-dev libgl-dev nlohmann-json3-dev libpng-dev lib3mf-dev libcairo2-dev pkgconf fonts-dejavu-core \
 fonts-liberation"
 TEST_PKGS="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri xfonts-base locales clang libclang-rt-14-dev \
-python3-ezdxf python3-pil admesh imagemagick librsvg2-bin help2man desktop-file-utils shared-mime-info man-db lintian dpkg-dev"
+python3-ezdxf python3-pil admesh imagemagick poppler-utils librsvg2-bin help2man desktop-file-utils shared-mime-info man-db lintian dpkg-dev"
 # Without what they recommend: the G-code interpreter of the tests (its
 # recommended real-time kernel is not wanted), and the Windows cross-build
 # with Wine to run it (Wine's recommended fonts and sound are not), and the

@@ -40,7 +40,7 @@ std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool
             const OutputFile& file = f.Files[k];
             if (file.Layer >= (threeLayers ? 3 : 2)) continue;
             if (programs != nullptr && hasJob && file.Job != (*programs == ProgramSplit::Job)) continue;
-            if (!f.FromPlan) {
+            if (!f.PostExtension) {
                 set.push_back({&f, &file, file.Suffix});
                 continue;
             }

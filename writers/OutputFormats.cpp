@@ -9,6 +9,7 @@
 #include "writers/GcodeWriter.h"
 #include "writers/ReliefWriter.h"
 #include "writers/ReportWriter.h"
+#include "writers/SetupSheetWriter.h"
 #include "writers/StlWriter.h"
 #include "writers/ThreeMfWriter.h"
 #include "writers/VectorWriters.h"
@@ -92,7 +93,8 @@ const OutputFormat kFormats[] = {
      .Write = WriteGcodeFiles,
      .PerPanel = true,
      .ToolPaths = ToolPathUse::Programs,
-     .FromPlan = true},
+     .FromPlan = true,
+     .PostExtension = true},
     {.Key = "relief",
      .Label = "Relief",
      .Help = "Also save the carved panel as the machining settings would cut it: NAME_Relief.png, shaded, "
@@ -120,6 +122,29 @@ const OutputFormat kFormats[] = {
      .Write = WriteStlFiles,
      .PerPanel = true,
      .ToolPaths = ToolPathUse::Solid,
+     .FromRelief = true},
+    {.Key = "setup",
+     .Label = "Setup sheet",
+#ifdef GROVANTA_HAVE_CAIRO
+     .Help = "Also save the operator's setup sheet, NAME_Setup.html and NAME_Setup.pdf: how to zero, the stock, "
+             "where clamps may go, the tools, the programs in their run order with their times, and a picture of "
+             "the carved panel.",
+     .Files = {{.Suffix = "_Setup.html", .Layer = kAllLayers, .Turn = 25},
+               {.Suffix = "_Setup.pdf", .Layer = kAllLayers, .Turn = 26}},
+     .FileCount = 2,
+#else
+     .Help = "Also save the operator's setup sheet, NAME_Setup.html (this build writes no PDF): how to zero, the "
+             "stock, where clamps may go, the tools, the programs in their run order with their times, and a "
+             "picture of the carved panel.",
+     .Files = {{.Suffix = "_Setup.html", .Layer = kAllLayers, .Turn = 25}},
+     .FileCount = 1,
+#endif
+     .Box = FormatBox::MachiningPage,
+     .BoxCaption = "Save a setup sheet with \"Save All Files\"",
+     .Write = WriteSetupFiles,
+     .PerPanel = true,
+     .ToolPaths = ToolPathUse::Programs,
+     .FromPlan = true,
      .FromRelief = true},
 #ifdef GROVANTA_HAVE_3MF
     {.Key = "3mf",

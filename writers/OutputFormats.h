@@ -53,6 +53,8 @@ struct DocumentSettings {
     // The machine the programs are for: a job beyond its travel is refused
     // (null: none said).
     std::shared_ptr<const MachineProfile> Machine;
+    // The material whose feeds were taken (empty: none named).
+    std::string Material;
 };
 // The post the programs are written with.
 Post PostOf(const DocumentSettings& d);
@@ -114,6 +116,8 @@ struct OutputFormat {
     // which the file set makes for them (once for all formats that need it).
     bool FromPlan = false;
     bool FromRelief = false;
+    // Programs: its files end in the post's extension (NAME_L1.sbp).
+    bool PostExtension = false;
 };
 
 std::span<const OutputFormat> OutputFormats();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,14 +18,14 @@ namespace {
 
 
 struct PngTarget {
-    SafeFileWriter* Out;
+    const std::function<bool(const void*, size_t)>& Put;
     bool Failed;
 };
 
 void PutBytes(png_structp png, png_bytep data, png_size_t size)
 {
     auto* t = static_cast<PngTarget*>(png_get_io_ptr(png));
-    if (!t->Out->Write(data, size)) {
+    if (!t->Put(data, size)) {
         t->Failed = true;
         png_error(png, "write failed"); // the writer holds the reason
     }
@@ -50,9 +51,10 @@ using RowMaker = void (*)(const void* source, int r, png_bytep row);
 
 // libpng reports errors by a long jump: nothing in this frame needs
 // destroying but what libpng made.
-bool EncodePng(const PngHeader& h, RowMaker makeRow, const void* source, png_bytep row, SafeFileWriter& out)
+bool EncodePng(const PngHeader& h, RowMaker makeRow, const void* source, png_bytep row,
+               const std::function<bool(const void*, size_t)>& out)
 {
-    PngTarget target{&out, false};
+    PngTarget target{out, false};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -98,7 +100,8 @@ struct HeightRows {
 
 } // namespace
 
-bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, SafeFileWriter& out)
+bool EncodeShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit,
+                     const std::function<bool(const void*, size_t)>& out)
 {
     const std::string title = "The carved panel, shaded"; // (named: see Text)
     const png_text texts[] = {Text("Title", title), Text("Software", kSoftware)};
@@ -111,6 +114,11 @@ bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, Sa
     };
     std::vector<png_byte> row(size_t(picture.Width) * 3);
     return EncodePng(h, rows, &picture, row.data(), out);
+}
+
+bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, SafeFileWriter& out)
+{
+    return EncodeShadedPng(picture, pixelsPerUnit, unit, [&out](const void* d, size_t n) { return out.Write(d, n); });
 }
 
 bool WriteHeightPng(const HeightMap& map, Unit units, int bits, SafeFileWriter& out)
@@ -145,7 +153,8 @@ bool WriteHeightPng(const HeightMap& map, Unit units, int bits, SafeFileWriter& 
         for (int c = 0; c < s->Map->Width; ++c) row[c] = png_byte(std::lround(std::max(0.0f, 255 + z[c] * s->PerDepth)));
     };
     std::vector<png_byte> row(size_t(map.Width) * (bits == 8 ? 1 : 2));
-    return bits == 8 ? EncodePng(h, rows8, &source, row.data(), out) : EncodePng(h, rows16, &source, row.data(), out);
+    const std::function<bool(const void*, size_t)> put = [&out](const void* d, size_t n) { return out.Write(d, n); };
+    return bits == 8 ? EncodePng(h, rows8, &source, row.data(), put) : EncodePng(h, rows16, &source, row.data(), put);
 }
 
 size_t WriteReliefFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "writers/OutputFormats.h"
 #include "cam/ReliefPicture.h"
 #include "base/SafeFile.h"
@@ -11,6 +13,10 @@ namespace grovanta {
 // height map again in 8 bits (255 the top).
 size_t WriteReliefFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);
 
+// The shaded picture as PNG bytes, handed to `out` as they are made
+// (false from `out` stops it).
+bool EncodeShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit,
+                     const std::function<bool(const void*, size_t)>& out);
 // The files into writers already open (not committed).
 bool WriteShadedPng(const RgbImage& picture, double pixelsPerUnit, Unit unit, SafeFileWriter& out);
 bool WriteHeightPng(const HeightMap& map, Unit unit, int bits, SafeFileWriter& out); // bits: 16 or 8

@@ -351,11 +351,11 @@ namespace {
 // (dz per unit along the path), to and fro where it is short, never below
 // the pass, then back to the start at the pass's depth.
 void EnterPass(Planner& g, ToolpathSummary& s, const MachiningSettings& m, const std::vector<CarveStation>& st,
-               bool forward, double scale, double from, double slope)
+               const std::vector<double>& top, bool forward, double scale, double from, double slope)
 {
     const size_t n = st.size();
     const size_t first = forward ? 0 : n - 1;
-    auto depth = [&](size_t j) { return st[j].Z * scale; };
+    auto depth = [&](size_t j) { return top[j] + (st[j].Z - top[j]) * scale; };
     const double target = depth(first);
     g.Cut(st[first].X, st[first].Y, std::max(from, target), m.Plunge); // (in the air, or onto the wood)
     if (target >= from - 1e-12) return;
@@ -386,6 +386,86 @@ void EnterPass(Planner& g, ToolpathSummary& s, const MachiningSettings& m, const
     }
 }
 
+// The steepest the carving's passes follow what a roughing left: about
+// what an axis's slower Z keeps up with at the feed.
+constexpr double kFloorSlope = 0.15;
+
+// After a roughing: the groove's passes each a step-down below what is
+// left at each station (never below the station), each run only over the
+// stations it cuts and one beyond each side, entered where the last one
+// ended (the first from the clearance over the end nearer the tool):
+// down along the range at the ramp's angle and back, as EnterPass does.
+void CarveFromFloors(Planner& g, ToolpathSummary& s, const MachiningSettings& m, const std::vector<CarveStation>& st,
+                     const std::vector<double>& top, bool forward, double clear, double safe, double slope)
+{
+    const size_t n = st.size();
+    auto depth = [&](size_t i, int k) { return k == 0 ? top[i] : std::max(st[i].Z, top[i] - k * m.StepDown); };
+    int passes = 1;
+    for (size_t i = 0; i < n; ++i) passes = std::max(passes, PassCount(top[i] - st[i].Z, m.StepDown));
+    bool started = false;
+    size_t at = 0;
+    for (int k = 1; k <= passes && !g.Failed(); ++k) {
+        size_t lo = n, hi = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (depth(i, k) < depth(i, k - 1) - 1e-12) lo = std::min(lo, i), hi = std::max(hi, i);
+        if (lo > hi) continue;
+        lo = lo > 0 ? lo - 1 : 0, hi = std::min(n - 1, hi + 1);
+        size_t from;
+        if (!started) {
+            from = forward ? lo : hi;
+            g.Rapid(g.X, g.Y, safe);
+            g.Rapid(st[from].X, st[from].Y, safe);
+            g.Rapid(st[from].X, st[from].Y, clear);
+            g.Cut(st[from].X, st[from].Y, depth(from, k - 1), m.Plunge);
+            started = true;
+        } else {
+            // Along the line at the last pass's depth to this range's nearer end.
+            from = (at > lo ? at - lo : lo - at) <= (at > hi ? at - hi : hi - at) ? lo : hi;
+            while (at != from) {
+                at = at < from ? at + 1 : at - 1;
+                g.Cut(st[at].X, st[at].Y, depth(at, k - 1), m.Feed);
+            }
+        }
+        const bool up = from == lo; // along increasing stations
+        const size_t to = up ? hi : lo;
+        // Down to the pass: along the range at the ramp's slope, to and fro
+        // where it is short, then back to where it started.
+        double length = 0;
+        for (size_t i = lo; i < hi; ++i) length += ExtHypot(st[i + 1].X - st[i].X, st[i + 1].Y - st[i].Y);
+        const double target = depth(from, k), was = depth(from, k - 1);
+        if (target < was - 1e-12) {
+            if (slope <= 0 || length < m.ToolDiameter) {
+                g.Cut(st[from].X, st[from].Y, target, m.Plunge);
+                ++s.Plunges;
+            } else {
+                size_t i = from;
+                int step = up ? 1 : -1;
+                double ramp = was;
+                for (;;) {
+                    if ((step > 0 && i >= hi) || (step < 0 && i <= lo)) step = -step;
+                    const size_t next = size_t(long(i) + step);
+                    ramp -= slope * ExtHypot(st[next].X - st[i].X, st[next].Y - st[i].Y);
+                    i = next;
+                    g.Cut(st[i].X, st[i].Y, std::max(depth(i, k), std::min(ramp, depth(i, k - 1))), m.Feed);
+                    if (ramp <= depth(i, k)) break;
+                }
+                while (i != from) {
+                    i = i > from ? i - 1 : i + 1;
+                    g.Cut(st[i].X, st[i].Y, depth(i, k), m.Feed);
+                }
+            }
+        } else {
+            g.Cut(st[from].X, st[from].Y, target, m.Feed);
+        }
+        for (size_t i = from; i != to;) {
+            i = up ? i + 1 : i - 1;
+            g.Cut(st[i].X, st[i].Y, depth(i, k), m.Feed);
+        }
+        at = to;
+    }
+    g.Rapid(g.X, g.Y, safe);
+}
+
 } // namespace
 
 void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const MachiningSettings& m,
@@ -405,8 +485,13 @@ void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const Machini
             ++s.Held;
             s.HeldShortfall = std::max(s.HeldShortfall, lines[i].Held);
         }
+        // Each station's passes from what is left there: the surface, or
+        // the floor a roughing left (never below the station's own depth).
+        std::vector<double> top(st.size(), 0);
+        for (size_t j = 0; j < lines[i].Floors.size() && j < st.size(); ++j)
+            top[j] = std::max(lines[i].Floors[j], st[j].Z);
         double deepest = 0;
-        for (const CarveStation& c : st) deepest = std::max(deepest, -c.Z);
+        for (size_t j = 0; j < st.size(); ++j) deepest = std::max(deepest, top[j] - st[j].Z);
         const int passes = PassCount(deepest, m.StepDown);
         // From the end nearer the tool; each pass back the other way. (The
         // first groove from the page's corner: the order is the same
@@ -416,16 +501,27 @@ void PlanCarving(Planner& g, ToolpathSummary& s, const Pattern& p, const Machini
         const double dLast = ExtHypot(st.back().X - fromX, st.back().Y - fromY);
         bool forward = dFirst <= dLast;
         const CarveStation& entry = forward ? st.front() : st.back();
+        if (!lines[i].Floors.empty()) {
+            // What is left, evened along the line (never deeper than it is):
+            // a floor in steps would have the passes leap up and down.
+            for (size_t j = 1; j < st.size(); ++j)
+                top[j] = std::max(top[j], top[j - 1] - kFloorSlope * ExtHypot(st[j].X - st[j - 1].X, st[j].Y - st[j - 1].Y));
+            for (size_t j = st.size() - 1; j-- > 0;)
+                top[j] = std::max(top[j], top[j + 1] - kFloorSlope * ExtHypot(st[j + 1].X - st[j].X, st[j + 1].Y - st[j].Y));
+            CarveFromFloors(g, s, m, st, top, forward, clear, safe, slope);
+            g.Progress(double(i + 1) / double(lines.size()));
+            continue;
+        }
         g.Rapid(g.X, g.Y, safe);
         g.Rapid(entry.X, entry.Y, safe);
         g.Rapid(entry.X, entry.Y, clear);
         for (int k = 1; k <= passes; ++k) {
             const double scale = double(k) / passes;
-            const CarveStation& first = forward ? st.front() : st.back();
-            EnterPass(g, s, m, st, forward, scale, first.Z * (k - 1) / passes, slope);
+            const size_t f = forward ? 0 : st.size() - 1;
+            EnterPass(g, s, m, st, top, forward, scale, top[f] + (st[f].Z - top[f]) * (k - 1) / passes, slope);
             for (size_t j = 1; j < st.size(); ++j) {
-                const CarveStation& c = forward ? st[j] : st[st.size() - 1 - j];
-                g.Cut(c.X, c.Y, c.Z * scale, m.Feed);
+                const size_t at = forward ? j : st.size() - 1 - j;
+                g.Cut(st[at].X, st[at].Y, top[at] + (st[at].Z - top[at]) * scale, m.Feed);
             }
             forward = !forward;
             if (passes > 1) g.Progress((double(i) + double(k) / passes) / double(lines.size()));

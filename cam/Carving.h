@@ -25,6 +25,9 @@ struct GrooveLine {
     double Widest = 0;
     double Shortfall = 0;
     double Held = 0; // the most the cut is narrower for the tool's depth limit, each side
+    // Where a roughing went first: the floor it left at each station
+    // (empty: the carving starts from the surface).
+    std::vector<double> Floors;
 };
 
 // The carving lines of a layer's grooves whose cut reaches the panel, in

@@ -9,6 +9,7 @@
 #include "cam/CutStrategy.h"
 #include "cam/MachineClock.h"
 #include "cam/MachiningWarnings.h"
+#include "cam/Words.h"
 
 namespace grovanta {
 
@@ -28,7 +29,10 @@ Status ToolPathRefusal(const MachiningSettings& m, Unit unit, ToolPathUse use)
     case ToolPathUse::None: return {};
     case ToolPathUse::Picture:
     case ToolPathUse::Solid: return Refused(CheckMachining(m));
-    case ToolPathUse::Programs: return Refused(CheckPrograms(m, unit));
+    case ToolPathUse::Programs: {
+        if (Status s = CheckPrograms(m, unit); !s) return Refused(s);
+        return Refused(CheckRoughing(m));
+    }
     }
     return {};
 }
@@ -70,13 +74,41 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
     plan.FRegions.resize(plan.FBuilt.size());
     plan.FPrepared.assign(layers, carve ? 1 : 0);
     if (stopped()) return plan;
+    // Roughing: each layer's levels from its lines, and the floors they
+    // leave for the carving.
+    const bool roughs = carve && Roughs(m);
+    plan.FRough.resize(roughs ? layers : 0);
+    EachOnItsThread(plan.FRough.size(), o.Threads, [&](size_t k) {
+        if (stopped()) return;
+        plan.FRough[k] = RoughingPlan(p, plan.FLines[k], m);
+        if (plan.FRough[k].Levels().empty()) return; // (nothing roughed: the carving as it is)
+        const std::vector<std::vector<double>> floors = plan.FRough[k].Floors(plan.FLines[k]);
+        for (size_t i = 0; i < floors.size(); ++i) plan.FLines[k][i].Floors = floors[i];
+    });
+    if (stopped()) return plan;
+    if (roughs) {
+        plan.FRoughSummaries.resize(layers);
+        for (int k = 0; k < p.LayerCount; ++k) plan.FRoughSummaries[size_t(k)].Layer = k;
+    }
     if (o.Warnings)
         plan.Warnings = MachiningWarnings(p, m, carve ? PanelCoverage{} : CoverageOf(p), plan.FLines,
                                           uncut.empty() ? 0 : *std::max_element(uncut.begin(), uncut.end()));
     if (m.Programs == ProgramSplit::Job) {
-        plan.Programs.push_back({kAllLayers});
+        if (roughs && !o.ToolChange) plan.Programs.push_back({kAllLayers, true});
+        plan.Programs.push_back({kAllLayers, false});
     } else {
-        for (int layer = 0; layer < p.LayerCount; ++layer) plan.Programs.push_back({layer});
+        for (int layer = 0; layer < p.LayerCount; ++layer) {
+            if (roughs) plan.Programs.push_back({layer, true});
+            plan.Programs.push_back({layer, false});
+        }
+    }
+    if (roughs) {
+        bool any = false;
+        for (const RoughingPlan& r : plan.FRough) any = any || !r.Levels().empty();
+        if (!any)
+            plan.Warnings.push_back("the " + words::Length(m.RoughingDiameter, p.Facts()) +
+                                    " roughing end mill fits in none of the carving's cuts below the allowance: the "
+                                    "roughing cuts nothing (a smaller end mill roughs)");
     }
     plan.FHeaders.resize(plan.Programs.size());
     plan.FExtents.resize(plan.Programs.size());
@@ -119,17 +151,21 @@ const std::vector<std::string>& JobPlan::Header(size_t k)
         extents = extentsOf(program);
     }
     FExtents[k] = extents;
-    header = LayerProgramComments(p, m, FOptions.Seed, program, Warnings, &extents);
+    // (A roughing program's box is the carving's: the end mill stays within what the carving cuts.)
+    const ProgramTools tools = Programs[k].Rough                           ? ProgramTools::Roughing
+                               : program == kAllLayers && !FRough.empty() && FOptions.ToolChange ? ProgramTools::Both
+                                                                                                  : ProgramTools::Carving;
+    header = LayerProgramComments(p, m, FOptions.Seed, program, Warnings, &extents, tools);
     // (After the line naming the pattern, which follows the warnings.)
     if (!FOptions.PanelNote.empty())
         header.insert(header.begin() + long(std::min(header.size(), Warnings.size() + 1)), FOptions.PanelNote);
     return header;
 }
 
-const PlannedProgram* JobPlan::ProgramOf(int layer) const
+const PlannedProgram* JobPlan::ProgramOf(int layer, bool rough) const
 {
     for (const PlannedProgram& program : Programs)
-        if (program.Layer == layer) return &program;
+        if (program.Layer == layer && program.Rough == rough) return &program;
     return nullptr;
 }
 
@@ -143,6 +179,7 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
     const Pattern& p = *FPattern;
     const MachiningSettings& m = FMachining;
     const bool carve = StrategyOf(m.Strategy).Input == StrategyInput::Lines;
+    const MachiningSettings rough = FRough.empty() ? m : RoughingTool(m);
     const LayerGeometry none;
     auto release = [&](int layer) { // streamed: its memory back
         if (carve) std::vector<GrooveLine>().swap(FLines[size_t(layer)]);
@@ -150,7 +187,8 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
     };
     const MachineProfile* const machine =
         FOptions.Machine != nullptr && FOptions.Machine->Moves() ? FOptions.Machine.get() : nullptr;
-    auto plan = [&](int layer, const ProgressSink& told, ProgramPart part) {
+    // One layer's part of a program: its cut, or its roughing.
+    auto plan = [&](int layer, bool roughing, const ProgressSink& told, ProgramPart part) {
         Prepare(layer);
         std::optional<MachineClock> clock;
         if (machine != nullptr) clock.emplace(*machine, p.Units, FrameOf(p, m), m.ArcTolerance, FOptions.Arcs);
@@ -158,37 +196,71 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
             if (clock) clock->Take(mv, n);
             return moves(mv, n);
         };
-        ToolpathSummary& summary = FSummaries[size_t(layer)];
-        const bool ok = PlanLayerToolpath(p, layer, carve ? none : FRegions[size_t(layer)], m, timed, &summary,
-                                          carve ? &FLines[size_t(layer)] : nullptr, told, part);
+        ToolpathSummary& summary = (roughing ? FRoughSummaries : FSummaries)[size_t(layer)];
+        const bool ok =
+            roughing ? PlanLayerToolpath(p, layer, none, rough, timed, &summary, nullptr, told, part, &FRough[size_t(layer)])
+                     : PlanLayerToolpath(p, layer, carve ? none : FRegions[size_t(layer)], m, timed, &summary,
+                                         carve ? &FLines[size_t(layer)] : nullptr, told, part);
         if (clock) summary.MachineMinutes = clock->Finish();
-        release(layer);
+        if (!roughing) release(layer);
         return ok;
     };
-    const int layer = Programs.at(k).Layer;
-    if (layer != kAllLayers) {
-        const bool ok = plan(layer, progress, ProgramPart::Whole);
+    const PlannedProgram& program = Programs.at(k);
+    if (program.Layer != kAllLayers) {
+        const bool ok = plan(program.Layer, program.Rough, progress, ProgramPart::Whole);
         if (progress) progress(1);
         // What it cut and how long it takes, as the summaries say it.
-        if (ok && comment) comment("estimated " + SummaryLine(FSummaries[size_t(layer)], p.Units));
+        if (ok && comment)
+            comment("estimated " +
+                    SummaryLine((program.Rough ? FRoughSummaries : FSummaries)[size_t(program.Layer)], p.Units));
         return ok;
     }
     // Every layer in one program: one start block and one end, each
-    // layer's part opened by a comment.
+    // layer's part opened by a comment; where it roughs too, every layer's
+    // roughing first, then the tool change, then every layer's cut.
     const std::vector<int> order = LayerRunOrder(p, m);
+    std::vector<std::pair<int, bool>> parts;
+    if (program.Rough || (!FRough.empty() && FOptions.ToolChange))
+        for (int layer : order) parts.push_back({layer, true});
+    if (!program.Rough)
+        for (int layer : order) parts.push_back({layer, false});
     bool ok = true;
-    for (size_t i = 0; i < order.size() && ok; ++i) {
-        const int part = order[i];
+    for (size_t i = 0; i < parts.size() && ok; ++i) {
+        const auto [layer, roughing] = parts[i];
+        if (i > 0 && roughing != parts[i - 1].second) {
+            if (comment)
+                comment("tool change: T" + std::to_string(kCarvingTool) + ", " +
+                        ShapeOf(m.Shape).Describe(m.Tool(), p.Facts(), p.Facts().CommentDecimals) +
+                        "; set its length before it cuts");
+            const Move change{MoveKind::ToolChange, 0, 0, 0, double(kCarvingTool)};
+            ok = moves(&change, 1);
+        }
+        // Its place among the parts of its tool.
+        const size_t first = roughing ? 0 : parts.size() - order.size(), last = first + order.size() - 1;
+        const ProgramPart part = i == first ? ProgramPart::First : i == last ? ProgramPart::Last : ProgramPart::Middle;
         if (comment)
-            comment("layer " + std::to_string(part + 1) + " of " + std::to_string(p.LayerCount) + ", part " +
-                    std::to_string(i + 1) + " of the job's " + std::to_string(order.size()));
+            comment("layer " + std::to_string(layer + 1) + " of " + std::to_string(p.LayerCount) +
+                    (roughing ? " roughing" : "") + ", part " + std::to_string(i + 1) + " of the job's " +
+                    std::to_string(parts.size()));
         const ProgressSink partTold =
-            progress ? [&](double f) { progress((double(i) + f) / double(order.size())); } : ProgressSink();
-        ok = plan(part, partTold, PartOf(p, m, part));
+            progress ? [&](double f) { progress((double(i) + f) / double(parts.size())); } : ProgressSink();
+        ok = ok && plan(layer, roughing, partTold, part);
     }
     if (progress) progress(1);
-    if (ok && comment) comment("estimated " + JobSummaryLine(FSummaries, p.Units));
+    if (ok && comment) {
+        std::vector<ToolpathSummary> streamed;
+        for (const auto& [layer, roughing] : parts)
+            streamed.push_back((roughing ? FRoughSummaries : FSummaries)[size_t(layer)]);
+        comment("estimated " + JobSummaryLine(streamed, p.Units));
+    }
     return ok;
+}
+
+std::vector<ToolpathSummary> JobPlan::Estimates() const
+{
+    std::vector<ToolpathSummary> all = FSummaries;
+    all.insert(all.end(), FRoughSummaries.begin(), FRoughSummaries.end());
+    return all;
 }
 
 std::vector<ToolpathSummary> EstimateJob(const Pattern& p, const MachiningSettings& m, const GeometryOptions& g,

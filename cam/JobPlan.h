@@ -17,6 +17,7 @@
 #include "cam/MachiningSettings.h"
 #include "cam/Moves.h"
 #include "cam/Regions.h"
+#include "cam/Roughing.h"
 #include "cam/Toolpath.h"
 #include "engine/Pattern.h"
 
@@ -54,12 +55,16 @@ struct JobOptions {
     // feed (none: length over feed alone), and whether the post writes arcs.
     std::shared_ptr<const MachineProfile> Machine;
     bool Arcs = true;
+    // The post changes tools within a program: a roughing job's program
+    // is then one, with the change between the tools (else one per tool).
+    bool ToolChange = false;
 };
 
 // One program of a job: the layer it cuts (kAllLayers: every layer in one
 // program, in their run order).
 struct PlannedProgram {
     int Layer = 0;
+    bool Rough = false; // the roughing end mill's program of the layer (or of the job)
 };
 
 // The programs of a job, each ready to be streamed. A plan refers to its
@@ -93,9 +98,10 @@ public:
     // Whether its programs may be streamed on threads of their own.
     bool Threads() const { return FThreads; }
     // The program of a layer (or kAllLayers, the job's), or nullptr.
-    const PlannedProgram* ProgramOf(int layer) const;
-    // Each layer's summary, in layer order, of the programs streamed.
-    const std::vector<ToolpathSummary>& Estimates() const { return FSummaries; }
+    const PlannedProgram* ProgramOf(int layer, bool rough = false) const;
+    // Each layer's summary, in layer order, of the programs streamed; then
+    // (roughing) each layer's roughing.
+    std::vector<ToolpathSummary> Estimates() const;
 
 private:
     friend JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& o,
@@ -111,6 +117,8 @@ private:
     std::vector<std::vector<std::string>> FHeaders; // of each program (empty: not made yet)
     std::vector<ProgramExtents> FExtents;          // of each program, with its header
     std::vector<ToolpathSummary> FSummaries;
+    std::vector<RoughingPlan> FRough;               // roughing: each layer's
+    std::vector<ToolpathSummary> FRoughSummaries;   // roughing: each layer's
     bool FThreads = true;
 };
 

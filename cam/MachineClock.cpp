@@ -68,6 +68,7 @@ void MachineClock::Take(const Move* moves, size_t count)
             continue;
         case MoveKind::SpindleOn:
         case MoveKind::SpindleOff:
+        case MoveKind::ToolChange:
             // The controllers finish the moves before the spindle changes.
             FitAndAdd();
             FRun.clear();

@@ -90,6 +90,13 @@ struct MachiningSettings {
     bool Upright = false;
     GcodeDialect Dialect = GcodeDialect::Grbl;
     double ArcTolerance = 0.0004; // straight runs and arcs fitted within this (0: every segment as planned)
+    // Carving: an end mill of this diameter roughs first (0: none), never
+    // nearer the carved surface than the allowance, at its own feed (0:
+    // the carving's).
+    double RoughingDiameter = 0;
+    double RoughingAllowance = 0.02;
+    double RoughingFeed = 0;
+    double RoughingStepDown = 0; // its levels apart (0: the step-down)
     LayerOrder Order = LayerOrder::DeepestFirst;
     ProgramSplit Programs = ProgramSplit::Layers;
     // A region with more outline points than this is pocketed in square

@@ -14,6 +14,7 @@ enum class MoveKind : unsigned char {
     SpindleOn,  // the spindle starts at Feed revolutions per minute
     Dwell,      // the machine waits Feed seconds (the spindle coming up to speed)
     SpindleOff,
+    ToolChange, // the post's tool change to tool number Feed (the spindle stopped)
 };
 struct Move {
     MoveKind Kind = MoveKind::Rapid;
@@ -34,6 +35,8 @@ struct ToolpathSummary {
     int Held = 0;             // carving: grooves held at the maximum depth somewhere
     double HeldShortfall = 0; // carving: the most such a groove's cut is narrower, each side
     int Plunges = 0;          // straight down into stock, where no ramp fits
+    bool Roughing = false;    // the roughing end mill's program (else the layer's cut)
+    int Levels = 0, Runs = 0; // roughing: its levels and runs
     double CutLength = 0;     // feed moves, plunges included
     double RapidLength = 0;   // rapid moves
     double Minutes = 0;       // at the feeds given, rapids at the unit's RapidRate

@@ -10,6 +10,7 @@
 #include "cam/Planner.h"
 #include "base/NumberFormat.h"
 #include "cam/Pocketing.h"
+#include "cam/Roughing.h"
 #include "base/ExtMath.h"
 
 namespace grovanta {
@@ -39,8 +40,10 @@ std::string SummaryLine(const ToolpathSummary& s, Unit units)
         AppendDecimal(t, v, facts.MessageDecimals);
         return t + " " + unit;
     };
-    std::string line = "L" + std::to_string(s.Layer + 1) + ": ";
-    line += s.Carving ? count(s.Grooves, "groove", "grooves") : count(s.Regions, "region", "regions");
+    std::string line = "L" + std::to_string(s.Layer + 1) + (s.Roughing ? " roughing: " : ": ");
+    line += s.Roughing  ? count(s.Levels, "level", "levels") + ", " + count(s.Runs, "run", "runs")
+            : s.Carving ? count(s.Grooves, "groove", "grooves")
+                        : count(s.Regions, "region", "regions");
     line += ", cutting " + cut + " " + unit + ", rapid " + rapid + " " + unit + ", about " + DurationText(s.Minutes);
     if (s.MachineMinutes >= 0) line += " at the feeds, " + DurationText(s.MachineMinutes) + " with the machine's accelerations";
     if (s.TooWide > 0)
@@ -176,12 +179,12 @@ ChipLoad ChipLoadOf(const MachiningSettings& m, Unit unit)
 
 bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                        const MoveSink& out, ToolpathSummary* summary, const std::vector<GrooveLine>* lines,
-                       const ProgressSink& progress, ProgramPart part)
+                       const ProgressSink& progress, ProgramPart part, const RoughingPlan* roughing)
 {
     ToolpathSummary s;
     s.Layer = layer;
     const CutStrategyRow& strategy = StrategyOf(m.Strategy);
-    s.Carving = strategy.Input == StrategyInput::Lines;
+    s.Carving = strategy.Input == StrategyInput::Lines && roughing == nullptr;
     Planner g(s, out, progress, m.Plunge);
     // Either strategy starts at the safe height over the program's origin
     // with the spindle on, and ends up at that height with it off, over the
@@ -198,7 +201,9 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
         g.Spindle(MoveKind::SpindleOn, m.Spindle);
         g.Dwell(m.SpindleDwell); // up to speed before the first cut
     }
-    if (strategy.Input == StrategyInput::Lines && lines == nullptr)
+    if (roughing != nullptr)
+        PlanRoughing(g, s, p, *roughing, m);
+    else if (strategy.Input == StrategyInput::Lines && lines == nullptr)
         strategy.Plan(g, s, p, layer, geometry, CarvingLines(p, layer, m.Profile(), CarvingStep(p)), m);
     else
         strategy.Plan(g, s, p, layer, geometry, lines != nullptr ? *lines : std::vector<GrooveLine>(), m);
@@ -349,7 +354,8 @@ ProgramExtents LayerExtents(const Pattern& p, int layer, const MachiningSettings
 }
 
 std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningSettings& m, int seed, int layer,
-                                              const std::vector<std::string>& warnings, const ProgramExtents* extents)
+                                              const std::vector<std::string>& warnings, const ProgramExtents* extents,
+                                              ProgramTools tools)
 {
     const char* unit = p.Facts().Symbol;
     const int dec = p.Facts().CommentDecimals;
@@ -366,10 +372,27 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
     lines.push_back("Grovanta groove pattern, seed " + std::to_string(seed) +
                     (job ? ", every layer in one program: " + order
                          : ", layer " + std::to_string(layer + 1) + " of " + std::to_string(p.LayerCount)));
-    StrategyOf(m.Strategy).ToolComments(lines, p, m, layer);
+    const bool roughs = Roughs(m);
+    const MachiningSettings rough = roughs ? RoughingTool(m) : m;
+    auto feeds = [&](const MachiningSettings& t) {
+        return "feed " + num(t.Feed, 1) + ", plunge " + num(t.Plunge, 1) + " " + unit + "/min, spindle " +
+               num(t.Spindle, 0) + " rpm";
+    };
+    const std::string roughing =
+        "roughing what the carving takes, in levels of " + num(rough.StepDown, dec) + " " + unit + ", at least " +
+        num(m.RoughingAllowance, dec) + " " + unit + " above the carved surface: tool T" + std::to_string(kRoughingTool) +
+        ", " + ShapeOf(ToolShape::Flat).Describe(rough.Tool(), p.Facts(), dec) + ", " + feeds(rough);
+    if (roughs && tools != ProgramTools::Carving) lines.push_back((tools == ProgramTools::Both ? "first, " : "") + roughing);
+    if (tools != ProgramTools::Roughing) {
+        const size_t at = lines.size();
+        StrategyOf(m.Strategy).ToolComments(lines, p, m, layer);
+        if (roughs && at < lines.size())
+            lines[at] = (tools == ProgramTools::Both ? "then, after the tool change, T" : "T") +
+                        std::to_string(kCarvingTool) + ": " + lines[at];
+    }
     lines.push_back("stock " + num(m.StockThickness, dec) + " " + unit + " thick");
-    lines.push_back("feed " + num(m.Feed, 1) + ", plunge " + num(m.Plunge, 1) + " " + unit + "/min, spindle " +
-                    num(m.Spindle, 0) + " rpm, " + std::to_string(m.Flutes) + (m.Flutes == 1 ? " flute" : " flutes"));
+    if (tools != ProgramTools::Roughing)
+        lines.push_back(feeds(m) + ", " + std::to_string(m.Flutes) + (m.Flutes == 1 ? " flute" : " flutes"));
     const char* const where[] = {"the page's lower-left corner, a border outside the panel",
                                  "the panel's lower-left corner", "the panel's centre"};
     lines.push_back(std::string("origin: X0 Y0 at ") + where[int(m.Origin)] + ", Z0 at the top of the stock; units " +
@@ -386,6 +409,12 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
         lines.push_back("hold-down: where that area covers the panel's edges, hold it from below (double-sided tape, "
                         "a vacuum table, or screws outside the area into a spoilboard)");
     }
+    if (roughs && tools == ProgramTools::Carving)
+        lines.push_back("RUN AFTER THE ROUGHING: the carving starts from the floor the roughing end mill (T" +
+                        std::to_string(kRoughingTool) + ") leaves");
+    if (tools == ProgramTools::Roughing)
+        lines.push_back("RUN BEFORE THE CARVING: then change to the carving tool (T" + std::to_string(kCarvingTool) +
+                        ") and set its length");
     if (const std::vector<int> before = job ? std::vector<int>() : LayersLeftOut(p, m, layer); !before.empty()) {
         std::string names;
         for (size_t i = 0; i < before.size(); ++i)

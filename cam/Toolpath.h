@@ -52,9 +52,16 @@ LayerGeometry PocketedRegions(const Pattern& p, const MachiningSettings& m, int 
 // depths and the feeds, where its origin is and (when given) its extents
 // and the area to keep clamps out of, and the warnings of the settings
 // (layer kAllLayers: the job's program of every layer).
+// Which tools a program runs where the settings rough: the carving tool
+// (after the roughing's own program), the roughing end mill alone, or both
+// with a tool change between.
+enum class ProgramTools { Carving, Roughing, Both };
 std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningSettings& m, int seed, int layer,
                                               const std::vector<std::string>& warnings = {},
-                                              const ProgramExtents* extents = nullptr);
+                                              const ProgramExtents* extents = nullptr,
+                                              ProgramTools tools = ProgramTools::Carving);
+// The tool numbers of a roughing job: the carving tool is T1, the roughing end mill T2.
+inline constexpr int kCarvingTool = 1, kRoughingTool = 2;
 
 // Where a layer's moves stand in their program: a program of their own, or
 // a part of the job's (only the first starts the spindle, only the last
@@ -71,10 +78,12 @@ ProgramPart PartOf(const Pattern& p, const MachiningSettings& m, int layer);
 // there with it stopped. The moves go to `out` in batches, so that a large
 // layer's program is never held whole; false as soon as `out` returns false.
 // `lines`: the layer's carving lines when they were made already.
+// `roughing`: the layer's roughing instead (with the roughing tool's settings).
+class RoughingPlan;
 bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometry, const MachiningSettings& m,
                        const MoveSink& out, ToolpathSummary* summary,
                        const std::vector<GrooveLine>* lines = nullptr, const ProgressSink& progress = {},
-                       ProgramPart part = ProgramPart::Whole);
+                       ProgramPart part = ProgramPart::Whole, const RoughingPlan* roughing = nullptr);
 
 // A whole program as a value: for the window's estimates, previews and
 // tests of small layers.

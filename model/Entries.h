@@ -42,6 +42,7 @@ struct Entries {
     FloatEntry StockThickness, MinThickness, StepDown;
     FloatEntry Feed, Plunge, RampAngle, FinishAllowance, Spindle, SpindleDwell, SafeHeight, ParkX, ParkY;
     FloatEntry ArcTolerance;
+    FloatEntry RoughingDiameter, RoughingAllowance, RoughingFeed, RoughingStepDown;
     bool Millimetres = false;
     bool ThreeLayers = true;
     bool ProgressiveWobbleShift = false;

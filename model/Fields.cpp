@@ -43,6 +43,7 @@ bool Pocketing(const Entries& e) { return StrategyOf(e.Strategy).Input == Strate
 bool Carving(const Entries& e) { return StrategyOf(e.Strategy).Input == StrategyInput::Lines; }
 bool PocketingThree(const Entries& e) { return Pocketing(e) && e.ThreeLayers; }
 bool VBit(const Entries& e) { return e.ToolShape == ToolShape::VBit; }
+bool Roughing(const Entries& e) { return Carving(e) && e.RoughingDiameter.Value() > 0; }
 
 // One row per field, its columns named: what a row leaves out is the
 // column's default (no unit, no range, not a setting of the machining or
@@ -423,6 +424,65 @@ const Field kFieldRows[] = {
      .Machining = true,
      .ZeroMeans = "as deep as the profile goes",
      .Applies = Carving},
+    {.Key = "roughing-diameter",
+     .Label = "Roughing End Mill",
+     .Format = "%.3f",
+     .Max = 100,
+     .Length = true,
+     .Summary = "G-code: carving: an end mill of this diameter roughs first (0: no roughing)",
+     .Help = "Carving: an end mill of this diameter first clears what the carve takes, level by level, leaving "
+             "the roughing allowance on the carved surface; its own programs (or a tool change in the job's) "
+             "run before the carving, which then starts from the roughed floor. 0: the carving alone.",
+     .Entry = &Entries::RoughingDiameter,
+     .Setting = &MachiningSettings::RoughingDiameter,
+     .Machining = true,
+     .ZeroMeans = "no roughing",
+     .Applies = Carving,
+     .QuietAtStart = true},
+    {.Key = "roughing-allowance",
+     .Label = "Roughing Allowance",
+     .Format = "%.3f",
+     .Max = 100,
+     .Length = true,
+     .StartInch = 0.02f,
+     .StartMM = 0.5f,
+     .Summary = "G-code: carving: what the roughing leaves on the carved surface",
+     .Help = "Carving with roughing: the roughing end mill stays at least this far above the carved surface, "
+             "for the carving tool to take off.",
+     .Entry = &Entries::RoughingAllowance,
+     .Setting = &MachiningSettings::RoughingAllowance,
+     .Machining = true,
+     .Applies = Roughing,
+     .QuietAtStart = true},
+    {.Key = "roughing-feed",
+     .Label = "Roughing Feed",
+     .Format = "%.1f",
+     .Max = 100000,
+     .Length = true,
+     .PerMinute = true,
+     .Summary = "G-code: carving: the roughing end mill's feed per minute (0: the feed)",
+     .Help = "Carving with roughing: the roughing end mill's feed, in inches or millimetres per minute (0: the "
+             "carving's feed); it plunges at the plunge rate.",
+     .Entry = &Entries::RoughingFeed,
+     .Setting = &MachiningSettings::RoughingFeed,
+     .Machining = true,
+     .ZeroMeans = "the feed",
+     .Applies = Roughing,
+     .QuietAtStart = true},
+    {.Key = "roughing-step-down",
+     .Label = "Roughing Step-Down",
+     .Format = "%.3f",
+     .Max = 100,
+     .Length = true,
+     .Summary = "G-code: carving: the roughing's levels apart (0: the step-down)",
+     .Help = "Carving with roughing: how far apart the roughing end mill's levels are, the deepest it cuts in one "
+             "(0: the carving's step-down).",
+     .Entry = &Entries::RoughingStepDown,
+     .Setting = &MachiningSettings::RoughingStepDown,
+     .Machining = true,
+     .ZeroMeans = "the step-down",
+     .Applies = Roughing,
+     .QuietAtStart = true},
     {.Key = "stock-thickness",
      .Label = "Stock Thickness",
      .Format = "%.3f",
@@ -707,7 +767,9 @@ std::string NotApplying(const Field& f, const Entries& e)
     if (f.Applies == Pocketing || (f.Applies == PocketingThree && !Pocketing(e)))
         return "only pocketing uses it (--strategy pocket), and these settings carve";
     if (f.Applies == PocketingThree) return "the design has two layers";
-    if (f.Applies == Carving) return "only carving uses it, and these settings pocket";
+    if (f.Applies == Carving || (f.Applies == Roughing && !Carving(e)))
+        return "only carving uses it, and these settings pocket";
+    if (f.Applies == Roughing) return "only roughing uses it (--roughing-diameter or --roughing-tool)";
     if (f.Applies == VBit) return "only a V-bit has it (--tool-shape vbit)";
     if (f.Applies == TrimsToMaterial) return "only --trim material uses it";
     return "these settings do not use it";

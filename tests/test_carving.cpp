@@ -674,3 +674,75 @@ TEST(CarvingWarnings, GoToStandardErrorAndTheProgramsNeverTheReport)
     EXPECT_NE(flat.err.find("ball-nose or a V-bit"), std::string::npos) << flat.err;
     EXPECT_FALSE(fs::exists(dir.path / "F.txt"));
 }
+
+// Roughing, then carving: swept as rs274 reads the programs, the end
+// mill never cuts below the carved surface less the allowance, and the two
+// together cut what the carving alone cuts; the carving after it runs
+// shorter. A ball-nose in inches and a deep V-bit in millimetres.
+TEST(Roughing, NeverBelowTheCarvedSurfaceLessTheAllowanceAndWithTheCarvingCutsWhatItAloneDoes)
+{
+    const struct {
+        const char* name;
+        const char* args;
+    } cases[] = {
+        {"ball", "--panel-width 8 --panel-height 6 --groove-sets 5 --max-height 0.9 --origin page "
+                 "--roughing-diameter 0.25 --roughing-allowance 0.02 --step-down 0.04"},
+        {"vbit-mm", "--mm --panel-width 200 --panel-height 150 --groove-sets 5 --origin page --tool-shape vbit "
+                    "--vbit-angle 60 --tool-diameter 25 --stock-thickness 25 --min-thickness 2 "
+                    "--roughing-diameter 6 --roughing-allowance 0.5 --roughing-step-down 3"},
+    };
+    for (const auto& c : cases) {
+        const CliParse parse = testutil::ParseWords(c.args, {"grovanta-cli", "--formats", "gcode"});
+        ASSERT_TRUE(parse.Ok()) << parse.Error();
+        static Drawing d;
+        const DesignParameters p = DrawDesign(d, parse.request.entries, '.');
+        FileSetOptions files = SaveOptionsOf(parse.request.entries, parse.request.formats);
+        testutil::TempDir dir("grovanta_rough");
+        const FileSetResult rough = SaveFileSet(d, d.Report, dir.Prefix(), "R", p.ThreeLayers, files);
+        ASSERT_TRUE(rough.Ok()) << rough.Error();
+        const MachiningSettings m = files.Machining;
+        files.Machining.RoughingDiameter = 0;
+        const FileSetResult alone = SaveFileSet(d, d.Report, dir.Prefix(), "A", p.ThreeLayers, files);
+        ASSERT_TRUE(alone.Ok()) << alone.Error();
+        const Pattern& pat = d.Grooves;
+        const bool mm = pat.Units == Unit::Millimetre;
+        const double ppu = mm ? 2 : 50, pageH = double(pat.PageHeight());
+        const int W = int(std::ceil(double(pat.PageWidth()) * ppu)), H = int(std::ceil(pageH * ppu));
+        const double tolerance = mm ? 0.05 : 0.002;
+        const ToolProfile carver = m.Profile();
+        ToolProfile endMill;
+        endMill.Shape = ToolShape::Flat;
+        endMill.Radius = m.RoughingDiameter / 2;
+        double aloneLength = 0, afterLength = 0;
+        for (const ToolpathSummary& s : alone.Estimates) aloneLength += s.CutLength;
+        for (const ToolpathSummary& s : rough.Estimates)
+            if (!s.Roughing) afterLength += s.CutLength;
+        EXPECT_LT(afterLength, 0.9 * aloneLength) << c.name;
+        for (int k = 0; k < pat.LayerCount; ++k) {
+            const std::string what = std::string(c.name) + " layer " + std::to_string(k + 1);
+            auto sweep = [&](const std::string& file, const ToolProfile& tool) {
+                std::string failure;
+                const std::vector<testutil::InterpretedMove> moves =
+                    testutil::Interpret(dir.path / file, 2 * tool.Radius, mm, &failure);
+                EXPECT_TRUE(failure.empty()) << failure;
+                return Simulate(moves, tool, W, H, ppu, pageH);
+            };
+            const std::string layer = std::to_string(k + 1);
+            const std::vector<double> roughed = sweep("R_L" + layer + "_Rough.nc", endMill);
+            const std::vector<double> carved = sweep("R_L" + layer + ".nc", carver);
+            const std::vector<double> only = sweep("A_L" + layer + ".nc", carver);
+            long below = 0, same = 0, cutByRough = 0;
+            double worst = 0;
+            for (size_t i = 0; i < only.size(); ++i) {
+                if (roughed[i] < 0 && roughed[i] < only[i] + m.RoughingAllowance - 1e-6) ++below;
+                cutByRough += roughed[i] < -m.RoughingAllowance;
+                const double both = std::min(roughed[i], carved[i]);
+                worst = std::max(worst, std::fabs(both - only[i]));
+                same += std::fabs(both - only[i]) <= tolerance;
+            }
+            EXPECT_EQ(below, 0) << what << ": the roughing cuts below the carved surface less the allowance";
+            EXPECT_GT(cutByRough, long(only.size() / 50)) << what << ": the roughing cuts next to nothing";
+            EXPECT_GE(double(same) / double(only.size()), 0.995) << what << ": worst difference " << worst;
+        }
+    }
+}

@@ -320,3 +320,61 @@ TEST(Machines, AProfileNamesItsControllerAndHostileOnesAreRefused)
         EXPECT_TRUE(!fs::exists(dir.path / "out") || fs::is_empty(dir.path / "out")) << c.says;
     }
 }
+
+// Roughing's programs per controller: a job program for LinuxCNC changes
+// tools within it (the post's T1 M6 G43 H1 after the machine-top retract,
+// every position written again after it); GRBL has no changer, so its job
+// is two programs; per layer, each layer's roughing is a program of its
+// own, which a later save without roughing removes. The estimates name
+// each tool's part.
+TEST(Posts, RoughingChangesToolsWhereThePostCanAndElseWritesAProgramPerTool)
+{
+    testutil::TempDir dir("grovanta_rough_posts");
+    const std::string design = "--groove-sets 4 --panel-width 10 --panel-height 8 --roughing-diameter 0.25 --formats gcode ";
+    const testutil::ProcessResult lc =
+        testutil::RunCli(design + "--dialect linuxcnc --program job --basename C --out lc", dir.path);
+    ASSERT_EQ(lc.code, 0) << lc.err;
+    EXPECT_EQ(testutil::FolderNames(dir.path / "lc"), (std::vector<std::string>{"C.txt", "C_Job.nc"}));
+    const std::string job = testutil::ReadFile(dir.path / "lc" / "C_Job.nc");
+    EXPECT_NE(job.find("(first, roughing what the carving takes"), std::string::npos);
+    EXPECT_NE(job.find("(then, after the tool change, T1: carving each groove"), std::string::npos);
+    const size_t block =
+        job.find("(tool change: T1, 1.0000 in ball-nose; set its length before it cuts)\nG53 G0 Z0\nT1 M6\nG43 H1\n");
+    ASSERT_NE(block, std::string::npos) << job.substr(0, 3000);
+    EXPECT_LT(job.find("\nM5\n"), block);
+    EXPECT_EQ(job.find("M6"), job.rfind("M6"));
+    // After the change the first move states Z as well.
+    const size_t move = job.find("\nG0", block);
+    ASSERT_NE(move, std::string::npos);
+    const std::string after = job.substr(move + 1, job.find('\n', move + 1) - move - 1);
+    EXPECT_NE(after.find('Z'), std::string::npos) << after;
+    std::string failure;
+    EXPECT_FALSE(testutil::Interpret(dir.path / "lc" / "C_Job.nc", 1, false, &failure).empty()) << failure;
+
+    const testutil::ProcessResult grbl = testutil::RunCli(design + "--program job --basename G --out grbl", dir.path);
+    ASSERT_EQ(grbl.code, 0) << grbl.err;
+    EXPECT_EQ(testutil::FolderNames(dir.path / "grbl"),
+              (std::vector<std::string>{"G.txt", "G_Job.nc", "G_Job_Rough.nc"}));
+    const std::string first = testutil::ReadFile(dir.path / "grbl" / "G_Job_Rough.nc");
+    const std::string second = testutil::ReadFile(dir.path / "grbl" / "G_Job.nc");
+    EXPECT_EQ(first.find("M6"), std::string::npos);
+    EXPECT_EQ(second.find("M6"), std::string::npos);
+    EXPECT_NE(first.find("(RUN BEFORE THE CARVING: then change to the carving tool  T1  and set its length)"),
+              std::string::npos);
+    EXPECT_NE(second.find("(RUN AFTER THE ROUGHING: the carving starts from the floor"), std::string::npos);
+    EXPECT_EQ(second.find("roughing what the carving takes"), std::string::npos);
+
+    const testutil::ProcessResult layers = testutil::RunCli(design + "--basename L --out layers", dir.path);
+    ASSERT_EQ(layers.code, 0) << layers.err;
+    EXPECT_EQ(testutil::FolderNames(dir.path / "layers"),
+              (std::vector<std::string>{"L.txt", "L_L1.nc", "L_L1_Rough.nc", "L_L2.nc", "L_L2_Rough.nc", "L_L3.nc",
+                                        "L_L3_Rough.nc"}));
+    for (const char* line : {"G-code L L1: ", "G-code L L1 roughing: ", "G-code L L3 roughing: ", "G-code L job: "})
+        EXPECT_NE(layers.out.find(line), std::string::npos) << line << "\n" << layers.out;
+    ASSERT_EQ(testutil::RunCli("--groove-sets 4 --panel-width 10 --panel-height 8 --formats gcode --basename L --out layers",
+                               dir.path)
+                  .code,
+              0);
+    EXPECT_EQ(testutil::FolderNames(dir.path / "layers"),
+              (std::vector<std::string>{"L.txt", "L_L1.nc", "L_L2.nc", "L_L3.nc"}));
+}

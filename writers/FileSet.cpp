@@ -20,6 +20,7 @@
 #include "base/Portable.h"
 #include "cam/MachineProfile.h"
 #include "cam/MachiningWarnings.h"
+#include "cam/Roughing.h"
 #include "writers/Post.h"
 #include "base/SafeFile.h"
 #include "base/Text.h"
@@ -28,7 +29,7 @@ namespace grovanta {
 
 namespace {
 
-std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool panelSet, const ProgramSplit* programs,
+std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool panelSet, const ProgramFiles* programs,
                                 const std::vector<std::string>& extensions)
 {
     std::vector<FileOfSet> set;
@@ -39,7 +40,8 @@ std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool
         for (int k = 0; k < f.FileCount; ++k) {
             const OutputFile& file = f.Files[k];
             if (file.Layer >= (threeLayers ? 3 : 2)) continue;
-            if (programs != nullptr && hasJob && file.Job != (*programs == ProgramSplit::Job)) continue;
+            if (programs != nullptr && hasJob && file.Job != (programs->Split == ProgramSplit::Job)) continue;
+            if (programs != nullptr && file.Rough && (!programs->Rough || (file.Job && programs->ToolChange))) continue;
             if (!f.PostExtension) {
                 set.push_back({&f, &file, file.Suffix});
                 continue;
@@ -55,7 +57,12 @@ std::vector<FileOfSet> SetFiles(const FormatSet& formats, bool threeLayers, bool
 
 } // namespace
 
-std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet, ProgramSplit programs,
+ProgramFiles ProgramFilesOf(const DocumentSettings& d)
+{
+    return {d.Machining.Programs, Roughs(d.Machining), !PostOf(d).ToolChange.empty()};
+}
+
+std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet, const ProgramFiles& programs,
                                   const std::string& programExtension)
 {
     return SetFiles(formats, threeLayers, panelSet, &programs, {programExtension});
@@ -179,6 +186,7 @@ private:
             job.PanelNote = o.PanelNote;
             job.Machine = o.Machine;
             job.Arcs = PostOf(o).Arcs;
+            job.ToolChange = !PostOf(o).ToolChange.empty();
             FPlan.emplace(PlanJob(p, o.Machining, job, o.Cancel.get()));
             FPlan->Stop = o.Cancel.get();
             if (SaveProgress* const progress = o.Progress.get()) {
@@ -460,7 +468,7 @@ FileSetResult SaveSet(const Drawing& d, const std::vector<std::string>& reportLi
     FileSetResult r;
     const std::string stem = savePath + baseName;
     const std::vector<FileOfSet> set =
-        FilesOfSet(options.Formats, threeLayers, options.PanelSet, options.Machining.Programs, PostOf(options).Extension);
+        FilesOfSet(options.Formats, threeLayers, options.PanelSet, ProgramFilesOf(options), PostOf(options).Extension);
     // Settings that would cut for weeks are a slip until said otherwise:
     // refused before anything of the set is written.
     // (The relief is planned as the programs are: it is refused where they

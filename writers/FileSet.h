@@ -94,9 +94,17 @@ struct FileSetResult : Status {
 // The files a save of the given formats writes, in the order of writing
 // (`panelSet`: those written for a panel of a layout).
 // (The programs' files end in `programExtension`, the post's.)
+// Which programs a save writes: per layer or the job's, with the roughing
+// end mill's programs (the job's roughing its own program only where the
+// post changes no tools).
+struct ProgramFiles {
+    ProgramSplit Split = ProgramSplit::Layers;
+    bool Rough = false;
+    bool ToolChange = false;
+};
+ProgramFiles ProgramFilesOf(const DocumentSettings& d);
 std::vector<FileOfSet> FilesOfSet(const FormatSet& formats, bool threeLayers, bool panelSet = false,
-                                  ProgramSplit programs = ProgramSplit::Layers,
-                                  const std::string& programExtension = ".nc");
+                                  const ProgramFiles& programs = {}, const std::string& programExtension = ".nc");
 // Every file a save of the kind could write in any settings (both ways of
 // splitting the programs, every controller's extension and
 // `programExtension`): what a save may remove as its own.

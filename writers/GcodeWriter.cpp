@@ -233,6 +233,26 @@ bool GcodePrinter::Print(const Move* moves, size_t count)
             FText += FSbp ? "C7" : "M5";
             End();
             continue;
+        case MoveKind::ToolChange: {
+            // Up to the machine's top first where the post has it; after
+            // the change every position and the feed are written again
+            // (the new tool's length changes where Z is).
+            const Post& post = FStyle.Written;
+            if (!post.Retract.empty()) {
+                FText += post.Retract;
+                End();
+            }
+            const double tolerance =
+                FStyle.ArcTolerance > 0 ? FStyle.ArcTolerance : FactsOf(FStyle.Units).ArcTolerance;
+            for (const std::string& line : post.Lines(post.ToolChange, FStyle.Units, tolerance, int(m.Feed))) {
+                FText += line;
+                End();
+            }
+            FZ.reset();
+            FX = FY = 1e300;
+            FF = -1;
+            continue;
+        }
         case MoveKind::Rapid:
         case MoveKind::Feed: break;
         }
@@ -301,7 +321,8 @@ size_t WriteGcodeFiles(const WriterInput& in, const FileOfSet* files, SafeFileWr
     std::vector<char> written(n, 0);
     // The layers' programs are independent: one thread each.
     EachOnItsThread(n, plan.Threads(), [&](size_t i) {
-        const PlannedProgram* program = plan.ProgramOf(files[i].File->Job ? kAllLayers : files[i].File->Layer);
+        const PlannedProgram* program =
+            plan.ProgramOf(files[i].File->Job ? kAllLayers : files[i].File->Layer, files[i].File->Rough);
         if (program == nullptr) return;
         SafeFileWriter* const target = targets[i];
         const size_t k = size_t(program - plan.Programs.data());

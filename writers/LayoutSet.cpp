@@ -178,7 +178,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     for (const LayoutPanel& p : layout.Panels)
         if (const Status replaceable = ReplaceableTargets(
                 PanelBaseName(stem, p.Name),
-                FilesOfSet(options.Formats, threeLayers, true, options.Machining.Programs, PostOf(options).Extension));
+                FilesOfSet(options.Formats, threeLayers, true, ProgramFilesOf(options), PostOf(options).Extension));
             !replaceable) {
             r.Fail(replaceable.Error());
             return r;

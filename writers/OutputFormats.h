@@ -32,6 +32,9 @@ struct OutputFile {
     // The whole job's program: written instead of the layers' programs
     // when the settings ask for one program (ProgramSplit::Job).
     bool Job = false;
+    // The roughing end mill's program, written where the settings rough
+    // (the job's only where the post changes no tools).
+    bool Rough = false;
 };
 
 // What a set's documents say of their design beside the drawing: how the
@@ -93,7 +96,7 @@ struct OutputFormat {
     const char* Key = "";   // --formats and design files: "svg"
     const char* Label = ""; // "SVG"
     const char* Help = "";  // one sentence: the window's tooltip
-    OutputFile Files[4] = {};
+    OutputFile Files[8] = {};
     int FileCount = 0;
     bool Choosable = true; // false: written by every save (the report)
     bool OnByDefault = false;

@@ -80,14 +80,16 @@ Status CheckBlockLine(const std::string& text, PostLanguage language)
     return {};
 }
 
-Status CheckPlaceholders(const std::string& line)
+Status CheckPlaceholders(const std::string& line, bool tool = false)
 {
     for (size_t at = line.find('{'); at != std::string::npos; at = line.find('{', at + 1)) {
         const size_t end = line.find('}', at);
         if (end == std::string::npos) return Status::Failure("a \"{\" without its \"}\"");
         const std::string name = line.substr(at + 1, end - at - 1);
-        if (name != "units" && name != "other-units" && name != "tolerance")
-            return Status::Failure("\"{" + name + "}\" is no placeholder (known: {units}, {other-units}, {tolerance})");
+        if (name == "tool" && !tool) return Status::Failure("\"{tool}\" is a placeholder of the tool-change lines only");
+        if (name != "units" && name != "other-units" && name != "tolerance" && name != "tool")
+            return Status::Failure("\"{" + name +
+                                   "}\" is no placeholder (known: {units}, {other-units}, {tolerance}; {tool} in tool-change lines)");
     }
     return {};
 }
@@ -102,7 +104,7 @@ std::span<const char* const> ProgramExtensions()
     return kExtensions;
 }
 
-std::vector<std::string> Post::Lines(const std::vector<std::string>& block, Unit unit, double tolerance) const
+std::vector<std::string> Post::Lines(const std::vector<std::string>& block, Unit unit, double tolerance, int tool) const
 {
     const bool mm = unit == Unit::Millimetre;
     const bool sbp = Language == PostLanguage::OpenSbp;
@@ -110,10 +112,12 @@ std::vector<std::string> Post::Lines(const std::vector<std::string>& block, Unit
     const std::string other = sbp ? (mm ? "0" : "1") : (mm ? "G20" : "G21");
     std::string number;
     AppendDecimal(number, tolerance, FactsOf(unit).ProgramDecimals);
+    const std::string toolNumber = std::to_string(tool);
     std::vector<std::string> out;
     for (std::string line : block) {
         for (const auto& [name, value] :
-             {std::pair<const char*, const std::string&>{"{units}", units}, {"{other-units}", other}, {"{tolerance}", number}})
+             {std::pair<const char*, const std::string&>{"{units}", units}, {"{other-units}", other}, {"{tolerance}", number},
+              {"{tool}", toolNumber}})
             for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + value.size()))
                 line.replace(at, std::string(name).size(), value);
         out.push_back(line);
@@ -201,11 +205,11 @@ Result<Post> ParsePost(const std::string& text)
         } else if (key == "note") {
             if (value.find_first_of("()") != std::string::npos) return fail("the note holds no parentheses");
             p.Note = value;
-        } else if (key == "start" || key == "end") {
-            std::vector<std::string>& block = key == "start" ? p.Start : p.End;
+        } else if (key == "start" || key == "end" || key == "tool-change") {
+            std::vector<std::string>& block = key == "start" ? p.Start : key == "end" ? p.End : p.ToolChange;
             if (block.size() >= kMostBlockLines) return fail("more than 100 " + key + " lines");
             if (value.empty()) return fail("an empty " + key + " line");
-            if (Status placeholders = CheckPlaceholders(value); !placeholders) return placeholders;
+            if (Status placeholders = CheckPlaceholders(value, key == "tool-change"); !placeholders) return placeholders;
             blockLines.push_back({number, value});
             block.push_back(value);
         } else if (key == "retract") {
@@ -216,7 +220,7 @@ Result<Post> ParsePost(const std::string& text)
         } else {
             return fail("\"" + key +
                         "\" is no setting of a post (known: name, language, extension, arcs, dwell, line-end, note, "
-                        "start, end, retract)");
+                        "start, end, tool-change, retract)");
         }
         return {};
     };

@@ -13,6 +13,8 @@
 //   note: ...                  a comment for the machinist
 //   start: G40 G80             the start block, a line each, in order
 //   end: M30                   the end block, a line each
+//   tool-change: T{tool} M6    how the controller changes tools within a program, a line each
+//                              ({tool}: the tool's number); none: a program per tool
 //   retract: G53 G0 Z0         a machine-top retract before the first move and after the last
 //
 // In start and end lines {units} is the program's unit (G20 or G21; for
@@ -38,11 +40,11 @@ struct Post {
     bool DwellInMilliseconds = false;
     bool CrLf = false;
     std::string Note;
-    std::vector<std::string> Start, End;
+    std::vector<std::string> Start, End, ToolChange;
     std::string Retract;
 
     // The start or end lines with their placeholders filled in.
-    std::vector<std::string> Lines(const std::vector<std::string>& block, Unit unit, double tolerance) const;
+    std::vector<std::string> Lines(const std::vector<std::string>& block, Unit unit, double tolerance, int tool = 0) const;
     // What the program sets of the machine's state and what it leaves as
     // the operator set it, for the header: "sets G21 G90 G94 G17 G91.1;
     // keeps the work offset and the tool-length offset the operator set".

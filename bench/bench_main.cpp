@@ -143,6 +143,15 @@ void Toolpaths(benchmark::State& state, const Entries& e, const char* base)
 // (The start settings carve the grooves with a ball-nose.)
 void BM_DefaultToolpaths(benchmark::State& state) { Toolpaths(state, InitialEntries(), "Bench"); }
 BENCHMARK(BM_DefaultToolpaths)->Unit(benchmark::kMillisecond);
+// The start design roughed first with a 1/4 inch end mill: its programs
+// beside the carving's alone (BM_DefaultToolpaths).
+void BM_DefaultToolpathsRoughing(benchmark::State& state)
+{
+    Entries e = InitialEntries();
+    e.RoughingDiameter.SetValue(0.25f);
+    Toolpaths(state, e, "Bench");
+}
+BENCHMARK(BM_DefaultToolpathsRoughing)->Unit(benchmark::kMillisecond);
 void BM_LargeToolpaths(benchmark::State& state) { Toolpaths(state, LargeEntries(), "Large"); }
 BENCHMARK(BM_LargeToolpaths)->Unit(benchmark::kMillisecond)->Iterations(2);
 

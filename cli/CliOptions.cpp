@@ -172,6 +172,10 @@ const ProgramOption kProgramOptions[] = {
      .Value = "NAME",
      .Help = "take a library tool's shape, sizes, flutes and feeds (for --material) into\n"
              "the tool's fields, before the other options (see --tool-library)"},
+    {.Name = "--roughing-tool",
+     .Value = "NAME|DIAMETER",
+     .Help = "carving: rough first with a library end mill (its diameter and feed for\n"
+             "--material) or an end mill of this diameter (--roughing-diameter)"},
     {.Name = "--tool-library",
      .Value = "FILE",
      .Help = "the tools --tool names (a JSON library; the starter library of common\n"
@@ -466,12 +470,13 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
 
     // A library tool fills the tool's fields first; the options after it
     // may change any of them.
-    const Arg *tool = nullptr, *library = nullptr, *material = nullptr;
-    for (const Arg& a : list) {
-        const Arg** slot = a.name == "--tool"           ? &tool
-                           : a.name == "--tool-library" ? &library
-                           : a.name == "--material"     ? &material
-                                                        : nullptr;
+    const Arg *tool = nullptr, *library = nullptr, *material = nullptr, *roughing = nullptr;
+    for (Arg& a : list) {
+        const Arg** slot = a.name == "--tool"            ? &tool
+                           : a.name == "--tool-library"  ? &library
+                           : a.name == "--material"      ? &material
+                           : a.name == "--roughing-tool" ? &roughing
+                                                         : nullptr;
         if (slot == nullptr) continue;
         if (*slot != nullptr) return fail(a.name + " is given twice");
         *slot = &a;
@@ -484,25 +489,44 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     }
     bool exporting = false;
     for (const Arg& a : list) exporting = exporting || a.name == "--export-tools";
-    if (tool == nullptr && !exporting && (library != nullptr || material != nullptr))
+    // (A number is the roughing end mill's diameter, a name a library's end mill.)
+    char* numberEnd = nullptr;
+    const bool roughingByName =
+        roughing != nullptr && (roughing->value.empty() || (std::strtod(roughing->value.c_str(), &numberEnd), *numberEnd != 0));
+    if (tool == nullptr && !roughingByName && !exporting && (library != nullptr || material != nullptr))
         return fail(std::string(library != nullptr ? "--tool-library" : "--material") +
                     " names what --tool takes: give --tool NAME");
+    Material chosen = Material::Hardwood;
+    if (material != nullptr) {
+        size_t m = 0;
+        while (m < kMaterialCount && material->value != MaterialKeys()[m]) ++m;
+        if (m == kMaterialCount)
+            return fail("--material: \"" + Printable(Shortened(material->value)) +
+                        "\" is not one of hardwood, softwood, mdf, plastic");
+        chosen = Material(m);
+        q.material = MaterialKeys()[m];
+    }
+    if (roughing != nullptr) {
+        if (!roughingByName) {
+            // A diameter: as --roughing-diameter, where it stands among the options.
+            for (Arg& a : list)
+                if (&a == roughing) a.name = "--roughing-diameter";
+        } else {
+            const ToolLibrary lib = q.library != nullptr ? *q.library : StarterLibrary();
+            const LibraryTool* found = lib.Find(roughing->value);
+            if (found == nullptr)
+                return fail("--roughing-tool: the library has no tool \"" + Printable(Shortened(roughing->value)) +
+                            "\"; its tools: " + Printable(lib.Names()));
+            if (const Status applied = ApplyRoughingTool(*found, lib.Units, chosen, q.entries, q.warnings); !applied)
+                return fail("--roughing-tool: " + Printable(applied.Error()));
+        }
+    }
     if (tool != nullptr) {
         const ToolLibrary lib = q.library != nullptr ? *q.library : StarterLibrary();
         const LibraryTool* found = lib.Find(tool->value);
         if (found == nullptr)
             return fail("--tool: the library has no tool \"" + Printable(Shortened(tool->value)) +
                         "\"; its tools: " + Printable(lib.Names()));
-        Material chosen = Material::Hardwood;
-        if (material != nullptr) {
-            size_t m = 0;
-            while (m < kMaterialCount && material->value != MaterialKeys()[m]) ++m;
-            if (m == kMaterialCount)
-                return fail("--material: \"" + Printable(Shortened(material->value)) +
-                            "\" is not one of hardwood, softwood, mdf, plastic");
-            chosen = Material(m);
-            q.material = MaterialKeys()[m];
-        }
         if (const Status applied = ApplyTool(*found, lib.Units, chosen, q.entries, q.warnings); !applied)
             return fail("--tool: " + Printable(applied.Error()));
     }
@@ -511,7 +535,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     bool panelSize = false; // --panel-width or --panel-height given
     for (const Arg& a : list) {
         if (a.name == "--mm" || a.name == "--design" || a.name == "--tool" || a.name == "--tool-library" ||
-            a.name == "--material")
+            a.name == "--material" || a.name == "--roughing-tool")
             continue;
         if (a.name == "--layout") {
             if (a.value.empty()) return fail("--layout needs a file: a design file or a CSV file");

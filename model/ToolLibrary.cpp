@@ -399,4 +399,27 @@ Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, E
     return {};
 }
 
+Status ApplyRoughingTool(const LibraryTool& tool, Unit libraryUnit, Material material, Entries& e,
+                         std::vector<std::string>& warnings)
+{
+    if (tool.Shape != ToolShape::Flat)
+        return Status::Failure("the roughing tool is an end mill; \"" + tool.Name + "\" is not (--tool-shape " +
+                               ShapeOf(tool.Shape).Key + ")");
+    const ToolFeeds& feeds = tool.Feeds[size_t(material)];
+    const double scale = libraryUnit == UnitOf(e.Millimetres) ? 1 : libraryUnit == Unit::Inch ? 25.4 : 1 / 25.4;
+    std::vector<std::pair<const char*, std::string>> values = {{"roughing-diameter", words::Short(tool.Diameter * scale)}};
+    if (feeds.Given) values.push_back({"roughing-feed", words::Short(feeds.Feed * scale)});
+    else warnings.push_back("the tool \"" + tool.Name + "\" has no feeds for " + kMaterials[size_t(material)] +
+                            ": the roughing feed stays as it was");
+    for (const auto& [key, text] : values) {
+        const Field& f = *FindField(key);
+        const FieldInput in = EnterField(f, text, e);
+        if (!in.Ok()) return Status::Failure("the tool \"" + tool.Name + "\": " + f.Key + " " + text + " is not taken");
+        if (in.Adjusted())
+            warnings.push_back("the tool \"" + tool.Name + "\": " + f.Key + " " + text +
+                               (in.Clamped ? " is outside its range" : " was rounded"));
+    }
+    return {};
+}
+
 } // namespace grovanta

@@ -71,5 +71,9 @@ ToolLibrary StarterLibrary();
 // said there too.
 Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, Entries& e,
                  std::vector<std::string>& warnings);
+// A library end mill as the roughing tool: its diameter and its feed for
+// the material into the roughing fields (refused for any other shape).
+Status ApplyRoughingTool(const LibraryTool& tool, Unit libraryUnit, Material material, Entries& e,
+                         std::vector<std::string>& warnings);
 
 } // namespace grovanta

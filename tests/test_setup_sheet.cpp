@@ -171,6 +171,16 @@ TEST(SetupSheet, AMetricJobWithoutAMachineAndARefusal)
     EXPECT_TRUE(Has(t, "a machine profile (--machine) gives the time")) << t;
     EXPECT_TRUE(Has(testutil::RunCommand("pdfinfo M_Setup.pdf", dir.path / "a").out, "595.276 x 841.89 pts (A4)"));
 
+    // Roughing: both tools, the roughing's programs first.
+    ASSERT_EQ(testutil::RunCli("--groove-sets 4 --roughing-tool 0.25 --formats setup --basename G --out g", dir.path).code, 0);
+    const std::string g = testutil::RunCommand("pdftotext -layout G_Setup.pdf -", dir.path / "g").out;
+    EXPECT_TRUE(Has(g, "T1: carving each groove along X: tool 1.0000 in ball-nose")) << g;
+    EXPECT_TRUE(Has(g, "T2: roughing what the carving takes")) << g;
+    EXPECT_TRUE(Has(g, "touch off Z0 again with each")) << g;
+    EXPECT_LT(g.find("G_L1_Rough.nc"), g.find("G_L3_Rough.nc"));
+    EXPECT_LT(g.find("G_L3_Rough.nc"), g.find("G_L1.nc"));
+    EXPECT_NE(g.find("G_L3.nc"), std::string::npos) << g;
+
     const testutil::ProcessResult refused =
         testutil::RunCli("--tool-shape flat --formats setup --basename R --out r", dir.path);
     EXPECT_NE(refused.code, 0);

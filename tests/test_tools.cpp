@@ -167,3 +167,42 @@ for t in lib["tools"]:
         EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
     }
 }
+
+// --roughing-tool: a library end mill's diameter and feed for the material
+// (in the design's unit), or a diameter; any other shape, or a name the
+// library lacks, refused with nothing written.
+TEST(ToolLibrary, TheRoughingToolIsALibraryEndMillOrADiameter)
+{
+    testutil::TempDir dir("grovanta_roughing_tool");
+    const struct {
+        const char* args;
+        const char* header; // in NAME_L1_Rough.nc
+    } taken[] = {
+        {"--roughing-tool '1/2 in 2-flute spiral end mill' --material mdf", "tool T2, 0.5000 in end mill, feed 720.0"},
+        {"--mm --roughing-tool '1/4 in 2-flute spiral end mill'", "tool T2, 6.350 mm end mill"},
+        {"--roughing-tool 0.375 --roughing-feed 100", "tool T2, 0.3750 in end mill, feed 100.0"},
+    };
+    for (const auto& c : taken) {
+        fs::remove_all(dir.path / "out");
+        const testutil::ProcessResult r =
+            testutil::RunCli(std::string(c.args) + " --groove-sets 4 --formats gcode --basename T --out out", dir.path);
+        ASSERT_EQ(r.code, 0) << c.args << "\n" << r.err;
+        const std::string program = testutil::ReadFile(dir.path / "out" / "T_L1_Rough.nc");
+        EXPECT_NE(program.find(c.header), std::string::npos) << c.args << "\n" << program.substr(0, 600);
+    }
+    const struct {
+        const char* args;
+        const char* says;
+    } refused[] = {
+        {"--roughing-tool '1 in ball-nose'", "--roughing-tool: the roughing tool is an end mill; \"1 in ball-nose\" is not"},
+        {"--roughing-tool 'no such bit'", "--roughing-tool: the library has no tool \"no such bit\""},
+        {"--roughing-tool 0.25 --roughing-tool 0.5", "--roughing-tool is given twice"},
+    };
+    for (const auto& c : refused) {
+        fs::remove_all(dir.path / "out");
+        const testutil::ProcessResult r = testutil::RunCli(std::string(c.args) + " --formats gcode --out out", dir.path);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(dir.path / "out")) << c.args;
+    }
+}

@@ -7,6 +7,7 @@
 #include "base/SafeFile.h"
 #include "cam/JobPlan.h"
 #include "cam/MachineProfile.h"
+#include "cam/Roughing.h"
 #include "writers/Post.h"
 #include "writers/ReliefWriter.h"
 
@@ -111,12 +112,19 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
     sheet.Panel[0] = double(page.BorderX) - origin.X, sheet.Panel[1] = double(page.BorderY) - origin.Y;
     sheet.Panel[2] = sheet.Panel[0] + page.PanelWidth, sheet.Panel[3] = sheet.Panel[1] + page.PanelHeight;
 
-    const std::vector<std::string>& first = headers.empty() ? std::vector<std::string>() : headers.front();
+    // The carving's header (the roughing's, where it has its own program, comes first).
+    size_t carving = 0;
+    while (carving + 1 < plan.Programs.size() && plan.Programs[carving].Rough) ++carving;
+    const std::vector<std::string>& first = headers.empty() ? std::vector<std::string>() : headers[carving];
+    const bool roughs = Roughs(m);
     sheet.Sections.push_back(
         {"Zero",
          {HeaderLine(first, "origin: "),
           "jog the tool's tip to X0 Y0 and set the work offset there; touch the tip off on the top of the stock for Z0",
-          "each program, for " + post.Name + ", " + post.SetsAndKeeps(p.Units, m.ArcTolerance)}});
+          "each program, for " + post.Name + ", " + post.SetsAndKeeps(p.Units, m.ArcTolerance),
+          roughs ? "two tools: the roughing end mill (T" + std::to_string(kRoughingTool) + ") first, then the carving tool (T" +
+                       std::to_string(kCarvingTool) + "); touch off Z0 again with each"
+                 : std::string()}});
     sheet.Sections.push_back(
         {"Stock",
          {"panel " + Num(page.PanelWidth, dec) + " x " + Num(page.PanelHeight, dec) + " " + unit + ", " +
@@ -135,42 +143,67 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
     bool inTool = false;
     for (const std::string& line : first) {
         if (StartsWith(line, "stock ")) break;
-        if (inTool) tools.Lines.push_back((tools.Lines.empty() ? "T1: " : "") + line);
+        // (A roughing job's header names the carving tool's number itself,
+        // and the order, which the run order below gives.)
+        std::string said = line;
+        for (const char* order : {"then, after the tool change, ", "first, "})
+            if (StartsWith(said, order)) said = said.substr(std::string(order).size());
+        if (inTool && !StartsWith(said, "roughing what"))
+            tools.Lines.push_back((tools.Lines.empty() && !StartsWith(said, "T1: ") ? "T1: " : "") + said);
         inTool = inTool || StartsWith(line, "Grovanta groove pattern");
     }
     tools.Lines.push_back(HeaderLine(first, "feed "));
+    if (roughs) {
+        for (const std::vector<std::string>& h : headers) {
+            std::string line = HeaderLine(h, "roughing what");
+            if (line.empty()) line = HeaderLine(h, "first, roughing what");
+            if (line.empty()) continue;
+            if (StartsWith(line, "first, ")) line = line.substr(7);
+            tools.Lines.push_back("T" + std::to_string(kRoughingTool) + ": " + line);
+            break;
+        }
+    }
     sheet.Sections.push_back(tools);
 
     // The programs in the order they are run, each streamed for its times.
     const std::shared_ptr<const MachineProfile>& machine = in.Document.Machine;
     const bool timed = machine != nullptr && machine->Moves();
     sheet.MachineHeading = timed ? "on the " + machine->Name : "on a machine";
+    // The roughing's programs first (one tool change), each tool's in the layers' run order.
     const std::vector<int> order = LayerRunOrder(p, m);
     std::vector<size_t> programs;
-    for (int layer : order)
+    for (bool rough : {true, false}) {
+        for (int layer : order)
+            for (size_t k = 0; k < plan.Programs.size(); ++k)
+                if (plan.Programs[k].Layer == layer && plan.Programs[k].Rough == rough) programs.push_back(k);
         for (size_t k = 0; k < plan.Programs.size(); ++k)
-            if (plan.Programs[k].Layer == layer) programs.push_back(k);
-    if (programs.empty())
-        for (size_t k = 0; k < plan.Programs.size(); ++k) programs.push_back(k);
+            if (plan.Programs[k].Layer == kAllLayers && plan.Programs[k].Rough == rough) programs.push_back(k);
+    }
     for (size_t k : programs)
         if (!plan.Stream(k, [](const Move*, size_t) { return true; })) return sheet; // (stopped: not Complete)
     const std::vector<ToolpathSummary>& estimates = plan.Estimates();
     double feeds = 0, onMachine = 0;
     for (size_t k : programs) {
         const int layer = plan.Programs[k].Layer;
-        const bool job = layer == kAllLayers;
-        const std::string file = FileName(stem) + (job ? "_Job" : "_L" + std::to_string(layer + 1)) + post.Extension;
+        const bool job = layer == kAllLayers, rough = plan.Programs[k].Rough;
+        const std::string file = FileName(stem) + (job ? "_Job" : "_L" + std::to_string(layer + 1)) +
+                                 (rough ? "_Rough" : "") + post.Extension;
         double minutes = 0, machineMinutes = 0;
         std::string cuts;
         for (const ToolpathSummary& s : estimates) {
-            if (!job && s.Layer != layer) continue;
+            // (A job program holds the roughing too where the post changes tools.)
+            if (job ? (s.Roughing && !rough && plan.ProgramOf(kAllLayers, true) != nullptr) || (!s.Roughing && rough)
+                    : s.Layer != layer || s.Roughing != rough)
+                continue;
             minutes += s.Minutes, machineMinutes += s.MachineMinutes;
             if (!job) {
-                cuts = (s.Carving ? std::to_string(s.Grooves) + " grooves" : std::to_string(s.Regions) + " regions") +
+                cuts = (rough       ? "roughing, T" + std::to_string(kRoughingTool) + ": " + std::to_string(s.Runs) + " runs"
+                        : s.Carving ? std::to_string(s.Grooves) + " grooves"
+                                    : std::to_string(s.Regions) + " regions") +
                        ", cutting " + Num(s.CutLength, 1) + " " + unit;
             }
         }
-        if (job) cuts = "every layer: " + [&] {
+        if (job) cuts = std::string(rough ? "roughing every layer: " : "every layer: ") + [&] {
             std::string names;
             for (int l : order) names += (names.empty() ? "L" : ", L") + std::to_string(l + 1);
             return names;

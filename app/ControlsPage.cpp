@@ -84,7 +84,7 @@ QGridLayout* GroupGrid(QGroupBox* box)
     return grid;
 }
 
-// The Machining page's groups: the tool, how it cuts, the program. A
+// The Machining page's groups: the tool, how it cuts, the roughing, the program. A
 // machining field in none of them joins the program's.
 struct MachiningGroup {
     const char* Title;
@@ -95,6 +95,7 @@ const MachiningGroup kMachiningGroups[] = {
     {" Cutting ",
      {"stepover", "depth", "depth-l1", "depth-l2", "depth-l3", "max-depth", "stock-thickness", "min-thickness", "step-down", "feed",
       "plunge", "ramp-angle", "cut-direction", "finish-allowance", "spindle", "spindle-dwell"}},
+    {" Roughing ", {"roughing-diameter", "roughing-allowance", "roughing-step-down", "roughing-feed"}},
     {" Program ", {}},
 };
 
@@ -337,27 +338,32 @@ protected:
     void resizeEvent(QResizeEvent* e) override
     {
         QWidget::resizeEvent(e);
-        // Two columns: the tool and the program on the left, the cutting on the right.
+        // Two columns: the tool, the roughing and the program on the left, the cutting on the right.
         int need = FTop->contentsMargins().left() + FTop->contentsMargins().right() + FColumns->horizontalSpacing();
-        need += std::max(FGroups[0]->minimumSizeHint().width(), FGroups[2]->minimumSizeHint().width());
-        need += FGroups[1]->minimumSizeHint().width();
+        int left = 0;
+        for (size_t k = 0; k < FGroups.size(); ++k)
+            if (k != kCutting) left = std::max(left, FGroups[k]->minimumSizeHint().width());
+        need += left + FGroups[kCutting]->minimumSizeHint().width();
         Place(width() >= need);
     }
 
 private:
+    static constexpr size_t kCutting = 1; // (the groups in kMachiningGroups' order)
     void Place(bool two)
     {
         if (!FGroups.empty() && FTwo == two && FColumns->count() > 0) return;
         FTwo = two;
         for (QGroupBox* g : FGroups) FColumns->removeWidget(g);
+        const int others = int(FGroups.size()) - 1;
         if (two) {
-            FColumns->addWidget(FGroups[0], 0, 0);
-            FColumns->addWidget(FGroups[2], 1, 0);
-            FColumns->addWidget(FGroups[1], 0, 1, 2, 1);
-            FColumns->setRowStretch(1, 1);
+            int row = 0;
+            for (size_t k = 0; k < FGroups.size(); ++k)
+                if (k != kCutting) FColumns->addWidget(FGroups[k], row++, 0);
+            FColumns->addWidget(FGroups[kCutting], 0, 1, others, 1);
+            FColumns->setRowStretch(others - 1, 1);
         } else {
-            for (int k = 0; k < 3; ++k) FColumns->addWidget(FGroups[size_t(k)], k, 0, 1, 2);
-            FColumns->setRowStretch(1, 0);
+            for (int k = 0; k <= others; ++k) FColumns->addWidget(FGroups[size_t(k)], k, 0, 1, 2);
+            FColumns->setRowStretch(others - 1, 0);
         }
     }
     QVBoxLayout* FTop;

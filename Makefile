@@ -7,7 +7,7 @@ WINBUILD   ?= build-windows
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 
-.PHONY: run test package windows deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture relief-pictures layout-picture
+.PHONY: run test package windows deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture relief-pictures layout-picture setup-picture
 
 # The window needs only the programs: a first run builds no tests.
 run: programs
@@ -96,6 +96,13 @@ relief-pictures: programs
 	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/ball_Relief.png docs/carved-ball.png 640
 	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/ball_Relief.png docs/carved-ball-detail.png --middle 640
 	/usr/bin/python3 tools/shrink-png.py $(BUILD)/relief/vbit_Relief.png docs/carved-vbit.png 640
+
+# The start design's setup sheet for the GRBL router, its page drawn by
+# poppler into docs/.
+setup-picture: programs
+	mkdir -p $(BUILD)/setup
+	./$(BUILD)/grovanta-cli --machine grbl-router --formats setup --basename Door --out $(BUILD)/setup >/dev/null
+	pdftoppm -r 80 -png -singlefile $(BUILD)/setup/Door_Setup.pdf docs/setup-sheet
 
 # The cabinet example's overview (docs/cabinet.csv), scaled down into docs/.
 layout-picture: programs

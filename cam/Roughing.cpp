@@ -66,7 +66,8 @@ RoughingPlan::RoughingPlan(const Pattern& p, const std::vector<GrooveLine>& line
     // Scan lines a stepover apart on a grid shared by every level.
     FFirstY = std::floor(lowY / FStep) * FStep;
     const size_t count = size_t(std::ceil((highY - FFirstY) / FStep)) + 1;
-    for (Level& level : FLevels) {
+    for (size_t k = 0; k < FLevels.size(); ++k) {
+        Level& level = FLevels[k];
         std::vector<std::vector<Run>> spans(count);
         for (size_t i = 0; i < level.Discs.size(); i += 3) {
             const double x = level.Discs[i], y = level.Discs[i + 1], r = level.Discs[i + 2];
@@ -92,6 +93,12 @@ RoughingPlan::RoughingPlan(const Pattern& p, const std::vector<GrooveLine>& line
             line = std::move(merged);
         }
         level.Lines = std::move(spans);
+        bool any = false;
+        for (const std::vector<Run>& line : level.Lines) any = any || !line.empty();
+        if (!any) { // (and none deeper: a deeper level's runs lie within this one's)
+            FLevels.resize(k);
+            break;
+        }
         // The discs by cell, for Allowed.
         Grid g;
         double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;

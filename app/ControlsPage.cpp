@@ -1,6 +1,7 @@
 #include "app/ControlsPage.h"
 
 #include "model/ToolLibrary.h"
+#include "cam/MachineProfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -489,6 +490,26 @@ QWidget* ControlsPage::MakeMachiningPage()
         grid->addLayout(cell, row, 1);
         FMachiningRows.push_back(r);
     }
+    // The shop's machine (kept by the window for the next start, as it is the
+    // shop's and not the design's): its travel and its planner's times.
+    {
+        QWidget* group = boxes.back();
+        auto* caption = new QLabel("Machine", group);
+        caption->setFont(WindowFont(false));
+        FMachine = new QComboBox(group);
+        FMachine->setObjectName("machine");
+        FMachine->setToolTip("The machine the programs are for: a job beyond its travel is refused, and the "
+                             "estimates give the time its planner takes with its accelerations beside the "
+                             "time at the feeds.");
+        FMachine->addItem("None (times at the feeds)");
+        for (const MachineProfileRow& row : MachineProfiles())
+            FMachine->addItem(QString::fromStdString(ParseMachineProfile(row.Text).Value().Name));
+        caption->setBuddy(FMachine);
+        const int row = rows.back()++;
+        grids.back()->addWidget(caption, row, 0);
+        grids.back()->addWidget(FMachine, row, 1);
+        connect(FMachine, &QComboBox::activated, this, [this](int index) { emit MachineChosen(index); });
+    }
     for (const OutputFormat& f : OutputFormats())
         if (f.Box == FormatBox::MachiningPage) grids.back()->addWidget(MakeFormatBox(f, boxes.back()), rows.back()++, 0, 1, 3);
     for (QGridLayout* grid : grids) {
@@ -514,6 +535,13 @@ void ControlsPage::ShowApplying(const Entries& e)
         r.Control->setVisible(applies);
         if (r.Unit != nullptr) r.Unit->setVisible(applies);
     }
+}
+
+int ControlsPage::Machine() const { return FMachine != nullptr ? FMachine->currentIndex() : 0; }
+
+void ControlsPage::ShowMachine(int index)
+{
+    if (FMachine != nullptr && index >= 0 && index < FMachine->count()) FMachine->setCurrentIndex(index);
 }
 
 void ControlsPage::ShowOwnPost(const QString& name)

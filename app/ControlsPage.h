@@ -5,6 +5,7 @@
 #include "model/Entries.h"
 #include "writers/OutputFormats.h"
 
+class QComboBox;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -47,11 +48,16 @@ public:
     // The design's own post (empty: none, the controller's writes the
     // programs): named on the Machining page, with the way back.
     void ShowOwnPost(const QString& name);
+    // The machine chosen on the Machining page: 0 none, k the k-th of
+    // MachineProfiles() (cam/MachineProfile.h).
+    int Machine() const;
+    void ShowMachine(int index);
 
 signals:
     void FormatsChanged(); // a format box was ticked or cleared
     void ControllersPostAsked(); // the design's own post is to go
     void LibraryToolTaken(const QString& name, int material); // the starter library's tool, for the material
+    void MachineChosen(int index); // (as Machine() gives it)
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -61,6 +67,7 @@ private:
     FieldControls& FFields;
     QPlainTextEdit* FNotes;
     QLabel *FSpacing = nullptr, *FEstimates = nullptr;
+    QComboBox* FMachine = nullptr;
     ElidedLabel* FSavePath;
     QPushButton *FSavePathButton = nullptr, *FSaveAllButton = nullptr;
     QWidget* FIllustration;

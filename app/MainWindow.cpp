@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+
+#include "cam/MachineProfile.h"
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -193,6 +195,10 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
     });
     connect(FControls, &ControlsPage::LibraryToolTaken, this, [this](const QString& name, int material) {
         TakeLibraryTool(name.toStdString(), material);
+    });
+    connect(FControls, &ControlsPage::MachineChosen, this, [this](int index) {
+        TakeMachine(index);
+        QSettings().setValue("machine/profile", index == 0 ? QString() : QString(MachineProfiles()[size_t(index - 1)].Key));
     });
     connect(FControls, &ControlsPage::ControllersPostAsked, this, [this] {
         FOwnPost.clear();
@@ -573,9 +579,23 @@ void MainWindow::KeepWindowSettings()
     s.setValue("window/live", FLive->isChecked());
 }
 
+void MainWindow::TakeMachine(int index)
+{
+    FMachine = index <= 0 ? nullptr
+                          : std::make_shared<const MachineProfile>(
+                                ParseMachineProfile(MachineProfiles()[size_t(index - 1)].Text).Value());
+    FControls->ShowMachine(index);
+    // The estimates with its times (or without them) when next on show.
+    FEstimatesStale = true;
+    if (FPages->currentWidget() == FMachining) AskEstimates();
+}
+
 void MainWindow::RestoreWindowSettings()
 {
     const QSettings s;
+    const QString machine = s.value("machine/profile").toString();
+    for (size_t k = 0; k < MachineProfiles().size(); ++k)
+        if (machine == MachineProfiles()[k].Key) TakeMachine(int(k) + 1);
     if (const QByteArray g = s.value("window/geometry").toByteArray(); !g.isEmpty()) restoreGeometry(g);
     const QString page = s.value("window/page").toString();
     for (int i = 0; i < FPages->count(); ++i)

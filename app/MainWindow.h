@@ -273,6 +273,9 @@ private:
     QString FDesignName;
     QString FDesignPath;
     std::string FOwnPost; // the design's own post's text (empty: the controller's)
+    // The shop's machine (null: none), kept in the settings for the next start.
+    std::shared_ptr<const struct MachineProfile> FMachine;
+    void TakeMachine(int index);
     DesignHistory FHistory;
     bool FRestoring = false; // while undo or redo shows a design
     QMenu* FRecentMenu = nullptr;

@@ -372,17 +372,19 @@ void MainWindow::AskEstimates()
     // Never the old numbers once the settings changed.
     FControls->ShowEstimates("Computing the estimates of these settings ...");
     const std::shared_ptr<const DrawResult> drawn = FShown;
-    FEstimator->Ask([this, drawn, m, g, layout, slips](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+    const std::shared_ptr<const MachineProfile> machine = FMachine;
+    FEstimator->Ask([this, drawn, m, g, layout, slips, machine](const std::atomic<bool>& stop) -> LatestJob::Deliver {
         const Pattern& p = drawn->Drawn->Grooves;
         // A layout's panels are planned each on its own, as its save plans them.
         const std::vector<Pattern> panels =
             layout.Empty() ? std::vector<Pattern>() : PanelPatterns(p, layout, m);
         std::vector<std::vector<ToolpathSummary>> estimates;
         for (const Pattern& panel : panels) {
-            estimates.push_back(EstimateJob(panel, m, g, &stop));
+            estimates.push_back(EstimateJob(panel, m, g, &stop, true, machine));
             if (stop || estimates.back().empty()) return nullptr;
         }
-        const std::vector<ToolpathSummary> layers = layout.Empty() ? EstimateJob(p, m, g, &stop) : estimates.front();
+        const std::vector<ToolpathSummary> layers =
+            layout.Empty() ? EstimateJob(p, m, g, &stop, true, machine) : estimates.front();
         if (stop || layers.empty()) return nullptr;
         const PatternReview review = ReviewPattern(p, m, layout, ToolPathUse::Programs);
         if (!review.Refusal)

@@ -281,6 +281,7 @@ void MainWindow::SaveShown(const Design& d)
     if (!FShown) return;
     FileSetOptions files = SaveOptionsOf(e, formats);
     files.ForceOption = nullptr; // the window asks instead
+    files.Machine = FMachine;
     if (!d.OwnPost.empty()) files.OwnPost = std::make_shared<const Post>(ParsePost(d.OwnPost).Value());
     files.Progress = std::make_shared<SaveProgress>();
     files.Cancel = FSaveCancel = std::make_shared<std::atomic<bool>>(false);

@@ -63,8 +63,8 @@ std::string InWindowWords(const std::string& message)
         size_t end = i + 2;
         while (end < message.size() && keyChar(message[end])) ++end;
         const std::string key = message.substr(i + 2, end - i - 2);
-        if (key == "out") {
-            out += "\"Select Save Path ...\"";
+        if (key == "out" || key == "machine") {
+            out += key == "out" ? "\"Select Save Path ...\"" : "Machine";
             i = end;
             continue;
         }

@@ -336,3 +336,47 @@ TEST(WindowHabits, ALibraryToolFillsTheToolsFieldsAsOneStep)
     EXPECT_EQ(Spin(f, "feed")->text(), feed);
     EXPECT_FALSE(f.Action("undo")->isEnabled()) << "one step";
 }
+
+// The shop's machine, chosen on the Machining page: the estimates give its
+// planner's times, a save's programs too, and the window keeps the choice
+// for the next start; None goes back to the times at the feeds.
+TEST(WindowHabits, TheShopsMachineTimesTheEstimatesAndTheProgramsAndIsKept)
+{
+    TempDir dir;
+    {
+        Window w;
+        MainWindow& f = w.form;
+        Spin(f, "groove-sets")->setValue(4);
+        Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "machining"));
+        f.Redraw();
+        f.WaitForDraw();
+        f.WaitForCarved();
+        QLabel* estimates = Named<QLabel>(f, "estimates");
+        EXPECT_FALSE(estimates->text().contains("with the machine's accelerations")) << estimates->text().toStdString();
+        QComboBox* machine = Named<QComboBox>(f, "machine");
+        ASSERT_GE(machine->findText("Hobby GRBL router"), 1);
+        machine->setCurrentIndex(machine->findText("Hobby GRBL router"));
+        emit machine->activated(machine->currentIndex());
+        f.WaitForCarved();
+        EXPECT_TRUE(estimates->text().contains("at the feeds, ")) << estimates->text().toStdString();
+        EXPECT_TRUE(estimates->text().contains("with the machine's accelerations")) << estimates->text().toStdString();
+        Check(f, "gcode")->setChecked(true);
+        SaveInto(f, dir, "M");
+        f.SaveAll();
+        f.WaitForDraw();
+        EXPECT_NE(testutil::ReadFile(dir.path / "M_L1.nc").find("with the machine's accelerations)"), std::string::npos);
+        ASSERT_TRUE(f.close());
+    }
+    QSettings().sync();
+    Window w;
+    MainWindow& f = w.form;
+    QComboBox* machine = Named<QComboBox>(f, "machine");
+    EXPECT_EQ(machine->currentText(), "Hobby GRBL router") << "kept for the next start";
+    machine->setCurrentIndex(0);
+    emit machine->activated(0);
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "machining"));
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    EXPECT_FALSE(Named<QLabel>(f, "estimates")->text().contains("with the machine's accelerations"));
+}

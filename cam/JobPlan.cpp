@@ -229,10 +229,10 @@ bool JobPlan::Stream(size_t k, const MoveSink& out, const std::function<void(con
         const auto [layer, roughing] = parts[i];
         if (i > 0 && roughing != parts[i - 1].second) {
             if (comment)
-                comment("tool change: T" + std::to_string(kCarvingTool) + ", " +
+                comment("tool change: T" + std::to_string(CarvingToolNumber(m)) + ", " +
                         ShapeOf(m.Shape).Describe(m.Tool(), p.Facts(), p.Facts().CommentDecimals) +
                         "; set its length before it cuts");
-            const Move change{MoveKind::ToolChange, 0, 0, 0, double(kCarvingTool)};
+            const Move change{MoveKind::ToolChange, 0, 0, 0, double(CarvingToolNumber(m))};
             ok = moves(&change, 1);
         }
         // Its place among the parts of its tool.

@@ -97,6 +97,8 @@ struct MachiningSettings {
     double RoughingAllowance = 0.02;
     double RoughingFeed = 0;
     double RoughingStepDown = 0; // its levels apart (0: the step-down)
+    // The tools' numbers in the machine's tool table (where the programs change tools).
+    double ToolNumber = 1, RoughingToolNumber = 2;
     LayerOrder Order = LayerOrder::DeepestFirst;
     ProgramSplit Programs = ProgramSplit::Layers;
     // A region with more outline points than this is pocketed in square

@@ -380,7 +380,7 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
     };
     const std::string roughing =
         "roughing what the carving takes, in levels of " + num(rough.StepDown, dec) + " " + unit + ", at least " +
-        num(m.RoughingAllowance, dec) + " " + unit + " above the carved surface: tool T" + std::to_string(kRoughingTool) +
+        num(m.RoughingAllowance, dec) + " " + unit + " above the carved surface: tool T" + std::to_string(RoughingToolNumber(m)) +
         ", " + ShapeOf(ToolShape::Flat).Describe(rough.Tool(), p.Facts(), dec) + ", " + feeds(rough);
     if (roughs && tools != ProgramTools::Carving) lines.push_back((tools == ProgramTools::Both ? "first, " : "") + roughing);
     if (tools != ProgramTools::Roughing) {
@@ -388,7 +388,7 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
         StrategyOf(m.Strategy).ToolComments(lines, p, m, layer);
         if (roughs && at < lines.size())
             lines[at] = (tools == ProgramTools::Both ? "then, after the tool change, T" : "T") +
-                        std::to_string(kCarvingTool) + ": " + lines[at];
+                        std::to_string(CarvingToolNumber(m)) + ": " + lines[at];
     }
     lines.push_back("stock " + num(m.StockThickness, dec) + " " + unit + " thick");
     if (tools != ProgramTools::Roughing)
@@ -411,9 +411,9 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
     }
     if (roughs && tools == ProgramTools::Carving)
         lines.push_back("RUN AFTER THE ROUGHING: the carving starts from the floor the roughing end mill (T" +
-                        std::to_string(kRoughingTool) + ") leaves");
+                        std::to_string(RoughingToolNumber(m)) + ") leaves");
     if (tools == ProgramTools::Roughing)
-        lines.push_back("RUN BEFORE THE CARVING: then change to the carving tool (T" + std::to_string(kCarvingTool) +
+        lines.push_back("RUN BEFORE THE CARVING: then change to the carving tool (T" + std::to_string(CarvingToolNumber(m)) +
                         ") and set its length");
     if (const std::vector<int> before = job ? std::vector<int>() : LayersLeftOut(p, m, layer); !before.empty()) {
         std::string names;

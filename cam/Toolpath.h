@@ -60,8 +60,9 @@ std::vector<std::string> LayerProgramComments(const Pattern& p, const MachiningS
                                               const std::vector<std::string>& warnings = {},
                                               const ProgramExtents* extents = nullptr,
                                               ProgramTools tools = ProgramTools::Carving);
-// The tool numbers of a roughing job: the carving tool is T1, the roughing end mill T2.
-inline constexpr int kCarvingTool = 1, kRoughingTool = 2;
+// The tools' numbers, as the programs name them.
+inline int CarvingToolNumber(const MachiningSettings& m) { return int(std::lround(m.ToolNumber)); }
+inline int RoughingToolNumber(const MachiningSettings& m) { return int(std::lround(m.RoughingToolNumber)); }
 
 // Where a layer's moves stand in their program: a program of their own, or
 // a part of the job's (only the first starts the spindle, only the last

@@ -42,7 +42,7 @@ struct Entries {
     FloatEntry StockThickness, MinThickness, StepDown;
     FloatEntry Feed, Plunge, RampAngle, FinishAllowance, Spindle, SpindleDwell, SafeHeight, ParkX, ParkY;
     FloatEntry ArcTolerance;
-    FloatEntry RoughingDiameter, RoughingAllowance, RoughingFeed, RoughingStepDown;
+    FloatEntry RoughingDiameter, RoughingAllowance, RoughingFeed, RoughingStepDown, ToolNumber, RoughingToolNumber;
     bool Millimetres = false;
     bool ThreeLayers = true;
     bool ProgressiveWobbleShift = false;

@@ -381,6 +381,7 @@ Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, E
         {"vbit-angle", words::Short(tool.VbitAngle)},
         {"vbit-tip", words::Short(tool.VbitTip * scale)},
         {"flutes", words::Short(tool.Flutes)},
+        {"tool-number", words::Short(tool.Number)},
         {"feed", words::Short(feeds.Feed * scale)},
         {"plunge", words::Short(feeds.Plunge * scale)},
         {"spindle", words::Short(feeds.Spindle)},
@@ -390,6 +391,7 @@ Status ApplyTool(const LibraryTool& tool, Unit libraryUnit, Material material, E
             continue;
         const std::string_view k(key);
         if (!anyFeeds && (k == "feed" || k == "plunge" || k == "spindle")) continue;
+        if (k == "tool-number" && tool.Number <= 0) continue;
         const Field& f = *FindField(key);
         const FieldInput in = EnterField(f, text, e);
         if (!in.Ok()) return Status::Failure("the tool \"" + tool.Name + "\": " + f.Key + " " + text + " is not taken");
@@ -408,6 +410,7 @@ Status ApplyRoughingTool(const LibraryTool& tool, Unit libraryUnit, Material mat
     const ToolFeeds& feeds = tool.Feeds[size_t(material)];
     const double scale = libraryUnit == UnitOf(e.Millimetres) ? 1 : libraryUnit == Unit::Inch ? 25.4 : 1 / 25.4;
     std::vector<std::pair<const char*, std::string>> values = {{"roughing-diameter", words::Short(tool.Diameter * scale)}};
+    if (tool.Number > 0) values.push_back({"roughing-tool-number", words::Short(tool.Number)});
     if (feeds.Given) values.push_back({"roughing-feed", words::Short(feeds.Feed * scale)});
     else warnings.push_back("the tool \"" + tool.Name + "\" has no feeds for " + kMaterials[size_t(material)] +
                             ": the roughing feed stays as it was");

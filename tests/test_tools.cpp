@@ -178,7 +178,7 @@ TEST(ToolLibrary, TheRoughingToolIsALibraryEndMillOrADiameter)
         const char* args;
         const char* header; // in NAME_L1_Rough.nc
     } taken[] = {
-        {"--roughing-tool '1/2 in 2-flute spiral end mill' --material mdf", "tool T2, 0.5000 in end mill, feed 720.0"},
+        {"--roughing-tool '1/2 in 2-flute spiral end mill' --material mdf", "tool T3, 0.5000 in end mill, feed 720.0"},
         {"--mm --roughing-tool '1/4 in 2-flute spiral end mill'", "tool T2, 6.350 mm end mill"},
         {"--roughing-tool 0.375 --roughing-feed 100", "tool T2, 0.3750 in end mill, feed 100.0"},
     };

@@ -122,8 +122,8 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
          {HeaderLine(first, "origin: "),
           "jog the tool's tip to X0 Y0 and set the work offset there; touch the tip off on the top of the stock for Z0",
           "each program, for " + post.Name + ", " + post.SetsAndKeeps(p.Units, m.ArcTolerance),
-          roughs ? "two tools: the roughing end mill (T" + std::to_string(kRoughingTool) + ") first, then the carving tool (T" +
-                       std::to_string(kCarvingTool) + "); touch off Z0 again with each"
+          roughs ? "two tools: the roughing end mill (T" + std::to_string(RoughingToolNumber(m)) + ") first, then the carving tool (T" +
+                       std::to_string(CarvingToolNumber(m)) + "); touch off Z0 again with each"
                  : std::string()}});
     sheet.Sections.push_back(
         {"Stock",
@@ -140,6 +140,7 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
           HeaderLine(first, "hold-down: ")}});
     // The tool: the header's lines between the one naming the pattern and the stock's.
     SetupSheet::Section tools{"Tools", {}};
+    const std::string carvingTool = "T" + std::to_string(CarvingToolNumber(m)) + ": ";
     bool inTool = false;
     for (const std::string& line : first) {
         if (StartsWith(line, "stock ")) break;
@@ -149,7 +150,7 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
         for (const char* order : {"then, after the tool change, ", "first, "})
             if (StartsWith(said, order)) said = said.substr(std::string(order).size());
         if (inTool && !StartsWith(said, "roughing what"))
-            tools.Lines.push_back((tools.Lines.empty() && !StartsWith(said, "T1: ") ? "T1: " : "") + said);
+            tools.Lines.push_back((tools.Lines.empty() && !StartsWith(said, carvingTool.c_str()) ? carvingTool : "") + said);
         inTool = inTool || StartsWith(line, "Grovanta groove pattern");
     }
     tools.Lines.push_back(HeaderLine(first, "feed "));
@@ -159,7 +160,7 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
             if (line.empty()) line = HeaderLine(h, "first, roughing what");
             if (line.empty()) continue;
             if (StartsWith(line, "first, ")) line = line.substr(7);
-            tools.Lines.push_back("T" + std::to_string(kRoughingTool) + ": " + line);
+            tools.Lines.push_back("T" + std::to_string(RoughingToolNumber(m)) + ": " + line);
             break;
         }
     }
@@ -197,7 +198,7 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
                 continue;
             minutes += s.Minutes, machineMinutes += s.MachineMinutes;
             if (!job) {
-                cuts = (rough       ? "roughing, T" + std::to_string(kRoughingTool) + ": " + std::to_string(s.Runs) + " runs"
+                cuts = (rough       ? "roughing, T" + std::to_string(RoughingToolNumber(m)) + ": " + std::to_string(s.Runs) + " runs"
                         : s.Carving ? std::to_string(s.Grooves) + " grooves"
                                     : std::to_string(s.Regions) + " regions") +
                        ", cutting " + Num(s.CutLength, 1) + " " + unit;

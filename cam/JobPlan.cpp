@@ -89,6 +89,11 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
     if (roughs) {
         plan.FRoughSummaries.resize(layers);
         for (int k = 0; k < p.LayerCount; ++k) plan.FRoughSummaries[size_t(k)].Layer = k;
+        // Each layer's extents now: a layer's lines go once its carving is
+        // streamed, and its roughing's program (on a thread of its own) may
+        // ask for its header after that.
+        for (int k = 0; k < p.LayerCount; ++k)
+            plan.FLayerExtents.push_back(LayerExtents(p, k, m, LayerGeometry{}, &plan.FLines[size_t(k)]));
     }
     if (o.Warnings)
         plan.Warnings = MachiningWarnings(p, m, carve ? PanelCoverage{} : CoverageOf(p), plan.FLines,
@@ -131,6 +136,7 @@ const std::vector<std::string>& JobPlan::Header(size_t k)
     const bool carve = StrategyOf(m.Strategy).Input == StrategyInput::Lines;
     const LayerGeometry none;
     auto extentsOf = [&](int layer) {
+        if (!FLayerExtents.empty()) return FLayerExtents[size_t(layer)];
         Prepare(layer);
         return LayerExtents(p, layer, m, carve ? none : FRegions[size_t(layer)],
                             carve ? &FLines[size_t(layer)] : nullptr);

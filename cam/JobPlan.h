@@ -116,6 +116,7 @@ private:
     std::vector<char> FPrepared;                 // of each layer
     std::vector<std::vector<std::string>> FHeaders; // of each program (empty: not made yet)
     std::vector<ProgramExtents> FExtents;          // of each program, with its header
+    std::vector<ProgramExtents> FLayerExtents;     // roughing: each layer's, made with the plan
     std::vector<ToolpathSummary> FSummaries;
     std::vector<RoughingPlan> FRough;               // roughing: each layer's
     std::vector<ToolpathSummary> FRoughSummaries;   // roughing: each layer's

@@ -1,5 +1,8 @@
 #include "cam/Carving.h"
 
+#include "cam/MachiningSettings.h"
+#include "cam/PanelOutline.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -341,6 +344,35 @@ std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProf
     KeepPanelLines(lines, tool, panel);
     if (uncutReach != nullptr) *uncutReach = panel.Uncut;
     return lines;
+}
+
+namespace {
+
+// The lines kept to a shaped door's texture (as they are for any other).
+std::vector<GrooveLine> Kept(const Pattern& p, const MachiningSettings& m, std::vector<GrooveLine> lines)
+{
+    if (!Shaped(m.Outline)) return lines;
+    const ToolProfile tool = m.Profile();
+    const double runOut = RunOutOf(m.Outline, tool);
+    const TextureArea area(p, m.Outline, FrameOf(p, m), tool.Radius + runOut + tool.Radius / 8);
+    return KeptToTexture(lines, area, tool, runOut);
+}
+
+} // namespace
+
+std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const MachiningSettings& m, double maxStep,
+                                     double minStep, double* uncutReach)
+{
+    std::vector<GrooveLine> lines = Kept(p, m, CarvingLines(p, layer, m.Profile(), maxStep, minStep, uncutReach));
+    // (No groove runs off a shaped door: none is left uncut beyond it.)
+    if (uncutReach != nullptr && Shaped(m.Outline)) *uncutReach = 0;
+    return lines;
+}
+
+std::vector<GrooveLine> CarvingLinesWithin(const Pattern& p, int layer, const MachiningSettings& m, double maxStep,
+                                           double minStep, const CarvingWindow& window)
+{
+    return Kept(p, m, CarvingLinesWithin(p, layer, m.Profile(), maxStep, minStep, window));
 }
 
 namespace {

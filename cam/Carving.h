@@ -41,6 +41,12 @@ struct GrooveLine {
 std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const ToolProfile& tool, double maxStep,
                                      double minStep = 0, double* uncutReach = nullptr);
 
+// The carving lines of the settings: CarvingLines with their tool, kept
+// to the texture of a shaped door (KeptToTexture, cam/PanelOutline.h).
+struct MachiningSettings;
+std::vector<GrooveLine> CarvingLines(const Pattern& p, int layer, const MachiningSettings& m, double maxStep,
+                                     double minStep = 0, double* uncutReach = nullptr);
+
 // A part of the page (design units, y up) that a picture shows: only the
 // grooves whose outline comes into it, and their stations within it and
 // one beyond each side.
@@ -48,6 +54,8 @@ struct CarvingWindow {
     double X0, Y0, X1, Y1;
 };
 std::vector<GrooveLine> CarvingLinesWithin(const Pattern& p, int layer, const ToolProfile& tool, double maxStep,
+                                           double minStep, const CarvingWindow& window);
+std::vector<GrooveLine> CarvingLinesWithin(const Pattern& p, int layer, const MachiningSettings& m, double maxStep,
                                            double minStep, const CarvingWindow& window);
 
 // How far apart the stations of a carving program are at most: a tenth of

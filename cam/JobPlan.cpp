@@ -40,6 +40,10 @@ Status ToolPathRefusal(const MachiningSettings& m, Unit unit, ToolPathUse use)
 Status JobRefusal(const Pattern& p, const MachiningSettings& m, ToolPathUse use)
 {
     if (Status s = ToolPathRefusal(m, p.Units, use); !s) return s;
+    if (use != ToolPathUse::None && Shaped(m.Outline)) {
+        const Pattern page = MachinePageOf(p, FrameOf(p, m));
+        if (Status s = CheckOutline(m.Outline, page.PanelWidth, page.PanelHeight, p.Facts()); !s) return Refused(s);
+    }
     if (use == ToolPathUse::Solid || use == ToolPathUse::Programs) return Refused(CheckStock(p, m).Refusal);
     return {};
 }
@@ -63,13 +67,13 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
     std::vector<double> uncut(carve ? layers : 0, 0);
     plan.FLines.resize(carve ? layers : 0);
     EachOnItsThread(plan.FLines.size(), o.Threads, [&](size_t k) {
-        if (!stopped()) plan.FLines[k] = CarvingLines(p, int(k), m.Profile(), CarvingStep(p), 0, &uncut[k]);
+        if (!stopped()) plan.FLines[k] = CarvingLines(p, int(k), m, CarvingStep(p), 0, &uncut[k]);
     });
     // Pocketing: every layer's regions first, since a layer's program leaves
     // out what the layers run before it cut.
     plan.FBuilt.resize(carve ? 0 : layers);
     EachOnItsThread(plan.FBuilt.size(), o.Threads, [&](size_t k) {
-        if (!stopped()) plan.FBuilt[k] = BuildLayerGeometry(p, int(k), o.Geometry);
+        if (!stopped()) plan.FBuilt[k] = MachinedGeometry(p, int(k), o.Geometry, m);
     });
     plan.FRegions.resize(plan.FBuilt.size());
     plan.FPrepared.assign(layers, carve ? 1 : 0);
@@ -325,8 +329,8 @@ ProgramExtents JobExtents(const Pattern& p, const MachiningSettings& m, const Ge
     ProgramExtents all;
     for (int layer = 0; layer < p.LayerCount; ++layer) {
         const std::vector<GrooveLine> lines =
-            carve ? CarvingLines(p, layer, m.Profile(), CarvingStep(p)) : std::vector<GrooveLine>();
-        const ProgramExtents e = LayerExtents(p, layer, m, carve ? LayerGeometry{} : BuildLayerGeometry(p, layer, g),
+            carve ? CarvingLines(p, layer, m, CarvingStep(p)) : std::vector<GrooveLine>();
+        const ProgramExtents e = LayerExtents(p, layer, m, carve ? LayerGeometry{} : MachinedGeometry(p, layer, g, m),
                                               carve ? &lines : nullptr);
         if (layer == 0) all = e;
         all.X0 = std::min(all.X0, e.X0), all.Y0 = std::min(all.Y0, e.Y0), all.Z0 = std::min(all.Z0, e.Z0);

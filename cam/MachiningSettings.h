@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "base/Status.h"
+#include "cam/PanelOutline.h"
 #include "cam/ToolProfile.h"
 #include "engine/Pattern.h"
 #include "engine/Units.h"
@@ -89,6 +90,8 @@ struct MachiningSettings {
     // the panel's Y): the files for machines are turned back (MachineFrame).
     bool Upright = false;
     GcodeDialect Dialect = GcodeDialect::Grbl;
+    // The door's outline and frame: the texture is cut only inside them.
+    PanelOutline Outline;
     double ArcTolerance = 0.0004; // straight runs and arcs fitted within this (0: every segment as planned)
     // Carving: an end mill of this diameter roughs first (0: none), never
     // nearer the carved surface than the allowance, at its own feed (0:

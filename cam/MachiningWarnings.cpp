@@ -28,7 +28,7 @@ std::vector<std::string> MachiningWarnings(const Pattern& p, const MachiningSett
     if (lined)
         for (int layer = 0; layer < p.LayerCount; ++layer) {
             double reach = 0;
-            lines.push_back(CarvingLines(p, layer, m.Profile(), CarvingStep(p), 0, &reach));
+            lines.push_back(CarvingLines(p, layer, m, CarvingStep(p), 0, &reach));
             uncut = std::max(uncut, reach);
         }
     return MachiningWarnings(p, m, covered, lines, uncut);

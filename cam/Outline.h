@@ -7,6 +7,7 @@ namespace grovanta {
 
 struct Point2 {
     double x = 0, y = 0;
+    bool operator==(const Point2&) const = default;
 };
 
 // A closed outline in page units (Y up): at least three distinct points,

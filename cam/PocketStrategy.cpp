@@ -84,7 +84,7 @@ void SurfaceWarnings(std::vector<std::string>& w, const Pattern& p, const Machin
     std::vector<LayerGeometry> layers;
     bool cuts = false;
     for (int layer = 0; layer < p.LayerCount; ++layer) {
-        layers.push_back(BuildLayerGeometry(p, layer, GeometryOptions{}));
+        layers.push_back(MachinedGeometry(p, layer, GeometryOptions{}, m));
         cuts = cuts || ToolFitsIn(p, layers.back(), m);
     }
     if (!cuts) {

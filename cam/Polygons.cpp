@@ -144,6 +144,20 @@ std::vector<Region> UnionRegions(Paths subject, const Path* within, double scale
     return out;
 }
 
+std::vector<Region> IntersectionRegions(Paths subject, Paths clip, double scale)
+{
+    ClipperLib::Clipper c;
+    c.AddPaths(subject, ClipperLib::ptSubject, true);
+    c.AddPaths(clip, ClipperLib::ptClip, true);
+    Paths().swap(subject);
+    Paths().swap(clip);
+    ClipperLib::PolyTree tree;
+    c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    std::vector<Region> out;
+    CollectRegions(tree, scale, out);
+    return out;
+}
+
 std::vector<Region> DifferenceRegions(Paths subject, Paths clip, double scale)
 {
     ClipperLib::Clipper c;

@@ -54,5 +54,6 @@ void Clean(Paths& outlines, double distance);
 // holes regions again, each outline cleaned.
 std::vector<Region> UnionRegions(Paths subject, const Path* within, double scale);
 std::vector<Region> DifferenceRegions(Paths subject, Paths clip, double scale);
+std::vector<Region> IntersectionRegions(Paths subject, Paths clip, double scale);
 
 } // namespace grovanta::polygons

@@ -340,8 +340,8 @@ bool Carve(HeightMap& map, const Pattern& p, const MachiningSettings& m, const G
         if (StrategyOf(m.Strategy).Input == StrategyInput::Lines) {
             std::vector<Move> path;
             const std::vector<GrooveLine> lines =
-                window != nullptr ? CarvingLinesWithin(p, layer, m.Profile(), maxStep, minStep, *window)
-                                  : CarvingLines(p, layer, m.Profile(), maxStep, minStep);
+                window != nullptr ? CarvingLinesWithin(p, layer, m, maxStep, minStep, *window)
+                                  : CarvingLines(p, layer, m, maxStep, minStep);
             for (const GrooveLine& line : lines) {
                 if (stopped()) return false;
                 path.clear();
@@ -350,7 +350,7 @@ bool Carve(HeightMap& map, const Pattern& p, const MachiningSettings& m, const G
                 sweep.Add(path.data(), path.size());
             }
         } else {
-            LayerGeometry regions = BuildLayerGeometry(p, layer, g);
+            LayerGeometry regions = MachinedGeometry(p, layer, g, m);
             if (window != nullptr) regions = Within(p, regions, *window, m.ToolDiameter / 2);
             if (!PlanLayerToolpath(
                     p, layer, regions, m, [&](const Move* moves, size_t n) { return sweep.Add(moves, n), !stopped(); },

@@ -204,7 +204,7 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
     if (roughing != nullptr)
         PlanRoughing(g, s, p, *roughing, m);
     else if (strategy.Input == StrategyInput::Lines && lines == nullptr)
-        strategy.Plan(g, s, p, layer, geometry, CarvingLines(p, layer, m.Profile(), CarvingStep(p)), m);
+        strategy.Plan(g, s, p, layer, geometry, CarvingLines(p, layer, m, CarvingStep(p)), m);
     else
         strategy.Plan(g, s, p, layer, geometry, lines != nullptr ? *lines : std::vector<GrooveLine>(), m);
     g.Rapid(g.X, g.Y, m.SafeHeight);
@@ -217,6 +217,13 @@ bool PlanLayerToolpath(const Pattern& p, int layer, const LayerGeometry& geometr
     s.Minutes += s.RapidLength / FactsOf(p.Units).RapidRate;
     if (summary != nullptr) *summary = s;
     return g.Flush();
+}
+
+LayerGeometry MachinedGeometry(const Pattern& p, int layer, const GeometryOptions& g, const MachiningSettings& m)
+{
+    LayerGeometry regions = BuildLayerGeometry(p, layer, g);
+    if (!Shaped(m.Outline)) return regions;
+    return KeptToTexture(regions, TextureArea(p, m.Outline, FrameOf(p, m), m.ToolDiameter), p);
 }
 
 ProgramPart PartOf(const Pattern& p, const MachiningSettings& m, int layer)

@@ -23,6 +23,10 @@ Pattern MachinePageOf(const Pattern& p, const MachineFrame& frame);
 // The regions in the panel's frame (turning keeps outlines' directions).
 void ToMachine(LayerGeometry& geometry, const MachineFrame& frame);
 
+// A layer's regions as the tool paths take them: kept to a shaped door's
+// texture (KeptToTexture, cam/PanelOutline.h).
+LayerGeometry MachinedGeometry(const Pattern& p, int layer, const GeometryOptions& g, const MachiningSettings& m);
+
 // The program's origin on the panel's page (in the machine's frame).
 PagePoint ProgramOriginOnPage(const Pattern& p, const MachiningSettings& m);
 

@@ -43,6 +43,12 @@ struct Entries {
     FloatEntry Feed, Plunge, RampAngle, FinishAllowance, Spindle, SpindleDwell, SafeHeight, ParkX, ParkY;
     FloatEntry ArcTolerance;
     FloatEntry RoughingDiameter, RoughingAllowance, RoughingFeed, RoughingStepDown, ToolNumber, RoughingToolNumber;
+    // The door's outline and frame.
+    OutlineShape Outline = OutlineShape::Rectangle;
+    FloatEntry CornerRadius, ArchRise, ArchInset, CathedralShoulder, FrameWidth, RunOut;
+    // A drawn outline (--outline-file), in the panel's coordinates and the
+    // design's unit: the door, then the areas left uncarved.
+    std::vector<grovanta::Outline> DrawnOutline;
     bool Millimetres = false;
     bool ThreeLayers = true;
     bool ProgressiveWobbleShift = false;

@@ -23,10 +23,13 @@ constexpr ChoiceRow kOrders[] = {{"deepest", "Deepest layer first"}, {"layers", 
 constexpr ChoiceRow kPrograms[] = {{"layers", "One per layer"}, {"job", "One for the job"}};
 constexpr ChoiceRow kOrientations[] = {{"along-x", "Along X"}, {"along-y", "Along Y"}};
 constexpr ChoiceRow kSolidUnits[] = {{"mm", "Millimetres"}, {"design", "The design's unit"}};
+constexpr ChoiceRow kOutlines[] = {{"rectangle", "Rectangle"}, {"rounded", "Rounded corners"},
+                                   {"arched", "Arched top"},   {"cathedral", "Cathedral top"},
+                                   {"oval", "Oval"},           {"drawn", "Drawn (--outline-file)"}};
 static_assert(std::size(kTrims) == kTrimModeCount && std::size(kOrigins) == kProgramOriginCount &&
                   std::size(kDirections) == kCutDirectionCount && std::size(kOrders) == kLayerOrderCount &&
                   std::size(kPrograms) == kProgramSplitCount && std::size(kOrientations) == kGrooveDirectionCount &&
-                  std::size(kSolidUnits) == kSolidUnitCount,
+                  std::size(kSolidUnits) == kSolidUnitCount && std::size(kOutlines) == kOutlineShapeCount,
               "a choice for every value");
 std::span<const ChoiceRow> TrimRows() { return kTrims; }
 std::span<const ChoiceRow> OriginRows() { return kOrigins; }
@@ -35,6 +38,7 @@ std::span<const ChoiceRow> OrderRows() { return kOrders; }
 std::span<const ChoiceRow> ProgramRows() { return kPrograms; }
 std::span<const ChoiceRow> OrientationRows() { return kOrientations; }
 std::span<const ChoiceRow> SolidUnitRows() { return kSolidUnits; }
+std::span<const ChoiceRow> OutlineRows() { return kOutlines; }
 
 bool TrimsToMaterial(const Entries& e) { return e.Trim == TrimMode::Material; }
 
@@ -44,6 +48,10 @@ bool Carving(const Entries& e) { return StrategyOf(e.Strategy).Input == Strategy
 bool PocketingThree(const Entries& e) { return Pocketing(e) && e.ThreeLayers; }
 bool VBit(const Entries& e) { return e.ToolShape == ToolShape::VBit; }
 bool Roughing(const Entries& e) { return Carving(e) && e.RoughingDiameter.Value() > 0; }
+bool RoundedOutline(const Entries& e) { return e.Outline == OutlineShape::Rounded; }
+bool ArchedOutline(const Entries& e) { return e.Outline == OutlineShape::Arched || e.Outline == OutlineShape::Cathedral; }
+bool CathedralOutline(const Entries& e) { return e.Outline == OutlineShape::Cathedral; }
+bool ShapedDoor(const Entries& e) { return e.Outline != OutlineShape::Rectangle || e.FrameWidth.Value() > 0; }
 
 // One row per field, its columns named: what a row leaves out is the
 // column's default (no unit, no range, not a setting of the machining or
@@ -438,6 +446,94 @@ const Field kFieldRows[] = {
      .Machining = true,
      .ZeroMeans = "as deep as the profile goes",
      .Applies = Carving},
+    {.Key = "outline",
+     .Label = "Door Outline",
+     .Kind = FieldKind::Choice,
+     .Max = 5,
+     .Summary = "G-code: the door's outline: the texture is cut only inside it (less the frame)",
+     .Help = "The door's outline: the rectangle of the panel, rounded corners, an arched or cathedral top, an oval "
+             "in the panel's box, or one drawn in a CAD program (--outline-file). The texture stays inside it, "
+             "less the frame, each groove's cut rising to the surface before the boundary.",
+     .Machining = true,
+     .Choice = ChoicesOf<&Entries::Outline, OutlineRows>(),
+     .QuietAtStart = true},
+    {.Key = "corner-radius",
+     .Label = "Corner Radius",
+     .Format = "%.3f",
+     .Max = 1500,
+     .Length = true,
+     .StartInch = 1,
+     .StartMM = 25,
+     .Summary = "G-code: rounded corners: their radius",
+     .Help = "The radius of the door's rounded corners (at most half its narrower side).",
+     .Entry = &Entries::CornerRadius,
+     .Machining = true,
+     .Applies = RoundedOutline,
+     .QuietAtStart = true},
+    {.Key = "arch-rise",
+     .Label = "Arch Rise",
+     .Format = "%.3f",
+     .Max = 3000,
+     .Length = true,
+     .StartInch = 3,
+     .StartMM = 75,
+     .Summary = "G-code: arched and cathedral tops: how far the arch rises above where it springs",
+     .Help = "How far the top's arch rises above the line where it springs from the sides.",
+     .Entry = &Entries::ArchRise,
+     .Machining = true,
+     .Applies = ArchedOutline,
+     .QuietAtStart = true},
+    {.Key = "arch-inset",
+     .Label = "Arch Inset",
+     .Format = "%.3f",
+     .Max = 1500,
+     .Length = true,
+     .Summary = "G-code: arched and cathedral tops: how far in from each side the arch springs",
+     .Help = "How far in from each side the arch springs; the top is straight from the side to there (0: the "
+             "arch spans the door).",
+     .Entry = &Entries::ArchInset,
+     .Machining = true,
+     .Applies = ArchedOutline,
+     .QuietAtStart = true},
+    {.Key = "cathedral-shoulder",
+     .Label = "Cathedral Shoulder",
+     .Format = "%.3f",
+     .Max = 1500,
+     .Length = true,
+     .StartInch = 1,
+     .StartMM = 25,
+     .Summary = "G-code: cathedral tops: the radius of each shoulder",
+     .Help = "A cathedral top's shoulders: a quarter round of this radius up from each spring point, the arch "
+             "over them (less than the rise).",
+     .Entry = &Entries::CathedralShoulder,
+     .Machining = true,
+     .Applies = CathedralOutline,
+     .QuietAtStart = true},
+    {.Key = "frame-width",
+     .Label = "Frame Width",
+     .Format = "%.3f",
+     .Max = 1500,
+     .Length = true,
+     .Summary = "G-code: the flat frame left around the texture (0: none)",
+     .Help = "The texture stays this far inside the outline, and this far around each uncarved area: a flat "
+             "frame at the surface (0: the texture reaches the outline).",
+     .Entry = &Entries::FrameWidth,
+     .Machining = true,
+     .QuietAtStart = true},
+    {.Key = "run-out",
+     .Label = "Run-Out",
+     .Format = "%.3f",
+     .Max = 1000,
+     .Length = true,
+     .Summary = "G-code: a shaped door: the length over which a groove's cut rises to the surface (0: 4 x the tool's radius)",
+     .Help = "Where a groove meets the frame or the outline, its cut rises to the surface along it over this "
+             "length at most (0: four times the tool's radius), the tool's footprint never crossing the "
+             "boundary.",
+     .Entry = &Entries::RunOut,
+     .Machining = true,
+     .ZeroMeans = "4 x the tool's radius",
+     .Applies = ShapedDoor,
+     .QuietAtStart = true},
     {.Key = "roughing-diameter",
      .Label = "Roughing End Mill",
      .Format = "%.3f",
@@ -799,6 +895,10 @@ std::string NotApplying(const Field& f, const Entries& e)
     if (f.Applies == Carving || (f.Applies == Roughing && !Carving(e)))
         return "only carving uses it, and these settings pocket";
     if (f.Applies == Roughing) return "only roughing uses it (--roughing-diameter or --roughing-tool)";
+    if (f.Applies == RoundedOutline) return "only rounded corners have it (--outline rounded)";
+    if (f.Applies == ArchedOutline) return "only an arched or cathedral top has it (--outline arched or cathedral)";
+    if (f.Applies == CathedralOutline) return "only a cathedral top has it (--outline cathedral)";
+    if (f.Applies == ShapedDoor) return "only a shaped door or one with a frame uses it (--outline, --frame-width)";
     if (f.Applies == VBit) return "only a V-bit has it (--tool-shape vbit)";
     if (f.Applies == TrimsToMaterial) return "only --trim material uses it";
     return "these settings do not use it";

@@ -145,6 +145,14 @@ MachiningSettings MachiningOf(const Entries& e)
     m.Programs = e.Program;
     m.SolidInMillimetres = e.SolidUnit == SolidUnit::Millimetres;
     m.Upright = e.Orientation == GrooveDirection::AlongY;
+    m.Outline.Shape = e.Outline;
+    m.Outline.CornerRadius = e.CornerRadius.Value();
+    m.Outline.ArchRise = e.ArchRise.Value();
+    m.Outline.ArchInset = e.ArchInset.Value();
+    m.Outline.Shoulder = e.CathedralShoulder.Value();
+    m.Outline.FrameWidth = e.FrameWidth.Value();
+    m.Outline.RunOut = e.RunOut.Value();
+    m.Outline.Drawn = e.DrawnOutline;
     return m;
 }
 

@@ -25,7 +25,7 @@ constexpr ChoiceRow kOrientations[] = {{"along-x", "Along X"}, {"along-y", "Alon
 constexpr ChoiceRow kSolidUnits[] = {{"mm", "Millimetres"}, {"design", "The design's unit"}};
 constexpr ChoiceRow kOutlines[] = {{"rectangle", "Rectangle"}, {"rounded", "Rounded corners"},
                                    {"arched", "Arched top"},   {"cathedral", "Cathedral top"},
-                                   {"oval", "Oval"},           {"drawn", "Drawn (--outline-file)"}};
+                                   {"oval", "Oval"},           {"drawn", "Drawn"}};
 static_assert(std::size(kTrims) == kTrimModeCount && std::size(kOrigins) == kProgramOriginCount &&
                   std::size(kDirections) == kCutDirectionCount && std::size(kOrders) == kLayerOrderCount &&
                   std::size(kPrograms) == kProgramSplitCount && std::size(kOrientations) == kGrooveDirectionCount &&
@@ -452,7 +452,7 @@ const Field kFieldRows[] = {
      .Max = 5,
      .Summary = "G-code: the door's outline: the texture is cut only inside it (less the frame)",
      .Help = "The door's outline: the rectangle of the panel, rounded corners, an arched or cathedral top, an oval "
-             "in the panel's box, or one drawn in a CAD program (--outline-file). The texture stays inside it, "
+             "in the panel's box, or one drawn in a CAD program and read from its DXF or SVG file. The texture stays inside it, "
              "less the frame, each groove's cut rising to the surface before the boundary.",
      .Machining = true,
      .Choice = ChoicesOf<&Entries::Outline, OutlineRows>(),

@@ -355,7 +355,7 @@ std::vector<GrooveLine> Kept(const Pattern& p, const MachiningSettings& m, std::
     const ToolProfile tool = m.Profile();
     const double runOut = RunOutOf(m.Outline, tool);
     const TextureArea area(p, m.Outline, FrameOf(p, m), tool.Radius + runOut + tool.Radius / 8);
-    return KeptToTexture(lines, area, tool, runOut);
+    return KeptToTexture(lines, area, tool, runOut, m.ArcTolerance);
 }
 
 } // namespace

@@ -282,13 +282,16 @@ LayerGeometry KeptToTexture(const LayerGeometry& layer, const TextureArea& area,
 double RunOutOf(const PanelOutline& o, const ToolProfile& tool) { return o.RunOut > 0 ? o.RunOut : 4 * tool.Radius; }
 
 std::vector<GrooveLine> KeptToTexture(const std::vector<GrooveLine>& lines, const TextureArea& area,
-                                      const ToolProfile& tool, double runOut)
+                                      const ToolProfile& tool, double runOut, double pathTolerance)
 {
     const double rise = tool.CuttingDepth() / std::max(runOut, 1e-9); // depth per unit along the groove
     // Near the boundary the stations come this close, and each keeps its
     // footprint this much farther in: between two of them the cut, straight
     // in depth, stays on its side of the boundary.
-    const double step = std::max(tool.Radius / 32, 1e-6), margin = step / 2;
+    // (A written path within the tolerance of the stations may go that much
+    // deeper and that much aside: near the surface a ball's footprint grows
+    // fast with depth.)
+    const double step = std::max(tool.Radius / 32, 1e-6), margin = step / 2 + pathTolerance;
     const double near = tool.Radius + runOut + step;
     std::vector<GrooveLine> kept;
     for (const GrooveLine& line : lines) {
@@ -319,7 +322,9 @@ std::vector<GrooveLine> KeptToTexture(const std::vector<GrooveLine>& lines, cons
         std::vector<double> cap(n);
         for (size_t i = 0; i < n; ++i) {
             const double d = distance[i] - margin;
-            cap[i] = d <= 0 ? 0 : d >= tool.Radius ? std::numeric_limits<double>::infinity() : tool.DepthFor(d);
+            cap[i] = d <= 0 ? 0
+                     : d >= tool.Radius ? std::numeric_limits<double>::infinity()
+                                        : std::max(0.0, tool.DepthFor(d) - pathTolerance);
         }
         for (size_t i = 1; i < n; ++i)
             cap[i] = std::min(cap[i], cap[i - 1] + rise * std::hypot(dense[i].X - dense[i - 1].X, dense[i].Y - dense[i - 1].Y));

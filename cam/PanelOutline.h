@@ -79,9 +79,11 @@ struct GrooveLine;
 // surface within `runOut` of it (at most the tool's cutting depth over
 // that length), stations added near the boundary so that the moves between
 // them keep to it too; a line leaving the texture is split, each part
-// starting and ending at the surface.
+// starting and ending at the surface. `pathTolerance`: how far the written
+// path may stray from the stations (the programs' arc tolerance), in the
+// plane and in depth, which the footprint keeps clear of too.
 std::vector<GrooveLine> KeptToTexture(const std::vector<GrooveLine>& lines, const TextureArea& area,
-                                      const ToolProfile& tool, double runOut);
+                                      const ToolProfile& tool, double runOut, double pathTolerance = 0);
 // A layer's regions kept to the texture (pocketing: its walls on the boundary).
 struct LayerGeometry;
 LayerGeometry KeptToTexture(const LayerGeometry& layer, const TextureArea& area, const Pattern& p);

@@ -746,3 +746,193 @@ TEST(Roughing, NeverBelowTheCarvedSurfaceLessTheAllowanceAndWithTheCarvingCutsWh
         }
     }
 }
+
+namespace {
+
+// A door's boundary sampled densely from the shapes' own definitions (in
+// the panel's coordinates), for the tests' own inside and distance.
+struct DoorShape {
+    std::vector<std::pair<double, double>> Points; // closed, anticlockwise
+    // The edges by cells of a grid (made by Index), for Distance.
+    double Cell = 1, X0 = 0, Y0 = 0;
+    long Wc = 0, Hc = 0;
+    std::vector<std::vector<unsigned>> Cells;
+    void Index(double cell)
+    {
+        Cell = cell;
+        double x1 = -1e300, y1 = -1e300;
+        X0 = Y0 = 1e300;
+        for (const auto& [x, y] : Points) X0 = std::min(X0, x), Y0 = std::min(Y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        X0 -= cell, Y0 -= cell;
+        Wc = long((x1 - X0) / cell) + 2, Hc = long((y1 - Y0) / cell) + 2;
+        Cells.assign(size_t(Wc * Hc), {});
+        for (size_t i = 0; i < Points.size(); ++i) {
+            const auto [ax, ay] = Points[i];
+            const auto [bx, by] = Points[(i + 1) % Points.size()];
+            for (long cy = long((std::min(ay, by) - Y0) / cell); cy <= long((std::max(ay, by) - Y0) / cell); ++cy)
+                for (long cx = long((std::min(ax, bx) - X0) / cell); cx <= long((std::max(ax, bx) - X0) / cell); ++cx)
+                    Cells[size_t(cy * Wc + cx)].push_back(unsigned(i));
+        }
+    }
+    // (Of a point a cell or more from the boundary: every 16th point is near enough.)
+    bool Inside(double x, double y) const
+    {
+        bool in = false;
+        const size_t n = Points.size();
+        for (size_t i = 0, j = (n - 1) / 16 * 16; i < n; j = i, i += 16) {
+            const auto [xi, yi] = Points[i];
+            const auto [xj, yj] = Points[j];
+            if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj)) in = !in;
+        }
+        return in;
+    }
+    // The distance to the boundary, or `Cell` where it is farther.
+    double Distance(double x, double y) const
+    {
+        double best = Cell;
+        const long cx = long(std::floor((x - X0) / Cell)), cy = long(std::floor((y - Y0) / Cell));
+        for (long j = cy - 1; j <= cy + 1; ++j)
+            for (long i = cx - 1; i <= cx + 1; ++i) {
+                if (i < 0 || j < 0 || i >= Wc || j >= Hc) continue;
+                for (unsigned k : Cells[size_t(j * Wc + i)]) {
+                    const auto [ax, ay] = Points[k];
+                    const auto [bx, by] = Points[(k + 1) % Points.size()];
+                    const double ex = bx - ax, ey = by - ay, l2 = ex * ex + ey * ey;
+                    const double t = l2 > 0 ? std::clamp(((x - ax) * ex + (y - ay) * ey) / l2, 0.0, 1.0) : 0;
+                    best = std::min(best, std::hypot(x - ax - t * ex, y - ay - t * ey));
+                }
+            }
+        return best;
+    }
+};
+
+DoorShape SampledDoor(const std::string& shape, double w, double h, double radius, double rise, double inset,
+                      double shoulder, double step)
+{
+    DoorShape d;
+    auto line = [&](double x0, double y0, double x1, double y1) {
+        const int n = std::max(1, int(std::ceil(std::hypot(x1 - x0, y1 - y0) / step)));
+        for (int k = 0; k < n; ++k) d.Points.push_back({x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n});
+    };
+    auto arc = [&](double cx, double cy, double r, double a0, double a1) {
+        const int n = std::max(1, int(std::ceil(std::fabs(a1 - a0) * r / step)));
+        for (int k = 0; k < n; ++k) {
+            const double a = a0 + (a1 - a0) * k / n;
+            d.Points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+        }
+    };
+    const double pi = 3.14159265358979323846;
+    if (shape == "rounded") {
+        line(radius, 0, w - radius, 0), arc(w - radius, radius, radius, -pi / 2, 0);
+        line(w, radius, w, h - radius), arc(w - radius, h - radius, radius, 0, pi / 2);
+        line(w - radius, h, radius, h), arc(radius, h - radius, radius, pi / 2, pi);
+        line(0, h - radius, 0, radius), arc(radius, radius, radius, pi, 3 * pi / 2);
+    } else if (shape == "oval") {
+        const int n = int(std::ceil(pi * (w + h) / step));
+        for (int k = 0; k < n; ++k)
+            d.Points.push_back({w / 2 + w / 2 * std::cos(2 * pi * k / n), h / 2 + h / 2 * std::sin(2 * pi * k / n)});
+    } else { // arched or cathedral: the arch through the spring points (on the shoulders) and the top's middle
+        const double spring = h - rise, q = shape == "cathedral" ? shoulder : 0;
+        line(0, 0, w, 0), line(w, 0, w, spring), line(w, spring, w - inset, spring);
+        if (q > 0) arc(w - inset - q, spring, q, 0, pi / 2);
+        const double x1 = w - inset - q, x0 = inset + q, y = spring + q, r0 = rise - q, half = (x1 - x0) / 2;
+        const double r = (half * half + r0 * r0) / (2 * r0), cx = (x0 + x1) / 2, cy = y + r0 - r;
+        arc(cx, cy, r, std::atan2(y - cy, x1 - cx), std::atan2(y - cy, x0 - cx));
+        if (q > 0) arc(inset + q, spring, q, pi / 2, pi);
+        line(inset, spring, 0, spring), line(0, spring, 0, 0);
+    }
+    return d;
+}
+
+} // namespace
+
+// Shaped doors: the moves as rs274 reads them, swept with the tool's own
+// shape, cut nothing outside the outline less the frame, and where a
+// groove meets that boundary its cut rises no steeper than the tool's
+// cutting depth over the run-out. An arched door with a frame, a
+// cathedral door carved with a V-bit in mm, an upright oval, and rounded
+// corners pocketed.
+TEST(ShapedDoor, NothingIsCutOutsideTheOutlineLessTheFrameAndGroovesRiseToIt)
+{
+    const struct {
+        const char* name;
+        const char* args;
+        const char* shape;
+        double radius, rise, inset, shoulder, frame;
+    } cases[] = {
+        {"arched", "--panel-width 12 --panel-height 16 --groove-sets 8 --outline arched --arch-rise 3 --arch-inset 1 "
+                   "--frame-width 1.5",
+         "arched", 0, 3, 1, 0, 1.5},
+        {"cathedral-vbit-mm", "--mm --panel-width 300 --panel-height 400 --groove-sets 8 --tool-shape vbit "
+                              "--tool-diameter 25 --outline cathedral --arch-rise 80 --arch-inset 30 "
+                              "--cathedral-shoulder 25 --frame-width 40",
+         "cathedral", 0, 80, 30, 25, 40},
+        {"upright-oval", "--panel-width 12 --panel-height 16 --groove-sets 8 --orientation along-y --outline oval "
+                         "--frame-width 1",
+         "oval", 0, 0, 0, 0, 1},
+        {"rounded-pocket", "--panel-width 12 --panel-height 16 --groove-sets 6 --strategy pocket --tool-shape flat "
+                           "--tool-diameter 0.25 --outline rounded --corner-radius 2 --frame-width 1",
+         "rounded", 2, 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const CliParse parse = testutil::ParseWords(std::string(c.args) + " --origin panel", {"grovanta-cli", "--formats", "gcode"});
+        ASSERT_TRUE(parse.Ok()) << parse.Error();
+        static Drawing d;
+        const DesignParameters p = DrawDesign(d, parse.request.entries, '.');
+        const FileSetOptions files = SaveOptionsOf(parse.request.entries, parse.request.formats);
+        testutil::TempDir dir("grovanta_door");
+        const FileSetResult r = SaveFileSet(d, d.Report, dir.Prefix(), "D", p.ThreeLayers, files);
+        ASSERT_TRUE(r.Ok()) << c.name << ": " << r.Error();
+        const MachiningSettings& m = files.Machining;
+        const bool mm = d.Grooves.Units == Unit::Millimetre;
+        const double w = m.Upright ? d.Grooves.PanelHeight : d.Grooves.PanelWidth;
+        const double h = m.Upright ? d.Grooves.PanelWidth : d.Grooves.PanelHeight;
+        const double ppu = mm ? 2 : 50, margin = mm ? 30 : 1.2;
+        DoorShape door = SampledDoor(c.shape, w, h, c.radius, c.rise, c.inset, c.shoulder, mm ? 0.05 : 0.002);
+        door.Index(c.frame * 1.05);
+        DoorShape wide = door; // (for the moves within half the run-out of the boundary)
+        wide.Index((c.frame + RunOutOf(m.Outline, m.Profile()) / 2) * 1.05);
+        const double slack = (mm ? 0.01 : 0.0004) + 1e-6; // (the program's arcs and chords)
+        const ToolProfile tool = m.Profile();
+        const double rise = tool.CuttingDepth() / RunOutOf(m.Outline, tool);
+        const int W = int((w + 2 * margin) * ppu), H = int((h + 2 * margin) * ppu);
+        long cut = 0;
+        for (int k = 0; k < d.Grooves.LayerCount; ++k) {
+            const std::string what = std::string(c.name) + " layer " + std::to_string(k + 1);
+            std::string failure;
+            std::vector<testutil::InterpretedMove> moves =
+                testutil::Interpret(dir.path / ("D_L" + std::to_string(k + 1) + ".nc"), m.ToolDiameter, mm, &failure);
+            ASSERT_TRUE(failure.empty()) << failure;
+            for (testutil::InterpretedMove& mv : moves) mv.x += margin, mv.y += margin;
+            const std::vector<double> sim = Simulate(moves, tool, W, H, ppu, h + 2 * margin);
+            long outside = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    if (sim[size_t(y) * W + x] > -1e-6) continue;
+                    ++cut;
+                    const double px = (x + 0.5) / ppu - margin, py = h + margin - (y + 0.5) / ppu;
+                    // (Inside only where near the boundary: elsewhere the pixel is deep inside or far out.)
+                    const double near = door.Distance(px, py);
+                    if (near < c.frame - slack || (near >= door.Cell && !door.Inside(px, py))) {
+                        if (outside++ < 3)
+                            ADD_FAILURE() << what << ": cut at " << px << ", " << py << ", " << near
+                                          << " from the outline (frame " << c.frame << ")";
+                    }
+                }
+            EXPECT_EQ(outside, 0) << what << ": pixels cut outside the outline less the frame";
+            // Carving: near the boundary no move goes down steeper than the rise.
+            if (m.Strategy != CutStrategy::Carve) continue;
+            long steep = 0;
+            for (size_t i = 1; i < moves.size(); ++i) {
+                const testutil::InterpretedMove &a = moves[i - 1], &b = moves[i];
+                if (!b.feed || b.z >= a.z || a.z > 1e-9) continue;
+                const double mx = (a.x + b.x) / 2 - margin, my = (a.y + b.y) / 2 - margin;
+                if (wide.Distance(mx, my) - c.frame > RunOutOf(m.Outline, tool) / 2) continue;
+                const double run = std::hypot(b.x - a.x, b.y - a.y);
+                if (run <= 0 || (a.z - b.z) / run > rise * 1.02 + 1e-3) ++steep;
+            }
+            EXPECT_EQ(steep, 0) << what << ": moves near the boundary steeper than the run-out's rise " << rise;
+        }
+        EXPECT_GT(cut, long(W) * H / 20) << c.name << ": the door is textured";
+    }
+}

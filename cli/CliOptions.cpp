@@ -3,6 +3,7 @@
 #include "writers/Post.h"
 #include "model/ToolLibrary.h"
 #include "cam/MachineProfile.h"
+#include "model/OutlineFile.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -176,6 +177,10 @@ const ProgramOption kProgramOptions[] = {
      .Value = "NAME|DIAMETER",
      .Help = "carving: rough first with a library end mill (its diameter and feed for\n"
              "--material) or an end mill of this diameter (--roughing-diameter)"},
+    {.Name = "--outline-file",
+     .Value = "FILE",
+     .Help = "the door's outline drawn in a CAD program, door.dxf or door.svg: its largest\n"
+             "closed outline is the door, those inside it are left uncarved (--outline drawn)"},
     {.Name = "--tool-library",
      .Value = "FILE",
      .Help = "the tools --tool names (a JSON library; the starter library of common\n"
@@ -470,9 +475,10 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
 
     // A library tool fills the tool's fields first; the options after it
     // may change any of them.
-    const Arg *tool = nullptr, *library = nullptr, *material = nullptr, *roughing = nullptr;
+    const Arg *tool = nullptr, *library = nullptr, *material = nullptr, *roughing = nullptr, *outline = nullptr;
     for (Arg& a : list) {
-        const Arg** slot = a.name == "--tool"            ? &tool
+        const Arg** slot = a.name == "--outline-file"    ? &outline
+                           : a.name == "--tool"          ? &tool
                            : a.name == "--tool-library"  ? &library
                            : a.name == "--material"      ? &material
                            : a.name == "--roughing-tool" ? &roughing
@@ -489,6 +495,13 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     }
     bool exporting = false;
     for (const Arg& a : list) exporting = exporting || a.name == "--export-tools";
+    // A drawn outline, in the design's unit, before the options that may change the outline.
+    if (outline != nullptr) {
+        Result<std::vector<Outline>> read = ReadOutlineFile(outline->value, UnitOf(q.entries.Millimetres));
+        if (!read) return fail("--outline-file: " + Printable(read.Error()));
+        q.entries.DrawnOutline = std::move(read.Value());
+        q.entries.Outline = OutlineShape::Drawn;
+    }
     // (A number is the roughing end mill's diameter, a name a library's end mill.)
     char* numberEnd = nullptr;
     const bool roughingByName =
@@ -535,7 +548,7 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
     bool panelSize = false; // --panel-width or --panel-height given
     for (const Arg& a : list) {
         if (a.name == "--mm" || a.name == "--design" || a.name == "--tool" || a.name == "--tool-library" ||
-            a.name == "--material" || a.name == "--roughing-tool")
+            a.name == "--material" || a.name == "--roughing-tool" || a.name == "--outline-file")
             continue;
         if (a.name == "--layout") {
             if (a.value.empty()) return fail("--layout needs a file: a design file or a CSV file");
@@ -578,6 +591,9 @@ CliParse ParseCli(const std::vector<std::string>& args, char sep)
         if (f == nullptr || f->Applies == nullptr || f->Applies(q.entries) || !named.insert(a.name).second) continue;
         q.warnings.push_back(a.name + " is not used: " + NotApplying(*f, q.entries));
     }
+    if (outline != nullptr && q.entries.Outline != OutlineShape::Drawn)
+        q.warnings.push_back("--outline-file is not used: --outline " +
+                             std::string(FindField("outline")->ChoiceKey(int(q.entries.Outline))) + " is given after it");
     // A post is the programs' whole controller: --dialect then says nothing.
     if (q.post != nullptr) {
         bool given = false, dialect = false; // (not given: the design's own)

@@ -13,6 +13,7 @@
 #include "model/Fields.h"
 #include "model/LayoutFile.h"
 #include "writers/OutputFormats.h"
+#include "model/OutlineFile.h"
 #include "writers/Post.h"
 #include "base/SafeFile.h"
 #include "base/Text.h"
@@ -76,6 +77,16 @@ std::string DesignFileText(const Design& d)
     out["units"] = FactsOf(UnitOf(e.Millimetres)).Name;
     out["fields"] = fields;
     out["output"] = output;
+    if (!e.DrawnOutline.empty()) {
+        // The drawn outline itself: the design opens when its file is gone.
+        json outlines = json::array();
+        for (const Outline& o : e.DrawnOutline) {
+            json points = json::array();
+            for (const Point2& q : o) points.push_back({q.x, q.y});
+            outlines.push_back(points);
+        }
+        out["door"] = {{"outline", outlines}};
+    }
     if (!e.PanelLayout.Empty()) {
         json panels = json::array();
         for (const LayoutPanel& p : e.PanelLayout.Panels) {
@@ -291,6 +302,28 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
             if (const Status s = TakeField(*f, value, "\"output\".\"" + key + "\"", e, r.Warnings); !s)
                 return Fail(s.Error());
         }
+    }
+    if (doc.contains("door")) {
+        const json& door = doc["door"];
+        if (!door.is_object() || !door.contains("outline") || !door["outline"].is_array())
+            return Fail("\"door\" is not an object with an \"outline\": a list of outlines, each a list of [x, y]");
+        std::vector<Outline> outlines;
+        size_t points = 0;
+        for (const json& o : door["outline"]) {
+            if (!o.is_array()) return Fail("\"door\".\"outline\": " + Shown(o) + " is not a list of [x, y]");
+            Outline ol;
+            for (const json& q : o) {
+                if (!q.is_array() || q.size() != 2 || !q[0].is_number() || !q[1].is_number())
+                    return Fail("\"door\".\"outline\": " + Shown(q) + " is not a point [x, y]");
+                if (++points > kMostOutlinePoints)
+                    return Fail("\"door\".\"outline\" has more than " + std::to_string(kMostOutlinePoints) + " points");
+                ol.push_back({q[0].get<double>(), q[1].get<double>()});
+            }
+            outlines.push_back(std::move(ol));
+        }
+        Result<std::vector<Outline>> checked = CheckedOutlines(outlines, UnitOf(e.Millimetres));
+        if (!checked) return Fail("\"door\".\"outline\": " + checked.Error());
+        e.DrawnOutline = std::move(checked.Value());
     }
     // Last: the layout's front becomes the panel whatever the fields said.
     if (doc.contains("layout")) {

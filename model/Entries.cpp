@@ -48,6 +48,8 @@ void ConvertLengthEntries(Entries& e, bool millimetres)
     const long double factor = UnitSwitchFactor(millimetres);
     for (const Field* f : LengthFields()) ScaleSpinValue(e.*f->Entry, factor);
     ConvertLayout(e, factor);
+    for (Outline& o : e.DrawnOutline)
+        for (Point2& q : o) q.x = double(q.x * factor), q.y = double(q.y * factor);
 }
 
 void ApplyMetricStartup(Entries& e)

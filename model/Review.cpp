@@ -19,6 +19,10 @@ SettingsReview ReviewSettings(const Entries& e, ToolPathUse use)
     const MachiningSettings m = MachiningOf(e);
     const Unit unit = UnitOf(e.Millimetres);
     r.Refusal = ToolPathRefusal(m, unit, use);
+    // (A shaped door against the panel's own size, as it hangs.)
+    if (r.Refusal && use != ToolPathUse::None && Shaped(m.Outline))
+        if (const Status s = CheckOutline(m.Outline, e.PanelWidth.Value(), e.PanelHeight.Value(), FactsOf(unit)); !s)
+            r.Refusal = Status::Failure(std::string(kNoToolPaths) + ": " + s.Error());
     r.UnitSlips = UnitSlips(unit, e.PanelWidth.Value(), e.PanelHeight.Value(), m);
     for (const std::string& line : GrooveHeightWarnings(ReadParameters(e)))
         r.HeightWarnings.push_back(line.substr(line.find_first_not_of(' ')));

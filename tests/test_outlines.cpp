@@ -1,0 +1,154 @@
+// Drawn door outlines: a DXF made by ezdxf and an SVG of the same door
+// give the same door; hostile outline files are refused with nothing
+// written, none hanging; a design keeps its drawn outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/TestUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An arched door 400 x 600 mm (the arch 100 mm high over its whole width)
+// with a round area of 40 mm radius left uncarved, made by ezdxf: the arch
+// as a bulge of the polyline.
+const char* const kMakeDxf = R"PY(
+import math, sys, ezdxf
+doc = ezdxf.new()
+doc.header['$INSUNITS'] = 4
+msp = doc.modelspace()
+# The arch from (400, 500) to (0, 500) rising 100: bulge = tan(angle / 4).
+half, rise = 200.0, 100.0
+r = (half * half + rise * rise) / (2 * rise)
+angle = 2 * math.asin(half / r)
+msp.add_lwpolyline([(0, 0, 0), (400, 0, 0), (400, 500, math.tan(angle / 4)), (0, 500, 0)], format='xyb', close=True)
+msp.add_circle((200, 300), 40)
+doc.saveas(sys.argv[1])
+)PY";
+
+// The same door as an SVG, Y down, in a group moved by 10 mm.
+const char* const kSvg = R"SVG(<?xml version="1.0"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="420mm" height="620mm" viewBox="0 0 420 620">
+  <g transform="translate(10,10)">
+    <path id="door" d="M 0 100 A 250 250 0 0 1 400 100 L 400 600 L 0 600 Z"/>
+    <circle cx="200" cy="300" r="40"/>
+  </g>
+</svg>
+)SVG";
+
+double Area(const nlohmann::json& outline)
+{
+    double a = 0;
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+        a += outline[j][0].get<double>() * outline[i][1].get<double>() - outline[i][0].get<double>() * outline[j][1].get<double>();
+    return a / 2;
+}
+
+} // namespace
+
+TEST(DrawnOutline, ADxfAndAnSvgOfOneDoorGiveTheSameDoor)
+{
+    testutil::TempDir dir("grovanta_drawn");
+    testutil::WriteFile(dir.path / "make.py", kMakeDxf);
+    ASSERT_EQ(testutil::RunCommand("/usr/bin/python3 make.py door.dxf", dir.path).code, 0);
+    testutil::WriteFile(dir.path / "door.svg", kSvg);
+    const std::string common = "--mm --panel-width 400 --panel-height 600 --frame-width 30 --groove-sets 10 --formats gcode ";
+    for (const char* f : {"dxf", "svg"}) {
+        const testutil::ProcessResult r = testutil::RunCli(common + "--outline-file door." + std::string(f) +
+                                                               " --save-design " + f + ".grovanta --basename " + f + " --out " + f,
+                                                           dir.path);
+        ASSERT_EQ(r.code, 0) << f << "\n" << r.err;
+    }
+    const nlohmann::json a = nlohmann::json::parse(testutil::ReadFile(dir.path / "dxf.grovanta"));
+    const nlohmann::json b = nlohmann::json::parse(testutil::ReadFile(dir.path / "svg.grovanta"));
+    ASSERT_EQ(a["door"]["outline"].size(), 2u);
+    ASSERT_EQ(b["door"]["outline"].size(), 2u);
+    // The door and its hole: the same areas, the door's box at the panel's corner.
+    const double arch = 250.0 * 250.0 * std::acos(150.0 / 250.0) - 200.0 * 150.0; // the segment over the chord
+    for (const nlohmann::json* d : {&a, &b}) {
+        const nlohmann::json& door = (*d)["door"]["outline"][0];
+        EXPECT_NEAR(Area(door), 400.0 * 500.0 + arch, 2.0);
+        EXPECT_NEAR(std::fabs(Area((*d)["door"]["outline"][1])), 3.14159265 * 40 * 40, 1.0);
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const nlohmann::json& q : door) {
+            x0 = std::min(x0, q[0].get<double>()), y0 = std::min(y0, q[1].get<double>());
+            x1 = std::max(x1, q[0].get<double>()), y1 = std::max(y1, q[1].get<double>());
+        }
+        EXPECT_NEAR(x0, 0, 1e-6);
+        EXPECT_NEAR(y0, 0, 1e-6);
+        EXPECT_NEAR(x1, 400, 1e-3);
+        EXPECT_NEAR(y1, 600, 1e-3);
+    }
+    // Each point of the SVG's hole is on the DXF's circle (its centre at 200, 300 from the corner).
+    for (const nlohmann::json& q : b["door"]["outline"][1])
+        EXPECT_NEAR(std::hypot(q[0].get<double>() - 200, q[1].get<double>() - 300), 40, 0.01);
+    // And the programs cut the same.
+    auto cutting = [&](const char* f) {
+        const std::string text = testutil::ReadFile(dir.path / f / (std::string(f) + "_L1.nc"));
+        const size_t at = text.rfind("cutting ");
+        return std::strtod(text.c_str() + at + 8, nullptr);
+    };
+    EXPECT_NEAR(cutting("dxf") / cutting("svg"), 1, 0.005);
+    // The design opens without the files, and cuts the same.
+    fs::remove(dir.path / "door.dxf");
+    ASSERT_EQ(testutil::RunCli("--design dxf.grovanta --basename again --out again", dir.path).code, 0);
+    EXPECT_TRUE(testutil::ReadFile(dir.path / "again" / "again_L1.nc") == testutil::ReadFile(dir.path / "dxf" / "dxf_L1.nc"));
+}
+
+// Hostile outline files: each refused with what is wrong, nothing written.
+TEST(DrawnOutline, HostileFilesAreRefusedAndNoneHangs)
+{
+    testutil::TempDir dir("grovanta_drawn_hostile");
+    const std::string svgHead = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
+    const std::string dxfHead = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    std::string million = svgHead + "<polygon points=\"";
+    for (int k = 0; k < 1000000; ++k) {
+        const double a = 6.283185307 * k / 1000000;
+        million += std::to_string(50 + 40 * std::cos(a)) + "," + std::to_string(50 + 40 * std::sin(a)) + " ";
+    }
+    million += "\"/></svg>";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"open.dxf", dxfHead + "0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n50\n20\n0\n10\n50\n20\n50\n0\nENDSEC\n0\nEOF\n",
+         "is open: a door's outline is closed"},
+        {"bowtie.svg", svgHead + "<path d=\"M 0 0 L 50 50 L 50 0 L 0 50 Z\"/></svg>", "crosses itself"},
+        {"empty.svg", svgHead + "</svg>", "holds no closed outline"},
+        {"empty.dxf", dxfHead + "0\nENDSEC\n0\nEOF\n", "holds no closed outline"},
+        {"million.svg", million, "more than 200000 points"},
+        {"unitless.dxf",
+         "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n50\n20\n50\n40\n10\n0\nENDSEC\n0\nEOF\n", "names no unit"},
+        {"pixels.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><circle cx=\"50\" cy=\"50\" r=\"10\"/></svg>",
+         "its unit cannot be known"},
+        {"large.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000mm\" height=\"2000mm\" viewBox=\"0 0 2000 2000\">"
+                      "<rect x=\"0\" y=\"0\" width=\"2000\" height=\"1500\"/></svg>",
+         "is larger than the panel"},
+        {"outside.svg", svgHead + "<rect x=\"0\" y=\"0\" width=\"40\" height=\"40\"/><circle cx=\"80\" cy=\"80\" r=\"5\"/></svg>",
+         "lies outside the door"},
+        {"line.svg", svgHead + "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"10\"/></svg>", "is a line"},
+        {"skew.svg", svgHead + "<g transform=\"skewX(20)\"><rect width=\"10\" height=\"10\"/></g></svg>", "is none of translate"},
+        {"garbage.dxf", "hello\nworld\n", "is no group code"},
+        {"door.txt", "M 0 0", "is no .dxf or .svg file"},
+    };
+    for (const auto& c : cases) {
+        testutil::WriteFile(dir.path / c.name, c.text);
+        fs::remove_all(dir.path / "out");
+        const testutil::ProcessResult r = testutil::RunCli(
+            std::string("--mm --panel-width 500 --panel-height 500 --formats gcode --outline-file ") + c.name + " --out out",
+            dir.path);
+        EXPECT_EQ(r.code, 2) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir.path / "out")) << c.name;
+    }
+    fs::create_directory(dir.path / "folder.svg");
+    const testutil::ProcessResult folder = testutil::RunCli("--outline-file folder.svg --formats gcode --out out", dir.path);
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_FALSE(fs::exists(dir.path / "out"));
+}

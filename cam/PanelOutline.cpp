@@ -17,13 +17,20 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// ceil(x) as a count from `least` to a million (NaN and the huge taken as the most).
+int Count(double x, int least)
+{
+    constexpr int kMost = 1000000;
+    return !(x > least) ? (std::isnan(x) ? kMost : least) : x >= kMost ? kMost : int(std::ceil(x));
+}
+
 // Points of the circle about (cx, cy) from angle a0 to a1 (anticlockwise
 // where a1 > a0), no chord farther than `tolerance` from it; the first
 // point left out.
 void AddArc(Outline& o, double cx, double cy, double r, double a0, double a1, double tolerance)
 {
     const double step = 2 * std::acos(std::clamp(1 - tolerance / std::max(r, tolerance), -1.0, 1.0));
-    const int n = std::max(1, int(std::ceil(std::fabs(a1 - a0) / std::max(step, 1e-3))));
+    const int n = Count(std::fabs(a1 - a0) / std::max(step, 1e-3), 1);
     for (int k = 1; k <= n; ++k) {
         const double a = a0 + (a1 - a0) * k / n;
         o.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
@@ -109,7 +116,7 @@ DoorOutlines OutlinesOf(const PanelOutline& o, double w, double h, double tolera
     }
     case OutlineShape::Oval: {
         const double step = 2 * std::acos(std::clamp(1 - tolerance / std::max(std::max(w, h) / 2, tolerance), -1.0, 1.0));
-        const int n = std::max(16, int(std::ceil(2 * kPi / std::max(step, 1e-3))));
+        const int n = Count(2 * kPi / std::max(step, 1e-3), 16);
         for (int k = 0; k < n; ++k) {
             const double a = 2 * kPi * k / n;
             door.push_back({w / 2 + w / 2 * std::cos(a), h / 2 + h / 2 * std::sin(a)});
@@ -310,7 +317,7 @@ std::vector<GrooveLine> KeptToTexture(const std::vector<GrooveLine>& lines, cons
             const CarveStation &a = st[i - 1], &b = st[i];
             const double length = std::hypot(b.X - a.X, b.Y - a.Y);
             const bool close = std::fabs(distance.back()) < near + length || std::fabs(area.Distance(b.X, b.Y)) < near;
-            const int n = close ? std::max(1, int(std::ceil(length / step))) : 1;
+            const int n = close ? Count(length / step, 1) : 1;
             for (int k = 1; k <= n; ++k) {
                 const double f = double(k) / n;
                 add(k == n ? b : CarveStation{a.X + (b.X - a.X) * f, a.Y + (b.Y - a.Y) * f, a.Z + (b.Z - a.Z) * f});

@@ -13,6 +13,9 @@ namespace grovanta {
 namespace {
 
 constexpr size_t kLargestFile = 64u << 20;
+
+// ceil(x) as a count from 1 to `most` (NaN and the huge taken as `most`).
+int Count(double x, int most) { return !(x > 1) ? (std::isnan(x) ? most : 1) : x >= most ? most : int(std::ceil(x)); }
 constexpr double kPi = std::numbers::pi;
 
 struct Raw {
@@ -36,7 +39,7 @@ void AddArcTo(Outline& o, Point2 a, Point2 b, double angle, double tolerance)
     const double cx = (a.x + b.x) / 2 - (b.y - a.y) / chord * off, cy = (a.y + b.y) / 2 + (b.x - a.x) / chord * off;
     const double a0 = std::atan2(a.y - cy, a.x - cx);
     const double step = 2 * std::acos(std::clamp(1 - tolerance / std::max(r, tolerance), -1.0, 1.0));
-    const int n = std::clamp(int(std::ceil(std::fabs(angle) / std::max(step, 1e-4))), 1, 100000);
+    const int n = Count(std::fabs(angle) / std::max(step, 1e-4), 100000);
     for (int k = 1; k < n; ++k) {
         const double t = a0 + angle * k / n;
         o.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
@@ -46,18 +49,24 @@ void AddArcTo(Outline& o, Point2 a, Point2 b, double angle, double tolerance)
 
 bool Near(Point2 a, Point2 b, double tolerance) { return std::hypot(a.x - b.x, a.y - b.y) <= tolerance; }
 
-// Whether two segments cross or touch (other than at a shared end).
+// Whether two segments cross, each end clearly on its side of the other
+// (ends that touch or lie on the other within a hair are no crossing, so
+// that rounding never decides).
 bool Cross(Point2 a, Point2 b, Point2 c, Point2 d)
 {
     auto side = [](Point2 p, Point2 q, Point2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    const double e = 1e-9 * std::hypot(b.x - a.x, b.y - a.y) * std::hypot(d.x - c.x, d.y - c.y);
     const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
-    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+    return ((d1 > e && d2 < -e) || (d1 < -e && d2 > e)) && ((d3 > e && d4 < -e) || (d3 < -e && d4 > e));
 }
 
-// The first outline whose segments cross (its own or another's), or -1;
-// segments on a grid of cells, each pair in a cell compared once.
+// The first outline whose segments cross (its own or another's), -1
+// where none does, -2 where the check would take too long (long segments
+// in great numbers through the same cells); segments on a grid of cells,
+// each pair in a cell compared.
 long Crossing(const std::vector<Raw>& outlines)
 {
+    constexpr long long kMostWork = 40000000; // cells entered and pairs compared
     struct Seg {
         Point2 A, B;
         size_t Outline, Index, Count;
@@ -75,15 +84,20 @@ long Crossing(const std::vector<Raw>& outlines)
     const double cells = std::max(1.0, std::sqrt(double(segs.size())));
     const double cell = std::max((x1 - x0), (y1 - y0)) / cells + 1e-12;
     std::unordered_map<long long, std::vector<unsigned>> grid;
+    long long work = 0;
     for (size_t i = 0; i < segs.size(); ++i) {
         const Seg& s = segs[i];
         const long ax = long((std::min(s.A.x, s.B.x) - x0) / cell), bx = long((std::max(s.A.x, s.B.x) - x0) / cell);
         const long ay = long((std::min(s.A.y, s.B.y) - y0) / cell), by = long((std::max(s.A.y, s.B.y) - y0) / cell);
         // (A segment over very many cells is rare: each is at most a part of the outline.)
+        work += (long long)(bx - ax + 1) * (by - ay + 1);
+        if (work > kMostWork) return -2;
         for (long y = ay; y <= by; ++y)
             for (long x = ax; x <= bx; ++x) grid[(long long)y * 1000003LL + x].push_back(unsigned(i));
     }
-    for (const auto& [key, list] : grid)
+    for (const auto& [key, list] : grid) {
+        work += (long long)list.size() * (long long)list.size() / 2;
+        if (work > kMostWork) return -2;
         for (size_t i = 0; i < list.size(); ++i)
             for (size_t j = i + 1; j < list.size(); ++j) {
                 const Seg &s = segs[list[i]], &t = segs[list[j]];
@@ -93,6 +107,7 @@ long Crossing(const std::vector<Raw>& outlines)
                 }
                 if (Cross(s.A, s.B, t.A, t.B)) return long(std::min(s.Outline, t.Outline));
             }
+    }
     return -1;
 }
 
@@ -105,32 +120,65 @@ bool InsideOf(const Outline& o, Point2 p)
     return in;
 }
 
-// The outlines, each in millimetres, as the door and its uncarved areas in `unit`.
-Result<std::vector<Outline>> Finish(std::vector<Raw> raw, Unit unit)
+// The outlines, each in millimetres, as the door and its uncarved areas in
+// `unit`; the door the largest, or the first where `doorFirst` (a design
+// file's, whose door was chosen, and its outlines judged, when its file
+// was read).
+Result<std::vector<Outline>> Finish(std::vector<Raw> raw, Unit unit, bool doorFirst = false)
 {
     size_t points = 0;
     for (Raw& r : raw) {
-        // (The first point again at the end is not a point of its own.)
-        if (r.Points.size() > 1 && Near(r.Points.front(), r.Points.back(), 1e-9)) r.Points.pop_back();
-        Outline clean;
         for (const Point2& q : r.Points)
-            if (clean.empty() || !Near(clean.back(), q, 1e-9)) clean.push_back(q);
-        r.Points = std::move(clean);
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1e7 || std::fabs(q.y) > 1e7)
+                return Status::Failure(r.Where + " has a point farther than 10 km from the drawing's origin");
+        // (The first point again at the end is not a point of its own, nor
+        // one within a micrometre of the last. A design file's were cleaned
+        // so when they were read: taken as they are.)
+        if (!doorFirst) {
+            if (r.Points.size() > 1 && Near(r.Points.front(), r.Points.back(), 1e-3)) r.Points.pop_back();
+            Outline clean;
+            for (const Point2& q : r.Points)
+                if (clean.empty() || !Near(clean.back(), q, 1e-3)) clean.push_back(q);
+            r.Points = std::move(clean);
+        }
         points += r.Points.size();
     }
     if (points > kMostOutlinePoints)
         return Status::Failure("the outlines have " + std::to_string(points) + " points, more than " +
                                std::to_string(kMostOutlinePoints) + ": simplify the drawing");
     std::erase_if(raw, [](const Raw& r) { return r.Points.size() < 3; });
-    if (const long k = Crossing(raw); k >= 0)
-        return Status::Failure(raw[size_t(k)].Where + " crosses itself or another outline: an outline that crosses is no door's");
-    std::erase_if(raw, [](const Raw& r) { return std::fabs(OutlineArea(r.Points)) < 1e-12; });
+    // (A design file's outlines were a file's once: their crossings and
+    // places were judged then, and rounding must not judge them again.)
+    const long crossing = doorFirst ? -1 : Crossing(raw);
+    if (crossing == -2)
+        return Status::Failure("the outlines are too intricate to check for crossings (many long edges side by side): "
+                               "simplify the drawing");
+    if (crossing >= 0)
+        return Status::Failure(raw[size_t(crossing)].Where + " crosses itself or another outline: an outline that crosses is no door's");
+    // (Outlines of less than a square micrometre are none; a design file's door has an area.)
+    if (!doorFirst) std::erase_if(raw, [](const Raw& r) { return std::fabs(OutlineArea(r.Points)) < 1e-6; });
+    else if (!raw.empty() && OutlineArea(raw.front().Points) == 0) raw.clear();
     if (raw.empty()) return Status::Failure("the file holds no closed outline with an area: a door's outline is a closed polyline, circle or path");
     size_t door = 0;
-    for (size_t k = 1; k < raw.size(); ++k)
+    for (size_t k = 1; k < raw.size() && !doorFirst; ++k)
         if (std::fabs(OutlineArea(raw[k].Points)) > std::fabs(OutlineArea(raw[door].Points))) door = k;
-    for (size_t k = 0; k < raw.size(); ++k)
-        if (k != door && !InsideOf(raw[door].Points, raw[k].Points.front()))
+    // (Judged at a point of the area that is clearly on one side: one on the
+    // door's line would be decided by rounding.)
+    double size = 0;
+    for (const Point2& q : raw[door].Points) size = std::max({size, std::fabs(q.x), std::fabs(q.y)});
+    const double e = 1e-7 * std::max(size, 1e-9);
+    auto inside = [&](const Outline& area) {
+        const Outline& d = raw[door].Points;
+        for (size_t i = 0; i < area.size() && i < 16; ++i) {
+            const Point2 q = area[i * std::max<size_t>(1, area.size() / 16) % area.size()];
+            const bool a = InsideOf(d, {q.x - e, q.y - e}), b = InsideOf(d, {q.x + e, q.y - e});
+            const bool c = InsideOf(d, {q.x - e, q.y + e}), f = InsideOf(d, {q.x + e, q.y + e});
+            if (a == b && b == c && c == f) return a;
+        }
+        return true; // (on the door's line all round: it touches the door from inside)
+    };
+    for (size_t k = 0; k < raw.size() && !doorFirst; ++k)
+        if (k != door && !inside(raw[k].Points))
             return Status::Failure(raw[k].Where + " lies outside the door (the largest outline, " + raw[door].Where +
                                    "): an uncarved area is inside the door");
     double x0 = 1e300, y0 = 1e300;
@@ -409,7 +457,7 @@ Status PathOutlines(const std::string& d, const Matrix& m, double tolerance, con
     auto cubic = [&](Point2 p0, Point2 c1, Point2 c2, Point2 p3) {
         const double length = std::hypot(c1.x - p0.x, c1.y - p0.y) + std::hypot(c2.x - c1.x, c2.y - c1.y) +
                               std::hypot(p3.x - c2.x, p3.y - c2.y);
-        const int n = std::clamp(int(std::ceil(std::sqrt(length / tolerance))), 1, 1000);
+        const int n = Count(std::sqrt(length / tolerance), 1000);
         for (int k = 1; k <= n; ++k) {
             const double t = double(k) / n, u = 1 - t;
             current.push_back({u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p3.x,
@@ -421,6 +469,8 @@ Status PathOutlines(const std::string& d, const Matrix& m, double tolerance, con
         if (i >= d.size()) break;
         if (std::isalpha((unsigned char)d[i])) command = d[i++];
         else if (command == 0) return Status::Failure(where + ": a path begins with a number, not a command");
+        else if (command == 'Z' || command == 'z')
+            return Status::Failure(where + ": a number after Z, with no command before it");
         const bool rel = std::islower((unsigned char)command) != 0;
         const char c = char(std::toupper((unsigned char)command));
         const Point2 base = rel ? at : Point2{0, 0};
@@ -521,7 +571,7 @@ Status PathOutlines(const std::string& d, const Matrix& m, double tolerance, con
             if (v[4] != 0 && dt < 0) dt += 2 * kPi;
             const double r = std::max(rx, ry);
             const double step = 2 * std::acos(std::clamp(1 - tolerance / std::max(r, tolerance), -1.0, 1.0));
-            const int n = std::clamp(int(std::ceil(std::fabs(dt) / std::max(step, 1e-4))), 1, 100000);
+            const int n = Count(std::fabs(dt) / std::max(step, 1e-4), 100000);
             for (int k = 1; k < n; ++k) {
                 const double t = t1 + dt * k / n;
                 current.push_back({cx + cp * rx * std::cos(t) - sp * ry * std::sin(t),
@@ -688,13 +738,13 @@ Result<std::vector<Outline>> CheckedOutlines(const std::vector<Outline>& outline
         Raw r;
         r.Where = "outline " + std::to_string(k + 1);
         for (const Point2& q : outlines[k]) {
-            if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1e7 || std::fabs(q.y) > 1e7)
+            if (!std::isfinite(q.x) || !std::isfinite(q.y))
                 return Status::Failure(r.Where + " has a point that is no plain number");
             r.Points.push_back({q.x * toMm, q.y * toMm});
         }
         raw.push_back(std::move(r));
     }
-    return Finish(std::move(raw), unit);
+    return Finish(std::move(raw), unit, true);
 }
 
 Result<std::vector<Outline>> ParseOutline(const std::string& text, bool svg, Unit unit)

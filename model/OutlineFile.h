@@ -24,8 +24,9 @@ Result<std::vector<Outline>> ReadOutlineFile(const std::string& path, Unit unit)
 // The same from a file's text; `svg` says which format.
 Result<std::vector<Outline>> ParseOutline(const std::string& text, bool svg, Unit unit);
 
-// Outlines in `unit` (a design file's) checked as a file's are: the door
-// first, its lower-left corner at 0, 0.
+// Outlines in `unit` (a design file's): plain numbers, within the points'
+// limit, the door first with an area, its lower-left corner at 0, 0 (their
+// crossings and places were judged when their file was read).
 Result<std::vector<Outline>> CheckedOutlines(const std::vector<Outline>& outlines, Unit unit);
 
 inline constexpr size_t kMostOutlinePoints = 200000;

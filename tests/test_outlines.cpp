@@ -112,6 +112,14 @@ TEST(DrawnOutline, HostileFilesAreRefusedAndNoneHangs)
         million += std::to_string(50 + 40 * std::cos(a)) + "," + std::to_string(50 + 40 * std::sin(a)) + " ";
     }
     million += "\"/></svg>";
+    // A comb of 40,000 long teeth: every tooth's edges side by side through the same cells.
+    std::string comb = svgHead + "<polygon points=\"";
+    for (int k = 0; k < 40000; ++k) {
+        const double x = 100.0 * k / 40000, w = 100.0 / 40000;
+        comb += std::to_string(x) + ",0 " + std::to_string(x + w / 2) + ",0 " + std::to_string(x + w / 2) + ",95 " +
+                std::to_string(x + w) + ",95 ";
+    }
+    comb += "100,100 0,100\"/></svg>";
     const struct {
         const char* name;
         std::string text;
@@ -123,6 +131,7 @@ TEST(DrawnOutline, HostileFilesAreRefusedAndNoneHangs)
         {"empty.svg", svgHead + "</svg>", "holds no closed outline"},
         {"empty.dxf", dxfHead + "0\nENDSEC\n0\nEOF\n", "holds no closed outline"},
         {"million.svg", million, "more than 200000 points"},
+        {"comb.svg", comb, "too intricate to check for crossings"},
         {"unitless.dxf",
          "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n50\n20\n50\n40\n10\n0\nENDSEC\n0\nEOF\n", "names no unit"},
         {"pixels.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><circle cx=\"50\" cy=\"50\" r=\"10\"/></svg>",

@@ -27,7 +27,7 @@ constexpr const char* kFont = "DejaVu Sans";
 class Page {
 public:
     Page(cairo_surface_t* surface, double width, double height)
-        : FSurface(surface), FCr(cairo_create(surface)), FWidth(width), FHeight(height), FY(kMargin)
+        : FCr(cairo_create(surface)), FWidth(width), FHeight(height), FY(kMargin)
     {
     }
     ~Page() { cairo_destroy(FCr); }
@@ -84,7 +84,6 @@ public:
     }
 
 private:
-    cairo_surface_t* FSurface;
     cairo_t* FCr;
     double FWidth, FHeight, FY;
 };

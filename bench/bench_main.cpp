@@ -167,6 +167,19 @@ void BM_DefaultPocketToolpaths(benchmark::State& state)
 }
 BENCHMARK(BM_DefaultPocketToolpaths)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The start design as a cathedral door with a 2 in frame, beside the
+// rectangular door (BM_DefaultToolpaths, BM_DefaultRelief).
+Entries CathedralDoor()
+{
+    Entries e = InitialEntries();
+    e.Outline = OutlineShape::Cathedral;
+    e.ArchInset.SetValue(2);
+    e.FrameWidth.SetValue(2);
+    return e;
+}
+void BM_CathedralToolpaths(benchmark::State& state) { Toolpaths(state, CathedralDoor(), "Bench"); }
+BENCHMARK(BM_CathedralToolpaths)->Unit(benchmark::kMillisecond);
+
 // The relief model of the carved panel (the drawing done once, outside
 // the timing): the start design at the previews' 100 pixels per inch, and
 // the large case at 1 pixel per millimetre.
@@ -183,6 +196,8 @@ void Relief(benchmark::State& state, const Entries& e, double pixelsPerUnit)
 }
 void BM_DefaultRelief(benchmark::State& state) { Relief(state, InitialEntries(), 100); }
 BENCHMARK(BM_DefaultRelief)->Unit(benchmark::kMillisecond);
+void BM_CathedralRelief(benchmark::State& state) { Relief(state, CathedralDoor(), 100); }
+BENCHMARK(BM_CathedralRelief)->Unit(benchmark::kMillisecond);
 // At a window's fitted view (about 600 pixels across the page) and a
 // gallery thumbnail's (about 300).
 // The window's picture of it at a fitted view (about 600 pixels across the

@@ -224,13 +224,18 @@ TextureArea::TextureArea(const Pattern& p, const PanelOutline& o, const MachineF
         edges(r.Outer);
         for (const Outline& h : r.Holes) edges(h);
     }
-    FCell = FReach;
+    // (Cells a quarter of the reach: a point's search goes out ring by ring
+    // and stops once the nearest edge found is nearer than the next ring.)
+    FCell = FReach / 4;
     FX0 = x0 - FCell, FY0 = y0 - FCell;
     FW = FEdges.empty() ? 0 : long((x1 - FX0) / FCell) + 2;
     FH = FEdges.empty() ? 0 : long((y1 - FY0) / FCell) + 2;
     FCells.resize(size_t(FW * FH));
+    FRows.resize(size_t(FH));
     for (size_t i = 0; i < FEdges.size(); ++i) {
         const Edge& e = FEdges[i];
+        for (long row = long((std::min(e.Y0, e.Y1) - FY0) / FCell); row <= long((std::max(e.Y0, e.Y1) - FY0) / FCell); ++row)
+            FRows[size_t(row)].push_back(unsigned(i));
         const long cx0 = long((std::min(e.X0, e.X1) - FX0) / FCell), cx1 = long((std::max(e.X0, e.X1) - FX0) / FCell);
         const long cy0 = long((std::min(e.Y0, e.Y1) - FY0) / FCell), cy1 = long((std::max(e.Y0, e.Y1) - FY0) / FCell);
         for (long cy = cy0; cy <= cy1; ++cy)
@@ -240,36 +245,40 @@ TextureArea::TextureArea(const Pattern& p, const PanelOutline& o, const MachineF
 
 bool TextureArea::Inside(double x, double y) const
 {
-    auto in = [&](const Outline& o) {
-        bool inside = false;
-        for (size_t i = 0, j = o.size() - 1; i < o.size(); j = i++)
-            if ((o[i].y > y) != (o[j].y > y) && x < o[j].x + (y - o[j].y) * (o[i].x - o[j].x) / (o[i].y - o[j].y))
-                inside = !inside;
-        return inside;
-    };
-    for (const Region& r : FRegions) {
-        if (!in(r.Outer)) continue;
-        bool hole = false;
-        for (const Outline& h : r.Holes) hole = hole || in(h);
-        if (!hole) return true;
+    // Crossings of a ray to the right with the edges over the point's row:
+    // the regions neither overlap nor nest in holes, so an odd count is inside.
+    const long row = long(std::floor((y - FY0) / FCell));
+    if (row < 0 || row >= FH) return false;
+    bool inside = false;
+    for (unsigned k : FRows[size_t(row)]) {
+        const Edge& e = FEdges[k];
+        if ((e.Y0 > y) != (e.Y1 > y) && x < e.X0 + (y - e.Y0) * (e.X1 - e.X0) / (e.Y1 - e.Y0)) inside = !inside;
     }
-    return false;
+    return inside;
 }
 
 double TextureArea::Distance(double x, double y) const
 {
     double best = FReach;
     const long cx = long(std::floor((x - FX0) / FCell)), cy = long(std::floor((y - FY0) / FCell));
-    for (long j = cy - 1; j <= cy + 1; ++j)
-        for (long i = cx - 1; i <= cx + 1; ++i) {
-            if (i < 0 || j < 0 || i >= FW || j >= FH) continue;
-            for (unsigned k : FCells[size_t(j * FW + i)]) {
-                const Edge& e = FEdges[k];
-                const double ex = e.X1 - e.X0, ey = e.Y1 - e.Y0, l2 = ex * ex + ey * ey;
-                const double t = l2 > 0 ? std::clamp(((x - e.X0) * ex + (y - e.Y0) * ey) / l2, 0.0, 1.0) : 0;
-                best = std::min(best, std::hypot(x - e.X0 - t * ex, y - e.Y0 - t * ey));
-            }
+    auto cell = [&](long i, long j) {
+        if (i < 0 || j < 0 || i >= FW || j >= FH) return;
+        for (unsigned k : FCells[size_t(j * FW + i)]) {
+            const Edge& e = FEdges[k];
+            const double ex = e.X1 - e.X0, ey = e.Y1 - e.Y0, l2 = ex * ex + ey * ey;
+            const double t = l2 > 0 ? std::clamp(((x - e.X0) * ex + (y - e.Y0) * ey) / l2, 0.0, 1.0) : 0;
+            best = std::min(best, std::hypot(x - e.X0 - t * ex, y - e.Y0 - t * ey));
         }
+    };
+    // Ring r holds every cell r cells away; an edge beyond it is at least r cells off.
+    for (long r = 0; r <= 4 && best > double(r - 1) * FCell; ++r) {
+        if (r == 0) {
+            cell(cx, cy);
+            continue;
+        }
+        for (long i = cx - r; i <= cx + r; ++i) cell(i, cy - r), cell(i, cy + r);
+        for (long j = cy - r + 1; j <= cy + r - 1; ++j) cell(cx - r, j), cell(cx + r, j);
+    }
     return Inside(x, y) ? best : -best;
 }
 
@@ -299,7 +308,9 @@ std::vector<GrooveLine> KeptToTexture(const std::vector<GrooveLine>& lines, cons
     // deeper and that much aside: near the surface a ball's footprint grows
     // fast with depth.)
     const double step = std::max(tool.Radius / 32, 1e-6), margin = step / 2 + pathTolerance;
-    const double near = tool.Radius + runOut + step;
+    // (Farther from the boundary the footprint fits whatever the depth, and
+    // the rise, straight between stations, needs no more of them.)
+    const double near = tool.Radius + margin + step;
     std::vector<GrooveLine> kept;
     for (const GrooveLine& line : lines) {
         const std::vector<CarveStation>& st = line.Stations;

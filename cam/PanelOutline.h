@@ -68,6 +68,7 @@ private:
     std::vector<Region> FRegions;
     std::vector<Edge> FEdges;
     std::vector<std::vector<unsigned>> FCells;
+    std::vector<std::vector<unsigned>> FRows; // the edges over each row of cells (for Inside)
     double FX0 = 0, FY0 = 0, FCell = 1, FReach = 1;
     long FW = 0, FH = 0;
     bool Inside(double x, double y) const;

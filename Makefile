@@ -7,7 +7,7 @@ WINBUILD   ?= build-windows
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 
-.PHONY: run test package windows deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture relief-pictures layout-picture setup-picture
+.PHONY: run test package windows deps deps-app build programs cli bench sanitize fuzz clean screenshot toolpath-picture relief-pictures layout-picture setup-picture door-pictures
 
 # The window needs only the programs: a first run builds no tests.
 run: programs
@@ -104,6 +104,17 @@ setup-picture: programs
 	mkdir -p $(BUILD)/setup
 	./$(BUILD)/grovanta-cli --machine grbl-router --formats setup --basename Door --out $(BUILD)/setup >/dev/null
 	pdftoppm -r 80 -png -singlefile $(BUILD)/setup/Door_Setup.pdf docs/setup-sheet
+
+# An arched door and a cathedral door with a frame, shaded by the program,
+# scaled down into docs/.
+door-pictures: programs
+	mkdir -p $(BUILD)/doors
+	./$(BUILD)/grovanta-cli --panel-width 16 --panel-height 24 --groove-sets 18 --outline arched --arch-rise 4 \
+	  --frame-width 2 --formats relief --basename arched --out $(BUILD)/doors >/dev/null
+	./$(BUILD)/grovanta-cli --panel-width 16 --panel-height 24 --groove-sets 18 --outline cathedral --arch-rise 5 \
+	  --arch-inset 3 --cathedral-shoulder 1.5 --frame-width 2 --formats relief --basename cathedral --out $(BUILD)/doors >/dev/null
+	/usr/bin/python3 tools/shrink-png.py $(BUILD)/doors/arched_Relief.png docs/door-arched.png 360
+	/usr/bin/python3 tools/shrink-png.py $(BUILD)/doors/cathedral_Relief.png docs/door-cathedral.png 360
 
 # The cabinet example's overview (docs/cabinet.csv), scaled down into docs/.
 layout-picture: programs

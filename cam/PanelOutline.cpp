@@ -8,6 +8,7 @@
 #include "cam/Carving.h"
 #include "cam/Polygons.h"
 #include "cam/Regions.h"
+#include "cam/Relief.h"
 #include "cam/Toolpath.h"
 #include "cam/Words.h"
 
@@ -293,6 +294,33 @@ LayerGeometry KeptToTexture(const LayerGeometry& layer, const TextureArea& area,
     LayerGeometry kept;
     kept.Regions = polygons::IntersectionRegions(std::move(subject), std::move(clip), scale);
     return kept;
+}
+
+std::vector<unsigned char> DoorMask(const Pattern& page, const PanelOutline& o, const HeightMap& map)
+{
+    std::vector<unsigned char> mask(size_t(map.Width) * size_t(map.Height), 1);
+    if (o.Shape == OutlineShape::Rectangle) return mask; // (the panel's own box: the page shows it)
+    const DoorOutlines d = OutlinesOf(o, page.PanelWidth, page.PanelHeight, page.Facts().ArcTolerance);
+    Outline door = d.Door;
+    for (Point2& q : door) q.x += double(page.BorderX), q.y += double(page.BorderY);
+    // Each row across the door's outline: inside between pairs of crossings.
+    std::vector<double> xs;
+    for (int r = 0; r < map.Height; ++r) {
+        const double y = map.PageHeight - (map.Top + r + 0.5) / map.PixelsPerUnit;
+        xs.clear();
+        for (size_t i = 0, j = door.size() - 1; i < door.size(); j = i++)
+            if ((door[i].y > y) != (door[j].y > y))
+                xs.push_back(door[j].x + (y - door[j].y) * (door[i].x - door[j].x) / (door[i].y - door[j].y));
+        std::sort(xs.begin(), xs.end());
+        unsigned char* row = mask.data() + size_t(r) * size_t(map.Width);
+        std::fill(row, row + map.Width, 0);
+        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+            const int c0 = std::max(0, int(std::ceil(xs[k] * map.PixelsPerUnit - map.Left - 0.5)));
+            const int c1 = std::min(map.Width - 1, int(std::floor(xs[k + 1] * map.PixelsPerUnit - map.Left - 0.5)));
+            for (int c = c0; c <= c1; ++c) row[c] = 1;
+        }
+    }
+    return mask;
 }
 
 double RunOutOf(const PanelOutline& o, const ToolProfile& tool) { return o.RunOut > 0 ? o.RunOut : 4 * tool.Radius; }

@@ -88,6 +88,11 @@ std::vector<GrooveLine> KeptToTexture(const std::vector<GrooveLine>& lines, cons
 // A layer's regions kept to the texture (pocketing: its walls on the boundary).
 struct LayerGeometry;
 LayerGeometry KeptToTexture(const LayerGeometry& layer, const TextureArea& area, const Pattern& p);
+// Which pixels of a map of the panel's frame's page lie on the door (its
+// outline, uncarved areas included): 1 on it, 0 off it (cut away with the
+// door's shape). `page`: the panel frame's page (MachinePageOf).
+struct HeightMap;
+std::vector<unsigned char> DoorMask(const Pattern& page, const PanelOutline& o, const HeightMap& map);
 // The run-out length of the settings (0: 4 x the tool's radius).
 double RunOutOf(const PanelOutline& o, const ToolProfile& tool);
 

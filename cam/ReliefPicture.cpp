@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "base/ExtMath.h"
+#include "cam/MachiningSettings.h"
+#include "cam/PanelOutline.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 
@@ -70,6 +73,15 @@ RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deep
         }
     }
     return out;
+}
+
+void ShowDoor(RgbImage& picture, const Pattern& p, const MachiningSettings& m, const HeightMap& map)
+{
+    if (m.Outline.Shape == OutlineShape::Rectangle) return;
+    const Pattern page = MachinePageOf(p, FrameOf(p, m));
+    const std::vector<unsigned char> door = DoorMask(page, m.Outline, map);
+    for (size_t i = 0; i < door.size() && 3 * i + 2 < picture.Rgb.size(); ++i)
+        if (!door[i]) picture.Rgb[3 * i] = picture.Rgb[3 * i + 1] = picture.Rgb[3 * i + 2] = 236;
 }
 
 } // namespace grovanta

@@ -36,6 +36,12 @@ RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deep
 // may be partial).
 RgbImage Shrink(const RgbImage& picture, int factor);
 
+// A shaped door's picture: what lies off the door (cut away with its
+// outline) in the background's grey. `map`, the picture's, is of the
+// panel's frame (turned back where the texture is upright).
+struct MachiningSettings;
+void ShowDoor(RgbImage& picture, const Pattern& p, const MachiningSettings& m, const HeightMap& map);
+
 // The deepest cut of a map: a positive depth, 0 when nothing is cut.
 double DeepestCut(const HeightMap& map);
 

@@ -172,8 +172,9 @@ size_t WriteReliefFiles(const WriterInput& in, const FileOfSet* files, SafeFileW
         const std::string_view suffix = files[i].File->Suffix;
         bool ok;
         if (suffix == "_Relief.png") {
-            ok = WriteShadedPng(ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map)), ppu, p.Units,
-                                *targets[i]);
+            RgbImage shaded = ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map));
+            ShowDoor(shaded, p, in.Document.Machining, map);
+            ok = WriteShadedPng(shaded, ppu, p.Units, *targets[i]);
         } else {
             ok = WriteHeightPng(map, p.Units, suffix == "_Height8.png" ? 8 : 16, *targets[i]);
         }

@@ -227,7 +227,9 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
         const HeightMap turned = m.Upright ? TurnQuarter(*in.Relief) : HeightMap();
         const HeightMap& map = m.Upright ? turned : *in.Relief;
         const int factor = std::max(1, (std::max(map.Width, map.Height) + kPicturePixels - 1) / kPicturePixels);
-        sheet.Picture = Shrink(ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map)), factor);
+        RgbImage shaded = ShadedRelief(map, ReliefMaterial::Wood, DeepestCut(map));
+        ShowDoor(shaded, p, m, map);
+        sheet.Picture = Shrink(shaded, factor);
         sheet.PicturePixelsPerUnit = ReliefPixelsPerUnit(p) / factor;
     }
     sheet.Complete = true;

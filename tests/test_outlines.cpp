@@ -161,3 +161,70 @@ TEST(DrawnOutline, HostileFilesAreRefusedAndNoneHangs)
     EXPECT_EQ(folder.code, 2);
     EXPECT_FALSE(fs::exists(dir.path / "out"));
 }
+
+// A shaped door's documents: ezdxf finds a DOOR layer holding the arched
+// outline (its area the door's) and a FRAME layer inside it, and every
+// groove of every layer inside the frame; rsvg-convert renders the SVG
+// and its door and frame layers are there.
+TEST(DrawnOutline, TheVectorDocumentsHoldTheDoorAndTheFrameAndTheGroovesKeepInside)
+{
+    testutil::TempDir dir("grovanta_door_vectors");
+    const testutil::ProcessResult r = testutil::RunCli(
+        "--panel-width 16 --panel-height 24 --groove-sets 12 --outline arched --arch-rise 4 --frame-width 2 "
+        "--formats svg,dxf --basename V --out v",
+        dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    testutil::WriteFile(dir.path / "read.py", R"PY(
+import sys, ezdxf
+def area(p):
+    return sum(p[i - 1][0] * p[i][1] - p[i][0] * p[i - 1][1] for i in range(len(p))) / 2
+def inside(p, x, y):
+    c = False
+    for i in range(len(p)):
+        (x0, y0), (x1, y1) = p[i - 1], p[i]
+        if (y1 > y) != (y0 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+            c = not c
+    return c
+doc = ezdxf.readfile(sys.argv[1])
+msp = doc.modelspace()
+shapes = {}
+for e in msp.query('POLYLINE'):
+    shapes.setdefault(e.dxf.layer, []).append(([(v.dxf.location.x, v.dxf.location.y) for v in e.vertices], e.is_closed))
+door, frame = shapes['DOOR'], shapes['FRAME']
+print('door', len(door), door[0][1], round(abs(area(door[0][0])), 3))
+print('frame', len(frame), all(inside(door[0][0], x, y) for x, y in frame[0][0]))
+def distance(p, x, y):
+    best = 1e300
+    for i in range(len(p)):
+        (x0, y0), (x1, y1) = p[i - 1], p[i]
+        ex, ey = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * ex + (y - y0) * ey) / (ex * ex + ey * ey))) if ex or ey else 0.0
+        best = min(best, ((x - x0 - t * ex) ** 2 + (y - y0 - t * ey) ** 2) ** 0.5)
+    return best
+outside = 0
+for layer in ('GROOVES_L1', 'GROOVES_L2', 'GROOVES_L3'):
+    for points, closed in shapes.get(layer, []):
+        # (A groove clipped at the frame has points on its line: those are not outside.)
+        outside += sum(1 for x, y in points if not inside(frame[0][0], x, y) and distance(frame[0][0], x, y) > 0.001)
+print('grooves', sum(len(shapes.get(l, [])) for l in ('GROOVES_L1', 'GROOVES_L2', 'GROOVES_L3')), 'outside', outside)
+)PY");
+    const testutil::ProcessResult read = testutil::RunCommand("/usr/bin/python3 read.py v/V_All.dxf", dir.path);
+    ASSERT_EQ(read.code, 0) << read.out << read.err;
+    // The arch: 4 in high over the 16 in width, on the 20 in sides.
+    const double r0 = (8.0 * 8.0 + 4.0 * 4.0) / 8.0, segment = r0 * r0 * std::asin(8.0 / r0) - 8.0 * (r0 - 4.0);
+    double area = 0;
+    ASSERT_EQ(std::sscanf(read.out.c_str(), "door 1 True %lf", &area), 1) << read.out;
+    EXPECT_NEAR(area, 16.0 * 20.0 + segment, 0.01) << read.out;
+    EXPECT_NE(read.out.find("frame 1 True"), std::string::npos) << read.out;
+    int grooves = 0, outside = -1;
+    const size_t at = read.out.find("grooves ");
+    ASSERT_NE(at, std::string::npos) << read.out;
+    ASSERT_EQ(std::sscanf(read.out.c_str() + at, "grooves %d outside %d", &grooves, &outside), 2) << read.out;
+    EXPECT_GT(grooves, 10);
+    EXPECT_EQ(outside, 0) << read.out;
+    const testutil::ProcessResult svg = testutil::RunCommand("rsvg-convert -o v.png v/V_All.svg", dir.path);
+    EXPECT_EQ(svg.code, 0) << svg.err;
+    const std::string text = testutil::ReadFile(dir.path / "v" / "V_All.svg");
+    EXPECT_NE(text.find("<g id=\"door\""), std::string::npos);
+    EXPECT_NE(text.find("<g id=\"frame\""), std::string::npos);
+}

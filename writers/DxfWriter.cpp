@@ -52,7 +52,7 @@ void Polyline(std::string& out, const std::string& layer, const Outline& o, int 
 
 } // namespace
 
-std::string DxfHead(const Pattern& p, const std::vector<std::string>& description, unsigned layerMask)
+std::string DxfHead(const Pattern& p, const std::vector<std::string>& description, unsigned layerMask, bool door)
 {
     const int d = p.Facts().VectorDecimals;
     std::string out;
@@ -85,6 +85,10 @@ std::string DxfHead(const Pattern& p, const std::vector<std::string>& descriptio
         if (layerMask & (1u << k)) layers.push_back({DxfLayerName(k), kLayerColours[k]});
     layers.push_back({"MATERIAL", 8});
     layers.push_back({"REGISTRATION", 7});
+    if (door) {
+        layers.push_back({"DOOR", 6});
+        layers.push_back({"FRAME", 4});
+    }
 
     Pair(out, 0, "SECTION");
     Pair(out, 2, "TABLES");
@@ -123,9 +127,11 @@ void AppendDxfRegion(std::string& out, const Pattern& p, int layer, const Region
     for (const Outline& hole : r.Holes) Polyline(out, name, hole, p.Facts().VectorDecimals);
 }
 
-std::string DxfTail(const Pattern& p)
+std::string DxfTail(const Pattern& p, const std::vector<Outline>& door, const std::vector<Outline>& texture)
 {
     std::string out;
+    for (const Outline& o : door) Polyline(out, "DOOR", o, p.Facts().VectorDecimals);
+    for (const Outline& o : texture) Polyline(out, "FRAME", o, p.Facts().VectorDecimals);
     const double x0 = double(p.BorderX), y0 = double(p.BorderY);
     const double x1 = double(p.MaterialRight()), y1 = double(p.MaterialTop());
     Polyline(out, "MATERIAL", {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, p.Facts().VectorDecimals);

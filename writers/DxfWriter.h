@@ -8,8 +8,10 @@
 
 namespace grovanta {
 
-std::string DxfHead(const Pattern& p, const std::vector<std::string>& description, unsigned layerMask);
+// `door`: a shaped door's layers too (DOOR: its outline and uncarved
+// areas; FRAME: where the texture stops).
+std::string DxfHead(const Pattern& p, const std::vector<std::string>& description, unsigned layerMask, bool door = false);
 void AppendDxfRegion(std::string& out, const Pattern& p, int layer, const Region& r);
-std::string DxfTail(const Pattern& p);
+std::string DxfTail(const Pattern& p, const std::vector<Outline>& door = {}, const std::vector<Outline>& texture = {});
 
 } // namespace grovanta

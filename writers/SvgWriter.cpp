@@ -83,7 +83,7 @@ void AppendSvgRegion(std::string& out, const Pattern& p, const Region& r)
 
 std::string SvgLayerClose() { return "    </g>\n"; }
 
-std::string SvgTail(const Pattern& p)
+std::string SvgTail(const Pattern& p, const std::vector<Outline>& door, const std::vector<Outline>& texture)
 {
     const int d = p.Facts().VectorDecimals;
     auto num = [&](long double v) {
@@ -94,6 +94,19 @@ std::string SvgTail(const Pattern& p)
     const std::string x0 = num(p.BorderX), y0 = num(p.BorderY);
     const std::string x1 = num(p.MaterialRight()), y1 = num(p.MaterialTop());
     std::string s;
+    auto group = [&](const char* id, const char* label, const char* colour, const std::vector<Outline>& outlines) {
+        if (outlines.empty()) return;
+        s += std::string("    <g id=\"") + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"" + label +
+             "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + Stroke(p) + "\">\n";
+        for (const Outline& o : outlines) {
+            s += "      <path d=\"";
+            AppendOutline(s, o, d);
+            s += "\"/>\n";
+        }
+        s += "    </g>\n";
+    };
+    group("door", "Door", "#c000c0", door);
+    group("frame", "Frame", "#00a0a0", texture);
     s += "    <g id=\"material\" inkscape:groupmode=\"layer\" inkscape:label=\"Material\" fill=\"none\" "
          "stroke=\"#808080\" stroke-width=\"" + Stroke(p) + "\">\n";
     s += "      <path d=\"M " + x0 + " " + y0 + " L " + x1 + " " + y0 + " L " + x1 + " " + y1 + " L " + x0 + " " + y1 +

@@ -12,6 +12,8 @@ std::string SvgHead(const Pattern& p, const std::vector<std::string>& descriptio
 std::string SvgLayerOpen(const Pattern& p, int layer);
 void AppendSvgRegion(std::string& out, const Pattern& p, const Region& r);
 std::string SvgLayerClose();
-std::string SvgTail(const Pattern& p);
+// `door`, `texture`: a shaped door's layers too (its outline and uncarved
+// areas; where the texture stops).
+std::string SvgTail(const Pattern& p, const std::vector<Outline>& door = {}, const std::vector<Outline>& texture = {});
 
 } // namespace grovanta

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "cam/PanelOutline.h"
 #include "writers/DxfWriter.h"
 #include "writers/SvgWriter.h"
 
@@ -12,7 +13,7 @@ namespace grovanta {
 std::string VectorHead(const Pattern& p, const VectorDocumentInfo& info)
 {
     return info.Format == VectorFormat::Svg ? SvgHead(p, info.Description)
-                                            : DxfHead(p, info.Description, info.LayerMask);
+                                            : DxfHead(p, info.Description, info.LayerMask, !info.Door.empty());
 }
 
 std::string VectorLayerOpen(const Pattern& p, VectorFormat f, int layer)
@@ -30,7 +31,10 @@ void AppendVectorRegion(std::string& out, const Pattern& p, VectorFormat f, int 
 
 std::string VectorLayerClose(VectorFormat f) { return f == VectorFormat::Svg ? SvgLayerClose() : std::string(); }
 
-std::string VectorTail(const Pattern& p, VectorFormat f) { return f == VectorFormat::Svg ? SvgTail(p) : DxfTail(p); }
+std::string VectorTail(const Pattern& p, const VectorDocumentInfo& info)
+{
+    return info.Format == VectorFormat::Svg ? SvgTail(p, info.Door, info.Texture) : DxfTail(p, info.Door, info.Texture);
+}
 
 std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
                                const LayerGeometry* const geometry[Pattern::kLayers])
@@ -42,12 +46,15 @@ std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
         for (const Region& r : geometry[k]->Regions) AppendVectorRegion(out, p, info.Format, k, r);
         out += VectorLayerClose(info.Format);
     }
-    return out + VectorTail(p, info.Format);
+    return out + VectorTail(p, info);
 }
 
 size_t WriteVectorDocuments(const Pattern& drawn, const GeometryOptions& options, const VectorDocumentInfo* infos,
-                            SafeFileWriter* const* targets, size_t n, const MachineFrame& frame)
+                            SafeFileWriter* const* targets, size_t n, const MachineFrame& frame, const PanelOutline* door)
 {
+    const bool shaped = door != nullptr && Shaped(*door);
+    std::unique_ptr<TextureArea> texture;
+    if (shaped) texture = std::make_unique<TextureArea>(drawn, *door, frame, 1.0);
     // Written in the panel's frame: its page, and the regions turned into it.
     const Pattern page = MachinePageOf(drawn, frame);
     const Pattern& p = frame.Turned ? page : drawn;
@@ -65,6 +72,7 @@ size_t WriteVectorDocuments(const Pattern& drawn, const GeometryOptions& options
         for (size_t i = 0; i < live; ++i) wanted = wanted || (infos[i].LayerMask & (1u << layer));
         if (!wanted) continue;
         LayerGeometry geometry = BuildLayerGeometry(drawn, layer, options);
+        if (shaped) geometry = KeptToTexture(geometry, *texture, drawn);
         ToMachine(geometry, frame);
         for (const VectorFormat f : {VectorFormat::Svg, VectorFormat::Dxf}) {
             bool formatWanted = false;
@@ -91,23 +99,41 @@ size_t WriteVectorDocuments(const Pattern& drawn, const GeometryOptions& options
             send(close);
         }
     }
-    for (size_t i = 0; i < n; ++i) write(i, VectorTail(p, infos[i].Format));
+    for (size_t i = 0; i < n; ++i) write(i, VectorTail(p, infos[i]));
     return live;
 }
 
 size_t WriteVectorFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
     const unsigned allLayers = (1u << in.LayerCount) - 1;
+    // A shaped door's outlines on the panel's page: the door and its
+    // uncarved areas, and the texture's boundary.
+    const Pattern& drawn = in.Drawn.Grooves;
+    const MachiningSettings& m = in.Document.Machining;
+    std::vector<Outline> door, texture;
+    if (Shaped(m.Outline)) {
+        const Pattern page = MachinePageOf(drawn, FrameOf(drawn, m));
+        const DoorOutlines d = OutlinesOf(m.Outline, page.PanelWidth, page.PanelHeight, page.Facts().ArcTolerance);
+        door.push_back(d.Door);
+        door.insert(door.end(), d.Uncarved.begin(), d.Uncarved.end());
+        for (Outline& o : door)
+            for (Point2& q : o) q.x += double(page.BorderX), q.y += double(page.BorderY);
+        const TextureArea area(page, m.Outline, MachineFrame{}, 1.0);
+        for (const Region& r : area.Regions()) {
+            texture.push_back(r.Outer);
+            texture.insert(texture.end(), r.Holes.begin(), r.Holes.end());
+        }
+    }
     std::vector<VectorDocumentInfo> infos;
     for (size_t i = 0; i < n; ++i) {
         VectorDocumentInfo info;
         info.Format = VectorFormat(files[i].Format->Variant);
         info.LayerMask = files[i].File->Layer == kAllLayers ? allLayers : 1u << files[i].File->Layer;
         info.Description = in.Document.Description;
+        info.Door = door, info.Texture = texture;
         infos.push_back(std::move(info));
     }
-    return WriteVectorDocuments(in.Drawn.Grooves, in.Document.Geometry, infos.data(), targets, n,
-                                FrameOf(in.Drawn.Grooves, in.Document.Machining));
+    return WriteVectorDocuments(drawn, in.Document.Geometry, infos.data(), targets, n, FrameOf(drawn, m), &m.Outline);
 }
 
 } // namespace grovanta

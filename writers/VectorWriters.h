@@ -31,6 +31,9 @@ struct VectorDocumentInfo {
     VectorFormat Format = VectorFormat::Svg;
     unsigned LayerMask = 0;
     std::vector<std::string> Description;
+    // A shaped door (empty: the panel's rectangle): its outline and
+    // uncarved areas, and where the texture stops, on the page written.
+    std::vector<Outline> Door, Texture;
 };
 
 std::string VectorHead(const Pattern& p, const VectorDocumentInfo& info);
@@ -38,7 +41,7 @@ std::string VectorLayerOpen(const Pattern& p, VectorFormat f, int layer);
 // Appends one region (outer outline and holes) of a layer.
 void AppendVectorRegion(std::string& out, const Pattern& p, VectorFormat f, int layer, const Region& r);
 std::string VectorLayerClose(VectorFormat f);
-std::string VectorTail(const Pattern& p, VectorFormat f);
+std::string VectorTail(const Pattern& p, const VectorDocumentInfo& info);
 
 // A whole document from layers already built (geometry[k] null: left out).
 std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
@@ -50,8 +53,10 @@ std::string VectorDocumentText(const Pattern& p, const VectorDocumentInfo& info,
 // target are dropped and the earlier ones completed. Returns the index of
 // the first failed target, or n. The documents are in `frame`, the panel's
 // (the pattern's own unless it was drawn turned).
+// `door` (when given and shaped): the grooves kept to its texture.
 size_t WriteVectorDocuments(const Pattern& p, const GeometryOptions& options, const VectorDocumentInfo* infos,
-                            SafeFileWriter* const* targets, size_t n, const MachineFrame& frame = {});
+                            SafeFileWriter* const* targets, size_t n, const MachineFrame& frame = {},
+                            const PanelOutline* door = nullptr);
 
 // DXF layer names of the machining layers.
 std::string DxfLayerName(int layer);

@@ -118,4 +118,23 @@ Status ForEachSetting(const std::string& text, const std::function<Status(const 
     return {};
 }
 
+std::string XmlEscaped(const std::string& text, bool quotes)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (quotes) out += "&quot;";
+            else out += c;
+            break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace grovanta

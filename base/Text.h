@@ -16,6 +16,10 @@ std::string Shortened(const std::string& text);
 // Errors give the path and the reason.
 Result<std::string> ReadSmallFile(const std::string& path, size_t most);
 
+// The text for XML or HTML: &, < and > (and " where `quotes`) as
+// entities, control bytes other than LF and tab left out (XML allows none).
+std::string XmlEscaped(const std::string& text, bool quotes = false);
+
 // The lines of a text without their ends (LF or CR LF). Split without a
 // stream: a failed allocation is thrown, not taken for the text's end.
 std::vector<std::string> TextLines(const std::string& text);

@@ -144,7 +144,9 @@ std::vector<Region> UnionRegions(Paths subject, const Path* within, double scale
     return out;
 }
 
-std::vector<Region> IntersectionRegions(Paths subject, Paths clip, double scale)
+namespace {
+
+std::vector<Region> ClipRegions(Paths subject, Paths clip, double scale, ClipperLib::ClipType type)
 {
     ClipperLib::Clipper c;
     c.AddPaths(subject, ClipperLib::ptSubject, true);
@@ -152,24 +154,22 @@ std::vector<Region> IntersectionRegions(Paths subject, Paths clip, double scale)
     Paths().swap(subject);
     Paths().swap(clip);
     ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    c.Execute(type, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     std::vector<Region> out;
     CollectRegions(tree, scale, out);
     return out;
 }
 
+} // namespace
+
+std::vector<Region> IntersectionRegions(Paths subject, Paths clip, double scale)
+{
+    return ClipRegions(std::move(subject), std::move(clip), scale, ClipperLib::ctIntersection);
+}
+
 std::vector<Region> DifferenceRegions(Paths subject, Paths clip, double scale)
 {
-    ClipperLib::Clipper c;
-    c.AddPaths(subject, ClipperLib::ptSubject, true);
-    c.AddPaths(clip, ClipperLib::ptClip, true);
-    Paths().swap(subject);
-    Paths().swap(clip);
-    ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    std::vector<Region> out;
-    CollectRegions(tree, scale, out);
-    return out;
+    return ClipRegions(std::move(subject), std::move(clip), scale, ClipperLib::ctDifference);
 }
 
 } // namespace grovanta::polygons

@@ -5,6 +5,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/SafeFile.h"
+#include "base/Text.h"
 #include "cam/JobPlan.h"
 #include "cam/MachineProfile.h"
 #include "cam/Roughing.h"
@@ -38,20 +39,7 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string Escaped(const std::string& text) { return XmlEscaped(text, true); }
 
 std::string Base64(const std::string& bytes)
 {

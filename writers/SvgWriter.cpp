@@ -1,6 +1,7 @@
 #include "writers/SvgWriter.h"
 
 #include "base/NumberFormat.h"
+#include "base/Text.h"
 #include "writers/VectorWriters.h"
 
 namespace grovanta {
@@ -9,21 +10,7 @@ namespace {
 
 const char* const kLayerColours[Pattern::kLayers] = {"#d40000", "#0044aa", "#008000"};
 
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default:
-            // Control bytes are not allowed in XML; the report has none.
-            if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') out += c;
-        }
-    }
-    return out;
-}
+std::string Escaped(const std::string& text) { return XmlEscaped(text); }
 
 
 std::string Stroke(const Pattern& p) { return p.Facts().Hairline; }

@@ -67,8 +67,8 @@ std::string InWindowWords(const std::string& message)
         size_t end = i + 2;
         while (end < message.size() && keyChar(message[end])) ++end;
         const std::string key = message.substr(i + 2, end - i - 2);
-        if (key == "out" || key == "machine") {
-            out += key == "out" ? "\"Select Save Path ...\"" : "Machine";
+        if (key == "out" || key == "machine" || key == "outline-file") {
+            out += key == "out" ? "\"Select Save Path ...\"" : key == "machine" ? "Machine" : "the command line's outline file";
             i = end;
             continue;
         }

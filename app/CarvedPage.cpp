@@ -301,6 +301,7 @@ void CarvedPage::Ask()
         if (turned) map = TurnQuarter(map);
         RgbImage shaded = ShadedRelief(map, material, deepest);
         const Pattern& drawn = design.Drawn->Drawn->Grooves;
+        ShowDoor(shaded, drawn, design.Machining, map); // (a shaped door's shape)
         const LayoutFront front = FrontOf(design.PanelLayout);
         auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
         std::vector<LayerView::Label> names;

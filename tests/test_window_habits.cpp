@@ -380,3 +380,31 @@ TEST(WindowHabits, TheShopsMachineTimesTheEstimatesAndTheProgramsAndIsKept)
     f.WaitForCarved();
     EXPECT_FALSE(Named<QLabel>(f, "estimates")->text().contains("with the machine's accelerations"));
 }
+
+// A shaped door on the Carved page: what lies off the door (above the
+// arch, in the corners) in the background's grey, the door itself wood.
+TEST(WindowHabits, TheCarvedPageShowsTheDoorsShape)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.resize(700, 800);
+    f.show();
+    Spin(f, "groove-sets")->setValue(6);
+    QComboBox* outline = Named<QComboBox>(f, "outline");
+    outline->setCurrentIndex(outline->findText("Arched top"));
+    Spin(f, "arch-rise")->setValue(6);
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "carved"));
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    const QImage picture = Named<LayerView>(f, "view-carved")->Picture().convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(picture.isNull());
+    // The page is the 24 in panel and its 1 in borders: the panel's top
+    // corners lie above the arch (off the door), its middle on it.
+    const int W = picture.width(), H = picture.height();
+    const QColor corner = picture.pixelColor(int(W * 1.5 / 26), int(H * 1.5 / 26));
+    const QColor middle = picture.pixelColor(W / 2, H / 2);
+    EXPECT_EQ(corner, QColor(236, 236, 236)) << corner.name().toStdString();
+    EXPECT_NE(middle, QColor(236, 236, 236));
+    EXPECT_GT(middle.red(), middle.blue()) << "wood";
+}

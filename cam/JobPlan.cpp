@@ -84,7 +84,7 @@ JobPlan PlanJob(const Pattern& p, const MachiningSettings& m, const JobOptions& 
     plan.FRough.resize(roughs ? layers : 0);
     EachOnItsThread(plan.FRough.size(), o.Threads, [&](size_t k) {
         if (stopped()) return;
-        plan.FRough[k] = RoughingPlan(p, plan.FLines[k], m);
+        plan.FRough[k] = RoughingPlan(plan.FLines[k], m);
         if (plan.FRough[k].Levels().empty()) return; // (nothing roughed: the carving as it is)
         const std::vector<std::vector<double>> floors = plan.FRough[k].Floors(plan.FLines[k]);
         for (size_t i = 0; i < floors.size(); ++i) plan.FLines[k][i].Floors = floors[i];

@@ -355,12 +355,14 @@ std::vector<GrooveLine> KeptToTexture(const std::vector<GrooveLine>& lines, cons
         for (size_t i = 1; i < st.size(); ++i) {
             const CarveStation &a = st[i - 1], &b = st[i];
             const double length = std::hypot(b.X - a.X, b.Y - a.Y);
-            const bool close = std::fabs(distance.back()) < near + length || std::fabs(area.Distance(b.X, b.Y)) < near;
-            const int n = close ? Count(length / step, 1) : 1;
-            for (int k = 1; k <= n; ++k) {
+            const double from = distance.back(), to = area.Distance(b.X, b.Y);
+            const int n = std::fabs(from) < near + length || std::fabs(to) < near ? Count(length / step, 1) : 1;
+            for (int k = 1; k < n; ++k) {
                 const double f = double(k) / n;
-                add(k == n ? b : CarveStation{a.X + (b.X - a.X) * f, a.Y + (b.Y - a.Y) * f, a.Z + (b.Z - a.Z) * f});
+                add({a.X + (b.X - a.X) * f, a.Y + (b.Y - a.Y) * f, a.Z + (b.Z - a.Z) * f});
             }
+            dense.push_back(b);
+            distance.push_back(to);
         }
         // The deepest each station may go: its footprint inside, then no
         // steeper than the rise from any station's limit along the line.

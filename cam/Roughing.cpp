@@ -30,9 +30,8 @@ MachiningSettings RoughingTool(const MachiningSettings& m)
     return r;
 }
 
-RoughingPlan::RoughingPlan(const Pattern& p, const std::vector<GrooveLine>& lines, const MachiningSettings& m)
+RoughingPlan::RoughingPlan(const std::vector<GrooveLine>& lines, const MachiningSettings& m)
 {
-    (void)p;
     const ToolProfile tool = m.Profile();
     FRadius = m.RoughingDiameter / 2;
     FStep = std::max(m.RoughingDiameter * m.StepoverPercent / 100, 1e-6);

@@ -28,7 +28,7 @@ MachiningSettings RoughingTool(const MachiningSettings& m);
 class RoughingPlan {
 public:
     RoughingPlan() = default;
-    RoughingPlan(const Pattern& p, const std::vector<GrooveLine>& lines, const MachiningSettings& m);
+    RoughingPlan(const std::vector<GrooveLine>& lines, const MachiningSettings& m);
 
     struct Run {
         double X0, X1;

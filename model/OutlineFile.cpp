@@ -551,7 +551,7 @@ Status PathOutlines(const std::string& d, const Matrix& m, double tolerance, con
                 current.push_back(to);
                 break;
             }
-            // The centre form of the SVG specification's implementation notes.
+            // The arc's centre from its ends, radii and flags, the radii grown where they cannot reach.
             const double phi = v[2] * kPi / 180, cp = std::cos(phi), sp = std::sin(phi);
             const double dx = (at.x - to.x) / 2, dy = (at.y - to.y) / 2;
             const double x1 = cp * dx + sp * dy, y1 = -sp * dx + cp * dy;

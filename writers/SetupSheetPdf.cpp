@@ -154,7 +154,8 @@ void DrawPlan(cairo_t* cr, const SetupSheet& s, double x, double y, double width
 bool WriteSetupSheetPdf(const SetupSheet& sheet, SafeFileWriter& out)
 {
     // US Letter for an inch design, A4 for a metric one (points).
-    const double width = sheet.Inch ? 612 : 595.276, height = sheet.Inch ? 792 : 841.89;
+    const bool inch = sheet.Units == Unit::Inch;
+    const double width = inch ? 612 : 595.276, height = inch ? 792 : 841.89;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(PutBytes, &out, width, height);
     cairo_pdf_surface_restrict_to_version(surface, CAIRO_PDF_VERSION_1_5);
     // No creation date: the same job gives the same file.

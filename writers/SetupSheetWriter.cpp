@@ -75,7 +75,6 @@ SetupSheet MakeSetupSheet(const WriterInput& in, const std::string& stem)
     SetupSheet sheet;
     sheet.Title = "Setup sheet: " + FileName(stem);
     sheet.UnitSymbol = unit;
-    sheet.Inch = p.Units == Unit::Inch;
     sheet.Units = p.Units;
     const Post post = PostOf(in.Document);
 

@@ -31,7 +31,6 @@ struct SetupSheet {
     double Panel[4] = {0, 0, 0, 0};   // x0 y0 x1 y1
     double KeepOut[4] = {0, 0, 0, 0}; // x0 y0 x1 y1
     std::string UnitSymbol;
-    bool Inch = true; // the page: US Letter, else A4
     RgbImage Picture;  // the carved panel, in the panel's frame
     double PicturePixelsPerUnit = 0;
     Unit Units = Unit::Inch;

@@ -170,6 +170,84 @@ TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
 INSTANTIATE_TEST_SUITE_P(Cases, StlSolid, testing::ValuesIn(kStlCases),
                          [](const testing::TestParamInfo<StlCase>& i) { return std::string(i.param.name); });
 
+// A shaped door's solid: its sides follow the outline. admesh finds it
+// closed with the volume of the outline's area (from the shape's own
+// geometry, not our polygons) times the stock, less what the relief
+// carves; its bottom, read from the file, is that area, and no corner lies
+// off the door.
+TEST(Stl, AShapedDoorsSolidHasSidesThatFollowItsOutline)
+{
+    const double pi = std::acos(-1.0);
+    // A circular segment over a chord, rising `s` above it.
+    auto segment = [pi](double chord, double s) {
+        const double r = (chord * chord / 4 + s * s) / (2 * s), a = 2 * std::asin(chord / 2 / r);
+        (void)pi;
+        return r * r / 2 * (a - std::sin(a));
+    };
+    struct Shaped {
+        const char* name;
+        std::string args;
+        double area;             // the door's, in the design's unit
+        bool mm;
+    };
+    const std::string small = " --panel-width 10 --panel-height 14 --border-x 1 --border-y 1 --groove-sets 6";
+    const Shaped cases[] = {
+        {"arched with a frame", small + " --outline arched --arch-rise 2.5 --arch-inset 1 --frame-width 1",
+         10 * 11.5 + segment(8, 2.5), false},
+        {"cathedral upright in mm",
+         "--mm --panel-width 300 --panel-height 420 --border-x 20 --border-y 20 --groove-sets 7 --orientation along-y "
+         "--outline cathedral --arch-rise 80 --arch-inset 30 --cathedral-shoulder 25 --frame-width 40",
+         300 * 340 + 2 * pi * 25 * 25 / 4 + (300 - 60 - 50) * 25 + segment(300 - 60 - 50, 80 - 25), true},
+        {"oval", small + " --outline oval", pi * 10 * 14 / 4, false},
+        {"rounded corners", small + " --outline rounded --corner-radius 2", 10 * 14 - (4 - pi) * 4, false},
+    };
+    for (const Shaped& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir("grovanta_stl_door");
+        const testutil::ProcessResult run = testutil::RunCli("--formats stl --basename D " + c.args, dir.path);
+        ASSERT_EQ(run.code, 0) << run.err;
+        const testutil::Admesh a = testutil::RunAdmesh(dir.path / "D.stl");
+        EXPECT_EQ(a.parts, 1);
+        EXPECT_EQ(a.degenerate, 0);
+        EXPECT_EQ(a.disconnected, 0);
+        EXPECT_EQ(a.backwards, 0);
+
+        const CliParse parse = testutil::ParseWords(c.args);
+        ASSERT_TRUE(parse.Ok()) << parse.Error();
+        Drawing d;
+        DrawDesign(d, parse.request.entries, '.');
+        const FileSetOptions options = SaveOptionsOf(parse.request.entries, parse.request.formats);
+        const Pattern& p = d.Grooves;
+        const double ppu = ReliefPixelsPerUnit(p);
+        const HeightMap map = CarvedRelief(p, options.Machining, options.Geometry, ppu);
+        double carved = 0;
+        for (float z : map.Z) carved -= z;
+        carved /= ppu * ppu;
+        ASSERT_GT(carved, 0);
+        const double scale = c.mm ? 1 : 25.4, thickness = options.Machining.StockThickness;
+        const double expected = (c.area * thickness - carved) * std::pow(scale, 3);
+        EXPECT_NEAR(a.volume, expected, expected * 0.005) << "carved " << carved;
+
+        double bottom = 0, x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
+        for (const Facet& f : ReadFacets(testutil::ReadFile(dir.path / "D.stl"))) {
+            for (const auto& v : f.v) {
+                x0 = std::min(x0, double(v[0])), x1 = std::max(x1, double(v[0]));
+                y0 = std::min(y0, double(v[1])), y1 = std::max(y1, double(v[1]));
+            }
+            if (f.n[2] > -0.999f) continue;
+            bottom += std::fabs((double(f.v[1][0]) - f.v[0][0]) * (double(f.v[2][1]) - f.v[0][1]) -
+                                (double(f.v[2][0]) - f.v[0][0]) * (double(f.v[1][1]) - f.v[0][1])) / 2;
+        }
+        EXPECT_NEAR(bottom, c.area * scale * scale, c.area * scale * scale * 0.001) << "the bottom is the door";
+        // The panel's box, in the machine's axes (an upright door turned).
+        const double w = (c.mm ? 300 : 10) * scale, h = (c.mm ? 420 : 14) * scale;
+        EXPECT_NEAR(x0, 0, 1e-3 * w);
+        EXPECT_NEAR(x1, w, 1e-3 * w);
+        EXPECT_NEAR(y0, 0, 1e-3 * h);
+        EXPECT_NEAR(y1, h, 1e-3 * h);
+    }
+}
+
 // A layout: a solid for each panel; a solid cut through is refused.
 TEST(Stl, EachPanelOfALayoutIsASolidAndACutThroughTheStockIsRefused)
 {
@@ -224,7 +302,10 @@ print(start[0], "3dmanufacturing-3dmodel+xml" in types, m.get("unit"), len(m.fin
 )PY";
     testutil::TempDir dir("grovanta_3mf");
     testutil::WriteFile(dir.path / "read3mf.py", reader);
-    for (const auto& [args, unit, scale] : {std::tuple{"--groove-sets 3", "inch", 25.4}, {"--mm --groove-sets 3", "millimeter", 1.0}}) {
+    for (const auto& [args, unit, scale] : {std::tuple{"--groove-sets 3", "inch", 25.4}, {"--mm --groove-sets 3", "millimeter", 1.0},
+                                            {"--groove-sets 3 --outline cathedral --arch-rise 4 --arch-inset 3 "
+                                             "--cathedral-shoulder 2 --frame-width 2",
+                                             "inch", 25.4}}) {
         SCOPED_TRACE(args);
         const testutil::ProcessResult r =
             testutil::RunCli(std::string(args) + " --formats 3mf,stl --basename T", dir.path);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cam/PanelOutline.h"
 #include "cam/ReliefSolid.h"
+#include "cam/Toolpath.h"
 #include "writers/ReliefWriter.h"
 #include "base/SafeFile.h"
 
@@ -34,10 +36,21 @@ std::optional<ReliefSolid> CarvedSolid(const WriterInput& in, SafeFileWriter& ta
         target.Refuse("Not written: the carved panel was not made");
         return std::nullopt;
     }
-    // The relief files' model, of the material alone.
+    // The relief files' model, of the material alone; a shaped door's sides
+    // follow its outline (in the pattern's frame, from the material's corner).
     const Pattern& p = in.Drawn.Grooves;
+    const MachiningSettings& m = in.Document.Machining;
+    Outline door;
+    if (m.Outline.Shape != OutlineShape::Rectangle) {
+        const MachineFrame frame{m.Upright, p.PanelHeight};
+        const Pattern page = MachinePageOf(p, frame);
+        for (const Point2& q : OutlinesOf(m.Outline, page.PanelWidth, page.PanelHeight, p.Facts().ArcTolerance).Door) {
+            const PagePoint t = frame.ToPattern({q.x, q.y});
+            door.push_back({t.X, t.Y});
+        }
+    }
     return std::optional<ReliefSolid>(std::in_place, *in.Relief, double(p.BorderX), double(p.BorderY), p.PanelWidth,
-                                      p.PanelHeight, in.Document.Machining.StockThickness, p.Facts().SolidTolerance);
+                                      p.PanelHeight, m.StockThickness, p.Facts().SolidTolerance, door);
 }
 
 size_t WriteStlFiles(const WriterInput& in, const FileOfSet*, SafeFileWriter* const* targets, size_t n)

@@ -18,6 +18,7 @@
 #include "cam/CutStrategy.h"
 #include "cam/LayoutPicture.h"
 #include "cam/MachiningWarnings.h"
+#include "cam/PanelOutline.h"
 #include "cam/Words.h"
 #include "model/Review.h"
 #include "base/NumberFormat.h"
@@ -250,11 +251,19 @@ void CarvedPage::Ask3D()
         const double thickness = design.Machining.StockThickness;
         // The panel as it hangs, as its fields give it.
         const bool up = design.Drawn->Params.Upright;
+        // A shaped door's outline over the map's samples.
+        Outline door;
+        if (design.Machining.Outline.Shape != OutlineShape::Rectangle) {
+            const double w = up ? p.PanelHeight : p.PanelWidth, h = up ? p.PanelWidth : p.PanelHeight;
+            const double sx = (map.Width - 1) / map.PixelsPerUnit / w, sy = (map.Height - 1) / map.PixelsPerUnit / h;
+            for (const Point2& q : OutlinesOf(design.Machining.Outline, w, h, p.Facts().ArcTolerance).Door)
+                door.push_back({q.x * sx, q.y * sy});
+        }
         const QString hung = QString::fromStdString(", in 3D: " + words::Short(up ? p.PanelHeight : p.PanelWidth) + " x " +
                                                     words::Short(up ? p.PanelWidth : p.PanelHeight) + " " +
                                                     p.Facts().Symbol + ", grooves along " + (up ? "Y" : "X"));
-        return [this, map = std::move(map), thickness, design, caption = caption + hung] {
-            F3D->SetRelief(map, thickness, MaterialColour());
+        return [this, map = std::move(map), thickness, door = std::move(door), design, caption = caption + hung] {
+            F3D->SetRelief(map, thickness, MaterialColour(), door);
             FCaption->setText(caption);
             FShownDesign = design;
             ++FPictures;

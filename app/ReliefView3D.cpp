@@ -1,6 +1,7 @@
 #include "app/ReliefView3D.h"
 
 #include "base/ExtMath.h"
+#include "cam/ReliefSolid.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -77,7 +78,7 @@ bool ReliefView3D::Available()
     return true;
 }
 
-void ReliefView3D::SetRelief(const HeightMap& map, double thickness, QColor colour)
+void ReliefView3D::SetRelief(const HeightMap& map, double thickness, QColor colour, const Outline& door)
 {
     FColour = colour;
     Mesh m;
@@ -112,6 +113,38 @@ void ReliefView3D::SetRelief(const HeightMap& map, double thickness, QColor colo
                 for (unsigned i : {a, d, b, b, d, e}) out.push_back(i);
             }
     };
+    if (!door.empty()) {
+        // A shaped door: the solid the STL file holds, its top lit as the
+        // grid's (the normals of its nearest sample), its sides and bottom
+        // flat; while turning, the same.
+        auto add = [&m](float x, float y, float zz, float nx, float ny, float nz) {
+            for (float v : {x, y, zz, nx, ny, nz}) m.Vertices.push_back(v);
+            return unsigned(m.Vertices.size() / 6 - 1);
+        };
+        const ReliefSolid solid(map, (map.Left + 0.5) / ppu, map.PageHeight - (map.Top + h - 0.5) / ppu, (w - 1) / ppu,
+                                (h - 1) / ppu, thickness, map.kTolerancePixels / ppu, door);
+        solid.Facets([&](const SolidFacet& f) {
+            const bool top = f.Normal.Z > 0.01f;
+            for (const SolidPoint& v : {f.A, f.B, f.C}) {
+                const float x = x0 + v.X * float(scale), y = -y0 + v.Y * float(scale), zz = float((v.Z - thickness) * scale);
+                if (!top) {
+                    m.Sides.push_back(add(x, y, zz, f.Normal.X, f.Normal.Y, f.Normal.Z));
+                    continue;
+                }
+                const int c = std::clamp(int(std::lround(v.X * ppu)), 0, w - 1);
+                const int r = std::clamp(h - 1 - int(std::lround(v.Y * ppu)), 0, h - 1);
+                m.Fine.push_back(unsigned(size_t(r) * size_t(w) + size_t(c)));
+                if (std::fabs(m.Vertices[m.Fine.back() * 6] - x) > step / 2 ||
+                    std::fabs(m.Vertices[m.Fine.back() * 6 + 1] - y) > step / 2)
+                    m.Fine.back() = add(x, y, zz, 0, 0, 1); // (a corner on the outline)
+            }
+        });
+        m.Coarse = m.Fine;
+        FMesh = std::move(m);
+        FDirty = true;
+        update();
+        return;
+    }
     cells(m.Fine, 1);
     cells(m.Coarse, std::max(2, std::max(w, h) / 128));
     // The slab's four sides: the top's edge down to the stock's bottom, each

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "cam/Outline.h"
 #include "cam/Relief.h"
 
 namespace grovanta {
@@ -28,8 +29,10 @@ public:
     static bool Available();
 
     // The relief (design units; 0 the panel's top, cuts below) on a slab of
-    // `thickness`, in `colour`.
-    void SetRelief(const HeightMap& map, double thickness, QColor colour);
+    // `thickness`, in `colour`. `door`: a shaped door's outline, from the
+    // map's first column and last row (design units, y up), the slab cut to
+    // it; empty, the map's rectangle.
+    void SetRelief(const HeightMap& map, double thickness, QColor colour, const Outline& door = {});
     void SetColour(QColor colour);
     void SetLight(double azimuth, double elevation);
     void ResetView();

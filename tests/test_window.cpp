@@ -870,6 +870,19 @@ TEST(Window, TheCarvedPanelIn3DTurnsAndAGrazingLightModelsItsGrooves)
     // Its caption gives the panel as it hangs, as the fields do, upright too.
     EXPECT_TRUE(Named<QLabel>(f, "carved-caption")->text().endsWith(", in 3D: 24 x 24 in, grooves along X"))
         << Named<QLabel>(f, "carved-caption")->text().toStdString();
+    // An oval door is an oval slab: about a quarter less of the view is
+    // the panel (pi / 4 of its box, seen in perspective), and its box's
+    // corner above the view's middle shows the background.
+    const double square = Spread(v->grabFramebuffer()).second;
+    QComboBox* outline = Named<QComboBox>(f, "outline");
+    outline->setCurrentIndex(outline->findText("Oval"));
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    const QImage oval = v->grabFramebuffer();
+    EXPECT_LT(Spread(oval).second, square * 0.85);
+    EXPECT_GT(Spread(oval).second, square * 0.65);
+    outline->setCurrentIndex(outline->findText("Rectangle"));
     Spin(f, "panel-width")->setText("30");
     Spin(f, "panel-height")->setText("20");
     Named<QComboBox>(f, "orientation")->setCurrentIndex(1);

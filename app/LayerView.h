@@ -29,6 +29,8 @@ public:
     // texture, as the panel hangs).
     void SetRaster(const Raster* raster, const Overview* small = nullptr, bool turned = false); // black on white
     void SetLayers(const std::vector<Layer>& layers, bool turned = false);
+    // The first layer shown (null when none).
+    const Raster* FirstRaster() const { return FLayers.empty() ? nullptr : FLayers.front().Image; }
     // A picture of the whole page (`page`: its size in raster pixels, which
     // the view's zoom and origin count in), at any scale: smoothed where it
     // is shown smaller, crisp where larger.

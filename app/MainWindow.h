@@ -5,10 +5,12 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
 
+#include "cam/PanelOutline.h"
 #include "model/Design.h"
 #include "app/DesignHistory.h"
 #include "app/DrawRunner.h"
@@ -100,6 +102,7 @@ public:
     const Drawing* ShownDrawing() const;
     // The parameters the shown drawing was drawn with (the start's before the first draw).
     DesignParameters DrawnParameters() const { return FShown ? FShown->Params : DesignParameters{}; }
+    const DrawResult* ShownDraw() const { return FShown.get(); } // (for tests)
     const QString& SavePath() const { return FSavePath; }
     int DrawCount() const { return FDrawCount; }
 
@@ -269,6 +272,11 @@ private:
 
     DesignParameters FParams;                // of the fields
     std::shared_ptr<DrawResult> FShown; // the last finished draw
+    // A shaped door's previews: the shown draw's layers as the door keeps
+    // them, made again when the outline changes.
+    Raster FDoorImages[3];
+    Overview FDoorOverviews[3];
+    std::optional<PanelOutline> FDoorShown;
     QString FSavePath;
     QString FDesignName;
     QString FDesignPath;

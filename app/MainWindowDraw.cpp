@@ -21,6 +21,8 @@
 #include "app/WindowWords.h"
 #include "NumberField/NumberField.h"
 #include "cam/JobPlan.h"
+#include "cam/PanelOutline.h"
+#include "cam/Toolpath.h"
 #include "engine/Report.h"
 #include "model/FieldInput.h"
 #include "model/LayoutFile.h"
@@ -315,9 +317,29 @@ void MainWindow::ShowRasters()
     }
     // An upright texture is shown as the panel hangs.
     const bool turned = FShown->Params.Upright;
-    for (int i = 0; i < 3; ++i) FViews[i]->SetRaster(&d.Image[i], &FShown->Overviews[i], turned);
+    // A shaped door's layers as it keeps them, as the BMP previews show them
+    // (a layout's panels each have their own page).
+    const Entries e = CurrentEntries();
+    const MachiningSettings m = MachiningOf(e);
+    FDoorShown.reset();
+    bool onDoor = Shaped(m.Outline) && e.PanelLayout.Empty() && UnitOf(e.Millimetres) == d.Grooves.Units &&
+                  CheckOutline(m.Outline, m.Upright ? d.Grooves.PanelHeight : d.Grooves.PanelWidth,
+                               m.Upright ? d.Grooves.PanelWidth : d.Grooves.PanelHeight, d.Grooves.Facts());
+    if (onDoor) {
+        const DoorOnPage door = DoorOnPatternPage(d.Grooves, m.Outline, FrameOf(d.Grooves, m));
+        for (int i = 0; i < 3 && onDoor; ++i) {
+            onDoor = FDoorImages[i].CopyFrom(d.Image[i]);
+            ShowDoorOnPreview(FDoorImages[i], d.Grooves, door);
+            FDoorOverviews[i] = MakeOverview(FDoorImages[i]);
+        }
+        if (onDoor) FDoorShown = m.Outline;
+    }
+    for (int i = 0; i < 3 && !onDoor; ++i) FDoorImages[i].Resize(0, 0);
+    const Raster* images = onDoor ? FDoorImages : d.Image;
+    const Overview* overviews = onDoor ? FDoorOverviews : FShown->Overviews;
+    for (int i = 0; i < 3; ++i) FViews[i]->SetRaster(&images[i], &overviews[i], turned);
     std::vector<ShownLayer> all;
-    for (int i = 0; i < d.Grooves.LayerCount; ++i) all.push_back({&d.Image[i], LayerColour(i), &FShown->Overviews[i]});
+    for (int i = 0; i < d.Grooves.LayerCount; ++i) all.push_back({&images[i], LayerColour(i), &overviews[i]});
     FViews[3]->SetLayers(all, turned);
 }
 
@@ -328,6 +350,9 @@ void MainWindow::MachiningChanged()
     // A tool in the other unit than the drawn pattern would carve it at
     // 25.4 times its size: the pictures wait for the pattern in the new unit.
     if (UnitOf(e.Millimetres) != FShown->Drawn->Grooves.Units) return;
+    // The layers' pages follow the door's outline.
+    const MachiningSettings m = MachiningOf(e);
+    if (FDoorShown ? !(*FDoorShown == m.Outline) || !e.PanelLayout.Empty() : Shaped(m.Outline)) ShowRasters();
     ReviewDrawn();
     FCarved->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout}, FPages->currentWidget() == FCarved);
     FLayout->Carved()->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout},

@@ -11,6 +11,7 @@
 #include "cam/Relief.h"
 #include "cam/Toolpath.h"
 #include "cam/Words.h"
+#include "engine/Raster.h"
 
 namespace grovanta {
 
@@ -183,8 +184,7 @@ Status CheckOutline(const PanelOutline& o, double w, double h, const UnitFacts& 
     return {};
 }
 
-TextureArea::TextureArea(const Pattern& p, const PanelOutline& o, const MachineFrame& frame, double reach)
-    : FReach(std::max(reach, 1e-6))
+std::vector<Region> TextureRegions(const Pattern& p, const PanelOutline& o, const MachineFrame& frame)
 {
     const Pattern page = MachinePageOf(p, frame);
     const double tolerance = p.Facts().ArcTolerance;
@@ -209,7 +209,12 @@ TextureArea::TextureArea(const Pattern& p, const PanelOutline& o, const MachineF
         door = polygons::Offset(door, -o.FrameWidth * scale, tolerance * scale);
         if (!holes.empty()) holes = polygons::Offset(holes, o.FrameWidth * scale, tolerance * scale);
     }
-    FRegions = polygons::DifferenceRegions(door, holes, scale);
+    return polygons::DifferenceRegions(door, holes, scale);
+}
+
+TextureArea::TextureArea(const Pattern& p, const PanelOutline& o, const MachineFrame& frame, double reach)
+    : FRegions(TextureRegions(p, o, frame)), FReach(std::max(reach, 1e-6))
+{
     // The boundary's edges on a grid of cells as large as the reach: a
     // point's nearest edge within the reach lies in its cell's neighbours.
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -321,6 +326,84 @@ std::vector<unsigned char> DoorMask(const Pattern& page, const PanelOutline& o, 
         }
     }
     return mask;
+}
+
+DoorOnPage DoorOnPatternPage(const Pattern& p, const PanelOutline& o, const MachineFrame& frame)
+{
+    DoorOnPage d;
+    const Pattern page = MachinePageOf(p, frame);
+    DoorOutlines outlines = OutlinesOf(o, page.PanelWidth, page.PanelHeight, p.Facts().ArcTolerance);
+    d.Door.push_back(std::move(outlines.Door));
+    for (Outline& u : outlines.Uncarved) d.Door.push_back(std::move(u));
+    for (Outline& ring : d.Door)
+        for (Point2& q : ring) {
+            const PagePoint t = frame.ToPattern({q.x + double(page.BorderX), q.y + double(page.BorderY)});
+            q = {t.X, t.Y};
+        }
+    d.Texture = TextureRegions(p, o, frame);
+    return d;
+}
+
+void ShowDoorOnPreview(Raster& r, const Pattern& p, const DoorOnPage& d)
+{
+    if (r.Width() == 0 || r.Height() == 0) return;
+    const double ppu = double(p.PreviewPixelsPerUnit), pageHeight = double(p.PageHeight());
+    std::vector<const Outline*> rings;
+    for (const Region& region : d.Texture) {
+        rings.push_back(&region.Outer);
+        for (const Outline& hole : region.Holes) rings.push_back(&hole);
+    }
+    // Each row: inside the texture between pairs of crossings of its rings.
+    std::vector<double> xs;
+    for (int row = 0; row < r.Height(); ++row) {
+        const double y = pageHeight - (row + 0.5) / ppu;
+        xs.clear();
+        for (const Outline* ring : rings)
+            for (size_t i = 0, j = ring->size() - 1; i < ring->size(); j = i++) {
+                const Point2 &a = (*ring)[i], &b = (*ring)[j];
+                if ((a.y > y) != (b.y > y)) xs.push_back(b.x + (y - b.y) * (a.x - b.x) / (a.y - b.y));
+            }
+        std::sort(xs.begin(), xs.end());
+        int from = 0;
+        auto clear = [&](int to) {
+            for (int x = from; x < std::min(to, r.Width()); ++x)
+                if (r.Pixel(x, row)) r.SetPixel(x, row, false);
+        };
+        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+            clear(int(std::ceil(xs[k] * ppu - 0.5)));
+            from = std::max(from, int(std::floor(xs[k + 1] * ppu - 0.5)) + 1);
+        }
+        clear(r.Width());
+    }
+    auto draw = [&](const Outline& ring) {
+        if (ring.empty()) return;
+        auto pixel = [&](const Point2& q) { return std::pair{int(q.x * ppu), int((pageHeight - q.y) * ppu)}; };
+        const auto [x0, y0] = pixel(ring.back());
+        r.MoveTo(x0, y0);
+        for (const Point2& q : ring) {
+            const auto [x, y] = pixel(q);
+            r.LineTo(x, y);
+        }
+        r.SetPixel(x0, y0, true);
+    };
+    for (const Outline& ring : d.Door) draw(ring);
+    for (const Outline* ring : rings) draw(*ring);
+}
+
+std::vector<Outline> GrooveInTexture(const Outline& groove, const DoorOnPage& d, const Pattern& p)
+{
+    const double scale = GeometryScale(p);
+    polygons::Paths area;
+    for (const Region& region : d.Texture) {
+        area.push_back(polygons::ToPath(region.Outer, scale));
+        for (const Outline& hole : region.Holes) area.push_back(polygons::ToPath(hole, scale));
+    }
+    std::vector<Outline> rings;
+    for (Region& r : polygons::IntersectionRegions({polygons::ToPath(groove, scale)}, std::move(area), scale)) {
+        rings.push_back(std::move(r.Outer));
+        for (Outline& hole : r.Holes) rings.push_back(std::move(hole));
+    }
+    return rings;
 }
 
 double RunOutOf(const PanelOutline& o, const ToolProfile& tool) { return o.RunOut > 0 ? o.RunOut : 4 * tool.Radius; }

@@ -52,7 +52,9 @@ DoorOutlines OutlinesOf(const PanelOutline& o, double width, double height, doub
 Status CheckOutline(const PanelOutline& o, double width, double height, const UnitFacts& unit);
 
 // Where the texture may be cut, in the pattern's page coordinates: the
-// door inset by the frame, less each uncarved area grown by it. Gives
+// door inset by the frame, less each uncarved area grown by it.
+std::vector<Region> TextureRegions(const Pattern& p, const PanelOutline& o, const MachineFrame& frame);
+// The same, giving
 // each point's distance to that boundary (negative outside), as far as
 // `reach`; farther points get `reach`.
 class TextureArea {
@@ -93,6 +95,20 @@ LayerGeometry KeptToTexture(const LayerGeometry& layer, const TextureArea& area,
 // door's shape). `page`: the panel frame's page (MachinePageOf).
 struct HeightMap;
 std::vector<unsigned char> DoorMask(const Pattern& page, const PanelOutline& o, const HeightMap& map);
+// The door drawn on the pattern's own page (an upright texture's page as
+// it is drawn): the outline and its uncarved areas, and the boundary of
+// the texture, each ring closed, in page units.
+struct DoorOnPage {
+    std::vector<Outline> Door;    // the outline, then the uncarved areas
+    std::vector<Region> Texture;  // where the texture may be cut
+};
+DoorOnPage DoorOnPatternPage(const Pattern& p, const PanelOutline& o, const MachineFrame& frame);
+// A layer's preview on a shaped door: what lies outside the texture
+// cleared, the outline, its uncarved areas and the texture's boundary drawn.
+class Raster;
+void ShowDoorOnPreview(Raster& r, const Pattern& p, const DoorOnPage& d);
+// The parts of a groove's outline that lie in the texture, as rings.
+std::vector<Outline> GrooveInTexture(const Outline& groove, const DoorOnPage& d, const Pattern& p);
 // The run-out length of the settings (0: 4 x the tool's radius).
 double RunOutOf(const PanelOutline& o, const ToolProfile& tool);
 

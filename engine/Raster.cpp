@@ -22,6 +22,13 @@ inline uint64_t Bit(int x) { return uint64_t{1} << (63 - (x & 63)); }
 
 void Raster::FreeBits::operator()(uint64_t* p) const { std::free(p); }
 
+bool Raster::CopyFrom(const Raster& other)
+{
+    if (!Resize(other.FWidth, other.FHeight)) return false;
+    if (FBits) std::memcpy(FBits.get(), other.FBits.get(), FStrideWords * 8 * size_t(FHeight));
+    return true;
+}
+
 bool Raster::Resize(int width, int height)
 {
     if (FBits && width == FWidth && height == FHeight) { // a redraw of the same page: reuse the pixels

@@ -18,6 +18,8 @@ public:
     // refused by the allocator; Error() then says why.
     bool Resize(int width, int height);
     static constexpr uint64_t kMaxPixels = uint64_t{1} << 32;
+    // Becomes a copy of `other` (false, as Resize, when the pixels cannot be had).
+    bool CopyFrom(const Raster& other);
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "tests/TestUtil.h"
@@ -228,3 +229,72 @@ print('grooves', sum(len(shapes.get(l, [])) for l in ('GROOVES_L1', 'GROOVES_L2'
     EXPECT_NE(text.find("<g id=\"door\""), std::string::npos);
     EXPECT_NE(text.find("<g id=\"frame\""), std::string::npos);
 }
+
+// The previews and the EPS documents of a shaped door: nothing outside
+// the texture but the lines of the outline and of the frame's inner edge
+// (read by Pillow, and by Ghostscript rendering the EPS), the outline's
+// paths in the first layer's and the all-layers documents. (The
+// documents' lines are 0.6 in wide: the regions keep clear of them.)
+TEST(DrawnOutline, ThePreviewsAndTheEpsDocumentsShowTheDoor)
+{
+    testutil::TempDir dir("grovanta_door_previews");
+    const testutil::ProcessResult r = testutil::RunCli(
+        "--panel-width 16 --panel-height 24 --groove-sets 12 --outline arched --arch-rise 4 --frame-width 2 "
+        "--formats eps,bmp --basename P",
+        dir.path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* layer : {"L1", "L2", "L3"}) {
+        const testutil::ProcessResult gs = testutil::RunCommand(
+            std::string("gs -q -dSAFER -dNOPAUSE -dBATCH -dEPSCrop -sDEVICE=pnggray -r50 -sOutputFile=P_") + layer +
+                ".png P_" + layer + ".EPS",
+            dir.path);
+        ASSERT_EQ(gs.code, 0) << gs.err;
+    }
+    // Page inches from the top-left: the panel from 1 to 17 across and 1 to
+    // 25 down; the arch springs 4 in below the panel's top; the frame's
+    // inner edge 2 in inside.
+    testutil::WriteFile(dir.path / "read.py", R"PY(
+import sys
+from PIL import Image
+def dark(name, ppi, x0, x1, y0, y1):
+    im = Image.open(name).convert('L')
+    top = 1 if name.endswith('.png') else 0  # (the documents' box ends at the panel's top)
+    return sum(1 for y in range(int((y0 - top) * ppi), int((y1 - top) * ppi)) for x in range(int(x0 * ppi), int(x1 * ppi))
+               if im.getpixel((x, y)) < 128)
+for name, ppi in (('P_L1.BMP', 100), ('P_L1.png', 50), ('P_L2.BMP', 100), ('P_L2.png', 50)):
+    print(name, dark(name, ppi, 1.45, 2.5, 1.45, 2.5),  # above the arch, off the door
+          dark(name, ppi, 1.45, 2.55, 8, 18),          # the frame along the left side
+          dark(name, ppi, 0.9, 1.1, 8, 18),          # the door's left side
+          dark(name, ppi, 2.9, 3.1, 8, 18),          # the frame's inner edge
+          dark(name, ppi, 4, 14, 8, 18))             # the texture
+)PY");
+    const testutil::ProcessResult read = testutil::RunCommand("/usr/bin/python3 read.py", dir.path);
+    ASSERT_EQ(read.code, 0) << read.err;
+    std::istringstream lines(read.out);
+    std::string name;
+    long above = 0, frame = 0, side = 0, edge = 0, texture = 0;
+    int files = 0;
+    while (lines >> name >> above >> frame >> side >> edge >> texture) {
+        SCOPED_TRACE(name);
+        ++files;
+        EXPECT_EQ(above, 0);
+        EXPECT_EQ(frame, 0);
+        // Every preview draws the lines; of the documents, those that hold
+        // the material's outline hold the door's.
+        const bool bmp = name.ends_with(".BMP"), lines = bmp || name == "P_L1.png";
+        EXPECT_GE(side, lines ? 10 * (bmp ? 100 : 50) : 0) << "a line all the way";
+        if (lines) {
+            EXPECT_GE(edge, 10 * (bmp ? 100 : 50)) << "a line all the way";
+        } else {
+            EXPECT_EQ(side, 0);
+        }
+        EXPECT_GT(texture, 1000);
+    }
+    EXPECT_EQ(files, 4) << read.out;
+    for (const auto& [file, holds] : {std::pair{"P_L1.EPS", true}, {"P_All.EPS", true}, {"P_L2.EPS", false}}) {
+        const std::string text = testutil::ReadFile(dir.path / file);
+        EXPECT_EQ(text.find("% Definition of Door Outline") != std::string::npos, holds) << file;
+        EXPECT_EQ(text.find("% Definition of Texture Boundary") != std::string::npos, holds) << file;
+    }
+}
+

@@ -407,4 +407,22 @@ TEST(WindowHabits, TheCarvedPageShowsTheDoorsShape)
     EXPECT_EQ(corner, QColor(236, 236, 236)) << corner.name().toStdString();
     EXPECT_NE(middle, QColor(236, 236, 236));
     EXPECT_GT(middle.red(), middle.blue()) << "wood";
+
+    // The layers' pages show the layer as the door keeps it (the BMP
+    // previews' picture): nothing above the arch but the outline, which
+    // runs down the panel's sides; back to the rectangle, the drawn layer.
+    auto* layer = Named<LayerView>(f, "view-layer-1");
+    const Raster* shown = layer->FirstRaster();
+    ASSERT_NE(shown, nullptr);
+    const Raster& drawn = f.ShownDraw()->Drawn->Image[0];
+    EXPECT_NE(shown, &drawn);
+    const int ppi = 100, top = ppi + 1; // the panel's top edge, 1 in down the page
+    long aboveArch = 0, drawnAbove = 0;
+    for (int y = top + 3; y < top + 2 * ppi; ++y)
+        for (int x = ppi + 3; x < 3 * ppi; ++x) aboveArch += shown->Pixel(x, y), drawnAbove += drawn.Pixel(x, y);
+    EXPECT_EQ(aboveArch, 0);
+    EXPECT_GT(drawnAbove, 1000) << "the drawn layer has grooves there";
+    EXPECT_TRUE(shown->Pixel(ppi, 13 * ppi) || shown->Pixel(ppi + 1, 13 * ppi)) << "the door's left side";
+    outline->setCurrentIndex(outline->findText("Rectangle"));
+    EXPECT_EQ(layer->FirstRaster(), &drawn);
 }

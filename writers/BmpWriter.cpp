@@ -1,6 +1,8 @@
 #include "writers/BmpWriter.h"
 
 #include "base/SafeFile.h"
+#include "cam/PanelOutline.h"
+#include "cam/Toolpath.h"
 
 namespace grovanta {
 
@@ -57,11 +59,27 @@ Status SaveRasterBmp(const Raster& r, const std::string& fileName)
 
 size_t WriteBmpFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        if (!WriteRasterBmp(in.Drawn.Image[files[i].File->Layer], *targets[i])) {
+    const MachiningSettings& m = in.Document.Machining;
+    const bool shaped = Shaped(m.Outline);
+    DoorOnPage door;
+    if (shaped) door = DoorOnPatternPage(in.Drawn.Grooves, m.Outline, FrameOf(in.Drawn.Grooves, m));
+    for (size_t i = 0; i < n; ++i) {
+        const Raster& drawn = in.Drawn.Image[files[i].File->Layer];
+        // A shaped door's preview: the layer as the door keeps it.
+        Raster onDoor;
+        if (shaped) {
+            if (!onDoor.CopyFrom(drawn)) {
+                targets[i]->Refuse("Not written: " + onDoor.Error());
+                for (size_t k = i + 1; k < n; ++k) targets[k]->Abandon();
+                return i;
+            }
+            ShowDoorOnPreview(onDoor, in.Drawn.Grooves, door);
+        }
+        if (!WriteRasterBmp(shaped ? onDoor : drawn, *targets[i])) {
             for (size_t k = i; k < n; ++k) targets[k]->Abandon();
             return i;
         }
+    }
     return n;
 }
 

@@ -1,5 +1,7 @@
 #include "writers/EpsWriter.h"
 
+#include "cam/Toolpath.h"
+
 namespace grovanta {
 
 void WriteRegistrationMark(EpsDocument& doc, long double radius)
@@ -64,7 +66,31 @@ std::string EpsDocumentText(const Pattern& p, int which)
     return text;
 }
 
-size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* const* targets, size_t n)
+namespace {
+
+void WriteRing(EpsDocument& doc, const Outline& ring)
+{
+    doc.NewPath();
+    doc.MoveTo(ring.front().x, ring.front().y);
+    for (size_t k = 1; k < ring.size(); ++k) doc.LineTo(ring[k].x, ring[k].y);
+    doc.EndPath(true);
+}
+
+} // namespace
+
+void WriteDoorOutlines(EpsDocument& doc, const DoorOnPage& door)
+{
+    doc.Comment(" Definition of Door Outline");
+    for (const Outline& ring : door.Door) WriteRing(doc, ring);
+    doc.Comment(" Definition of Texture Boundary");
+    for (const Region& r : door.Texture) {
+        WriteRing(doc, r.Outer);
+        for (const Outline& hole : r.Holes) WriteRing(doc, hole);
+    }
+}
+
+size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* const* targets, size_t n,
+                         const DoorOnPage* door)
 {
     size_t live = n; // targets [0, live) are still being written
     auto write = [&](size_t i, const std::string& text) {
@@ -76,12 +102,25 @@ size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* con
     for (size_t i = 0; i < n; ++i) {
         EpsDocument doc = NewDocument(p);
         WriteEpsPreamble(doc, p, which[i]);
+        if (door != nullptr && (which[i] == kAllLayers || which[i] == 0)) WriteDoorOutlines(doc, *door);
         write(i, doc.Text());
     }
     EpsDocument groove(0, 0, 0, 0, 1, 1);
+    Outline outline;
     p.ForEachGroove([&](int layer, const GrooveSpan& g) {
         groove.Clear();
-        WriteEpsGroove(groove, p, layer, g);
+        if (door == nullptr) {
+            WriteEpsGroove(groove, p, layer, g);
+        } else {
+            // On a shaped door, the parts of the groove in the texture.
+            const PointStore& pts = p.Layers[layer].Points;
+            outline.clear();
+            for (size_t k = g.Begin; k < g.End; ++k) outline.push_back({double(pts[k].x), double(pts[k].y)});
+            for (const Outline& ring : GrooveInTexture(outline, *door, p)) {
+                groove.Comment(" New line generation");
+                WriteRing(groove, ring);
+            }
+        }
         for (size_t i = 0; i < live; ++i)
             if (which[i] == kAllLayers || which[i] == layer) write(i, groove.Text());
     });
@@ -92,7 +131,10 @@ size_t WriteEpsFiles(const WriterInput& in, const FileOfSet* files, SafeFileWrit
 {
     std::vector<int> which;
     for (size_t i = 0; i < n; ++i) which.push_back(files[i].File->Layer);
-    return WriteEpsDocuments(in.Drawn.Grooves, which.data(), targets, n);
+    const MachiningSettings& m = in.Document.Machining;
+    if (!Shaped(m.Outline)) return WriteEpsDocuments(in.Drawn.Grooves, which.data(), targets, n);
+    const DoorOnPage door = DoorOnPatternPage(in.Drawn.Grooves, m.Outline, FrameOf(in.Drawn.Grooves, m));
+    return WriteEpsDocuments(in.Drawn.Grooves, which.data(), targets, n, &door);
 }
 
 } // namespace grovanta

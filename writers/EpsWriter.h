@@ -4,6 +4,7 @@
 
 #include "writers/EpsDocument.h"
 #include "writers/OutputFormats.h"
+#include "cam/PanelOutline.h"
 #include "engine/Pattern.h"
 #include "base/SafeFile.h"
 
@@ -15,6 +16,10 @@ void WriteMaterialOutline(EpsDocument& doc, const Pattern& p);
 // The document up to its first groove: header, registration mark, unit
 // comment and, in the layer 1 and all-layers documents, the material.
 void WriteEpsPreamble(EpsDocument& doc, const Pattern& p, int which);
+
+// A shaped door's outline, uncarved areas and texture boundary, each a
+// closed path.
+void WriteDoorOutlines(EpsDocument& doc, const DoorOnPage& door);
 
 // One groove as a closed path, appended to doc.
 void WriteEpsGroove(EpsDocument& doc, const Pattern& p, int layer, const GrooveSpan& g);
@@ -28,7 +33,10 @@ std::string EpsDocumentText(const Pattern& p, int which);
 // (their writers abandoned) and the earlier ones are completed. Returns the
 // index of the first failed target, or n when all were written (not yet
 // committed).
-size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* const* targets, size_t n);
+// `door`: a shaped door, whose outlines the layer 1 and all-layers
+// documents hold and whose texture keeps the grooves' parts inside it.
+size_t WriteEpsDocuments(const Pattern& p, const int* which, SafeFileWriter* const* targets, size_t n,
+                         const DoorOnPage* door = nullptr);
 
 // The file set's writer of the EPS documents.
 size_t WriteEpsFiles(const WriterInput& in, const FileOfSet* files, SafeFileWriter* const* targets, size_t n);

@@ -246,14 +246,16 @@ void CarvedPage::Ask3D()
                                  int(std::floor(double(p.PageHeight() - p.BorderY) * ppu - p.PanelHeight * ppu)),
                                  int(std::ceil(p.PanelWidth * ppu)), int(std::ceil(p.PanelHeight * ppu))};
         HeightMap map;
-        if (!CarvedPicture(map, p, design.Machining, design.Geometry, ppu, &stop, &material)) return nullptr;
+        // (A layout's front is no door.)
+        const MachiningSettings m = design.PanelLayout.Empty() ? design.Machining : FrontMachining(design.Machining);
+        if (!CarvedPicture(map, p, m, design.Geometry, ppu, &stop, &material)) return nullptr;
         if (design.Drawn->Params.Upright) map = TurnQuarter(map); // as the panel hangs
         const double thickness = design.Machining.StockThickness;
         // The panel as it hangs, as its fields give it.
         const bool up = design.Drawn->Params.Upright;
         // A shaped door's outline over the map's samples.
         Outline door;
-        if (design.Machining.Outline.Shape != OutlineShape::Rectangle) {
+        if (design.Machining.Outline.Shape != OutlineShape::Rectangle && design.PanelLayout.Empty()) {
             const double w = up ? p.PanelHeight : p.PanelWidth, h = up ? p.PanelWidth : p.PanelHeight;
             const double sx = (map.Width - 1) / map.PixelsPerUnit / w, sy = (map.Height - 1) / map.PixelsPerUnit / h;
             for (const Point2& q : OutlinesOf(design.Machining.Outline, w, h, p.Facts().ArcTolerance).Door)
@@ -305,12 +307,13 @@ void CarvedPage::Ask()
     FCaption->setText(caption + ", computing ...");
     FJob->Ask([this, design, ppu, material, deepest, page, caption, turned](const std::atomic<bool>& stop) -> LatestJob::Deliver {
         HeightMap map;
-        if (!CarvedPicture(map, design.Drawn->Drawn->Grooves, design.Machining, design.Geometry, ppu, &stop))
-            return nullptr;
+        // (A layout's front is no door: each of its panels is, marked below.)
+        const MachiningSettings m = design.PanelLayout.Empty() ? design.Machining : FrontMachining(design.Machining);
+        if (!CarvedPicture(map, design.Drawn->Drawn->Grooves, m, design.Geometry, ppu, &stop)) return nullptr;
         if (turned) map = TurnQuarter(map);
         RgbImage shaded = ShadedRelief(map, material, deepest);
         const Pattern& drawn = design.Drawn->Drawn->Grooves;
-        ShowDoor(shaded, drawn, design.Machining, map); // (a shaped door's shape)
+        ShowDoor(shaded, drawn, m, map); // (a shaped door's shape)
         const LayoutFront front = FrontOf(design.PanelLayout);
         auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
         std::vector<LayerView::Label> names;
@@ -319,7 +322,7 @@ void CarvedPage::Ask()
         if (!design.PanelLayout.Empty() && near(hung.PanelWidth, front.Width) && near(hung.PanelHeight, front.Height)) {
             // Outlined in the picture; named by the view in the window's font.
             MarkLayout(shaded, design.PanelLayout, map.PageHeight, double(hung.BorderX), double(hung.BorderY), ppu,
-                       map.Left, map.Top, false);
+                       map.Left, map.Top, false, &design.Machining.Outline);
             const std::vector<PanelBox> boxes =
                 PanelBoxes(design.PanelLayout, double(hung.PageHeight()), double(hung.BorderX), double(hung.BorderY),
                            drawn.PreviewPixelsPerUnit);

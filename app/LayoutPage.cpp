@@ -1,5 +1,6 @@
 #include "app/LayoutPage.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,7 +21,7 @@ namespace grovanta {
 
 namespace {
 
-enum Column { kName, kWidth, kHeight, kX, kY, kColumns };
+enum Column { kName, kWidth, kHeight, kX, kY, kOutline, kColumns };
 
 // The last text a cell took, to go back to when a typed one is no number.
 constexpr int kTakenRole = Qt::UserRole + 1;
@@ -97,17 +98,31 @@ void LayoutPage::Fill(const Layout& layout)
     FFilling = true;
     const char* unit = FactsOf(UnitOf(FMillimetres)).Symbol;
     FTable->setHorizontalHeaderLabels({"Name", QString("Width (%1)").arg(unit), QString("Height (%1)").arg(unit),
-                                       QString("X (%1)").arg(unit), QString("Y (%1)").arg(unit)});
+                                       QString("X (%1)").arg(unit), QString("Y (%1)").arg(unit), "Outline"});
     FTable->setRowCount(int(layout.Panels.size()));
+    const Field& outlines = *FindField("outline");
     for (int row = 0; row < int(layout.Panels.size()); ++row) {
-        const PanelText t = PanelTextOf(layout.Panels[size_t(row)], FSeparator);
-        const std::string* texts[kColumns] = {&t.Name, &t.Width, &t.Height, &t.X, &t.Y};
-        for (int c = 0; c < kColumns; ++c) {
+        const LayoutPanel& panel = layout.Panels[size_t(row)];
+        const PanelText t = PanelTextOf(panel, FSeparator);
+        const std::string* texts[kOutline] = {&t.Name, &t.Width, &t.Height, &t.X, &t.Y};
+        for (int c = 0; c < kOutline; ++c) {
             auto* item = new QTableWidgetItem(QString::fromStdString(*texts[c]));
             item->setData(kTakenRole, item->text());
             if (c != kName) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             FTable->setItem(row, c, item);
         }
+        // The panel's own outline, or the design's (the Machining page's).
+        auto* shape = new QComboBox;
+        shape->setObjectName("layout-outline");
+        shape->setToolTip("This panel's outline, sized by the Machining page's outline settings; \"As the "
+                          "design\": the Machining page's Door Outline.");
+        shape->addItem("As the design");
+        for (int k = 0; k < outlines.ChoiceCount(); ++k) shape->addItem(outlines.ChoiceLabel(k));
+        shape->setCurrentIndex(panel.Outline ? int(*panel.Outline) + 1 : 0);
+        connect(shape, &QComboBox::currentIndexChanged, this, [this] {
+            if (!FFilling) Check();
+        });
+        FTable->setCellWidget(row, kOutline, shape);
     }
     FFilling = false;
 }
@@ -121,6 +136,8 @@ LayoutPanel LayoutPage::PanelOf(int row) const
         const auto n = FloatEntry::Convert(text(c), FSeparator);
         *v = n ? double(float(*n)) : 0;
     }
+    if (const auto* shape = qobject_cast<const QComboBox*>(FTable->cellWidget(row, kOutline)); shape && shape->currentIndex() > 0)
+        p.Outline = OutlineShape(shape->currentIndex() - 1);
     return p;
 }
 

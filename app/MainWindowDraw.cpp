@@ -404,8 +404,8 @@ void MainWindow::AskEstimates()
         const std::vector<Pattern> panels =
             layout.Empty() ? std::vector<Pattern>() : PanelPatterns(p, layout, m);
         std::vector<std::vector<ToolpathSummary>> estimates;
-        for (const Pattern& panel : panels) {
-            estimates.push_back(EstimateJob(panel, m, g, &stop, true, machine));
+        for (size_t k = 0; k < panels.size(); ++k) {
+            estimates.push_back(EstimateJob(panels[k], PanelMachining(m, layout.Panels[k]), g, &stop, true, machine));
             if (stop || estimates.back().empty()) return nullptr;
         }
         const std::vector<ToolpathSummary> layers =

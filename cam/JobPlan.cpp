@@ -302,6 +302,20 @@ std::vector<Pattern> PanelPatterns(const Pattern& front, const Layout& layout, c
     return panels;
 }
 
+MachiningSettings PanelMachining(const MachiningSettings& m, const LayoutPanel& panel)
+{
+    MachiningSettings own = m;
+    if (panel.Outline) own.Outline.Shape = *panel.Outline;
+    return own;
+}
+
+MachiningSettings FrontMachining(const MachiningSettings& m)
+{
+    MachiningSettings front = m;
+    front.Outline = PanelOutline{};
+    return front;
+}
+
 bool DrawnOver(const Pattern& front, const Layout& layout, const MachiningSettings& m)
 {
     const LayoutFront box = FrontOf(FrameOf(front, m).Turned ? TurnedLayout(layout) : layout);

@@ -140,6 +140,12 @@ std::vector<ToolpathSummary> EstimateJob(const Pattern& p, const MachiningSettin
 // a pattern of its own, in the layout's order (an upright texture's from
 // where they lie on the turned front).
 std::vector<Pattern> PanelPatterns(const Pattern& front, const Layout& layout, const MachiningSettings& m);
+// A layout's panel's machining: the design's, with the panel's own
+// outline's shape where it names one.
+MachiningSettings PanelMachining(const MachiningSettings& m, const LayoutPanel& panel);
+// A layout's front's: the design's, without the outline or the frame (the
+// front is no door; each panel is).
+MachiningSettings FrontMachining(const MachiningSettings& m);
 // Whether `front` was drawn over the layout's front (its entries round the
 // front's size to the panel fields' digits, in single precision).
 bool DrawnOver(const Pattern& front, const Layout& layout, const MachiningSettings& m);

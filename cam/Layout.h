@@ -1,7 +1,9 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cam/PanelOutline.h"
 #include "engine/Pattern.h"
 #include "base/Status.h"
 
@@ -9,11 +11,13 @@ namespace grovanta {
 
 // One door or drawer front of a cabinet: its name (in its files' names),
 // size and the position of its lower-left corner in the cabinet's front, in
-// the design's unit.
+// the design's unit; and its own outline's shape (none: the design's),
+// sized by the design's outline settings to the panel.
 struct LayoutPanel {
     std::string Name;
     double Width = 0, Height = 0;
     double X = 0, Y = 0;
+    std::optional<OutlineShape> Outline;
     bool operator==(const LayoutPanel&) const = default;
 };
 

@@ -143,7 +143,7 @@ std::vector<PanelBox> PanelBoxes(const Layout& layout, double pageHeight, double
 }
 
 void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, double borderX, double borderY,
-                double ppu, int left, int top, bool names)
+                double ppu, int left, int top, bool names, const PanelOutline* outline)
 {
     using Box = PanelBox;
     const std::vector<Box> boxes = PanelBoxes(layout, pageHeight, borderX, borderY, ppu, left, top);
@@ -154,6 +154,31 @@ void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, doub
             });
             if (!onPanel) Blend(picture, x, y, kFade, 0.35);
         }
+    // Each shaped door: its box faded off the outline, row by row between
+    // the outline's crossings.
+    std::vector<double> xs;
+    for (size_t i = 0; outline != nullptr && i < boxes.size(); ++i) {
+        PanelOutline own = *outline;
+        if (layout.Panels[i].Outline) own.Shape = *layout.Panels[i].Outline;
+        if (own.Shape == OutlineShape::Rectangle) continue;
+        const LayoutPanel& panel = layout.Panels[i];
+        const Box& b = boxes[i];
+        const Outline door = OutlinesOf(own, panel.Width, panel.Height, 0.5 / ppu).Door;
+        if (door.size() < 3) continue;
+        const double bottom = double(b.Y1) / ppu; // the panel's lower edge, down the picture
+        for (int y = std::max(0, b.Y0); y < std::min(picture.Height, b.Y1); ++y) {
+            const double v = bottom - (y + 0.5) / ppu; // up from the panel's lower edge
+            xs.clear();
+            for (size_t k = 0, j = door.size() - 1; k < door.size(); j = k++)
+                if ((door[k].y > v) != (door[j].y > v))
+                    xs.push_back(door[j].x + (v - door[j].y) * (door[k].x - door[j].x) / (door[k].y - door[j].y));
+            std::sort(xs.begin(), xs.end());
+            for (int x = std::max(0, b.X0); x < std::min(picture.Width, b.X1); ++x) {
+                const double u = (x + 0.5 - b.X0) / ppu;
+                if ((std::upper_bound(xs.begin(), xs.end(), u) - xs.begin()) % 2 == 0) Blend(picture, x, y, kFade, 0.35);
+            }
+        }
+    }
     // Outlines a little thicker on larger pictures; names a third of the
     // smallest panel's width at most.
     const int line = std::max(1, int(std::lround(std::max(picture.Width, picture.Height) / 1500.0)));

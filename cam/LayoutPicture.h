@@ -12,9 +12,10 @@ namespace grovanta {
 // layout: what lies outside every panel faded (the gaps and the borders are
 // not wood of any panel), each panel's outline and its name in its upper-left
 // corner. `pageHeight`, `borderX`, `borderY`: the front's page, in the design
-// unit.
+// unit. `outline`: the design's door outline, which each panel takes (in the
+// shape its row names, if any): what lies off each door is faded too.
 void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, double borderX, double borderY,
-                double pixelsPerUnit, int left = 0, int top = 0, bool names = true);
+                double pixelsPerUnit, int left = 0, int top = 0, bool names = true, const PanelOutline* outline = nullptr);
 
 // A panel's pixels in such a picture: columns [X0, X1), rows [Y0, Y1).
 struct PanelBox {

@@ -91,7 +91,9 @@ std::string DesignFileText(const Design& d)
         json panels = json::array();
         for (const LayoutPanel& p : e.PanelLayout.Panels) {
             const PanelText t = PanelTextOf(p, '.');
-            panels.push_back({{"name", t.Name}, {"width", t.Width}, {"height", t.Height}, {"x", t.X}, {"y", t.Y}});
+            json panel = {{"name", t.Name}, {"width", t.Width}, {"height", t.Height}, {"x", t.X}, {"y", t.Y}};
+            if (!t.Outline.empty()) panel["outline"] = t.Outline;
+            panels.push_back(std::move(panel));
         }
         out["layout"] = panels;
     }
@@ -335,8 +337,13 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
             if (!panel.is_object()) return Fail(where + " is not an object");
             PanelText t;
             for (const auto& [key, value] : panel.items()) {
-                std::string* slot = key == "name" ? &t.Name : key == "width" ? &t.Width : key == "height" ? &t.Height
-                                  : key == "x"    ? &t.X    : key == "y"     ? &t.Y      : nullptr;
+                std::string* slot = key == "name"      ? &t.Name
+                                    : key == "width"   ? &t.Width
+                                    : key == "height"  ? &t.Height
+                                    : key == "x"       ? &t.X
+                                    : key == "y"       ? &t.Y
+                                    : key == "outline" ? &t.Outline
+                                                       : nullptr;
                 if (slot == nullptr) {
                     unknown.Add("unknown key " + where + ".\"" + Shortened(key) + "\" ignored");
                     continue;
@@ -344,7 +351,7 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
                 // Numbers as the fields keep them (texts), or as JSON numbers.
                 if (value.is_string())
                     *slot = value.get<std::string>();
-                else if (value.is_number() && slot != &t.Name)
+                else if (value.is_number() && slot != &t.Name && slot != &t.Outline)
                     *slot = value.dump();
                 else
                     return Fail(where + ": \"" + key + "\" must be a text, not " + Shown(value));

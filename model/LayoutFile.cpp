@@ -74,6 +74,18 @@ Status EnterPanel(const PanelText& t, char sep, LayoutPanel& out)
         if (!TakeLength(v.Text, sep, v.Position, v.Out, why))
             return Status::Failure("panel \"" + p.Name + "\": its " + v.What + " " + why);
     }
+    if (const std::string outline = Trimmed(t.Outline); !outline.empty()) {
+        const Field& field = *FindField("outline");
+        std::string keys;
+        for (int k = 0; k < field.ChoiceCount(); ++k) {
+            std::string lower = outline;
+            for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (lower == field.ChoiceKey(k)) p.Outline = OutlineShape(k);
+            keys += std::string(k == 0 ? "" : k + 1 == field.ChoiceCount() ? " or " : ", ") + field.ChoiceKey(k);
+        }
+        if (!p.Outline)
+            return Status::Failure("panel \"" + p.Name + "\": its outline \"" + Shortened(outline) + "\" is none of " + keys);
+    }
     out = p;
     return {};
 }
@@ -91,7 +103,8 @@ FloatEntry PanelValueEntry(bool position, char sep)
 PanelText PanelTextOf(const LayoutPanel& p, char sep)
 {
     return {p.Name, FormatFixed(p.Width, kDecimals, 0, sep), FormatFixed(p.Height, kDecimals, 0, sep),
-            FormatFixed(p.X, kDecimals, 0, sep), FormatFixed(p.Y, kDecimals, 0, sep)};
+            FormatFixed(p.X, kDecimals, 0, sep), FormatFixed(p.Y, kDecimals, 0, sep),
+            p.Outline ? std::string(FindField("outline")->ChoiceKey(int(*p.Outline))) : std::string()};
 }
 
 Status ParseLayoutCsv(const std::string& text, Layout& out)
@@ -100,6 +113,7 @@ Status ParseLayoutCsv(const std::string& text, Layout& out)
     if (body.rfind("\xEF\xBB\xBF", 0) == 0) body.erase(0, 3);
     Layout layout;
     bool header = false;
+    size_t columns = 5;
     size_t lineNo = 0;
     // Lines end in LF, CR LF or CR alone (as an old spreadsheet writes them).
     for (size_t at = 0; at <= body.size();) {
@@ -116,18 +130,21 @@ Status ParseLayoutCsv(const std::string& text, Layout& out)
             lower.erase(std::remove_if(lower.begin(), lower.end(), [](char c) { return c == ' ' || c == '\t'; }),
                         lower.end());
             for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-            if (lower != "name,width,height,x,y")
-                return Status::Failure(where + "the first line must be the header \"name,width,height,x,y\", not \"" +
-                                       Shortened(line) + "\"");
+            if (lower != "name,width,height,x,y" && lower != "name,width,height,x,y,outline")
+                return Status::Failure(where + "the first line must be the header \"name,width,height,x,y\" (or with "
+                                       "\",outline\"), not \"" + Shortened(line) + "\"");
             header = true;
+            columns = lower.ends_with(",outline") ? 6 : 5;
             continue;
         }
-        if (cells.size() != 5)
-            return Status::Failure(where + "a panel is five values, name,width,height,x,y; \"" + Shortened(line) +
-                                   "\" has " + std::to_string(cells.size()));
+        if (cells.size() != columns)
+            return Status::Failure(where + (columns == 5 ? "a panel is five values, name,width,height,x,y; \""
+                                                         : "a panel is six values, name,width,height,x,y,outline; \"") +
+                                   Shortened(line) + "\" has " + std::to_string(cells.size()));
         LayoutPanel p;
         // (A CSV's comma separates the values: its numbers take a point.)
-        if (const Status s = EnterPanel({cells[0], cells[1], cells[2], cells[3], cells[4]}, '.', p); !s)
+        if (const Status s = EnterPanel({cells[0], cells[1], cells[2], cells[3], cells[4], columns == 6 ? cells[5] : ""}, '.', p);
+            !s)
             return Status::Failure(where + s.Error());
         layout.Panels.push_back(p);
     }

@@ -9,9 +9,10 @@
 
 namespace grovanta {
 
-// A panel's five values as a person or a file gives them.
+// A panel's values as a person or a file gives them; its outline's key
+// (rectangle, rounded, arched, ...), empty for the design's.
 struct PanelText {
-    std::string Name, Width, Height, X, Y;
+    std::string Name, Width, Height, X, Y, Outline;
 };
 
 // A panel's values taken by the panel fields' rules: sizes from 1 to 3000
@@ -28,7 +29,8 @@ FloatEntry PanelValueEntry(bool position, char decimalSeparator);
 // A panel's values as texts with three decimals and the separator.
 PanelText PanelTextOf(const LayoutPanel& panel, char decimalSeparator);
 
-// A layout from CSV text: the header line "name,width,height,x,y", then one
+// A layout from CSV text: the header line "name,width,height,x,y" (or with
+// a sixth column, "outline", each panel's own outline or empty), then one
 // panel a line (blank lines are skipped, CR LF line ends and a byte order
 // mark are taken). Errors name the line.
 Status ParseLayoutCsv(const std::string& text, Layout& out);

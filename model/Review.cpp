@@ -39,11 +39,11 @@ SettingsReview ReviewSettings(const Entries& e, ToolPathUse use)
 PatternReview ReviewPattern(const Pattern& p, const MachiningSettings& m, const Layout& layout, ToolPathUse use)
 {
     PatternReview r;
-    r.Refusal = JobRefusal(p, m, use);
+    r.Refusal = JobRefusal(p, layout.Empty() ? m : FrontMachining(m), use);
     if (r.Refusal && !layout.Empty() && DrawnOver(p, layout, m)) {
         const std::vector<Pattern> panels = PanelPatterns(p, layout, m);
         for (size_t k = 0; k < panels.size() && r.Refusal; ++k)
-            if (const Status refused = JobRefusal(panels[k], m, use); !refused)
+            if (const Status refused = JobRefusal(panels[k], PanelMachining(m, layout.Panels[k]), use); !refused)
                 r.Refusal.Fail("panel \"" + layout.Panels[k].Name + "\": " + refused.Error());
     }
     if (!r.Refusal) return r;

@@ -17,6 +17,7 @@
 #include "model/Translate.h"
 #include "writers/LayoutSet.h"
 #include "cam/Relief.h"
+#include "tests/Admesh.h"
 #include "tests/Rs274.h"
 #include "tests/TestUtil.h"
 
@@ -383,6 +384,13 @@ TEST(Layout, ABadLayoutIsAClearErrorAndWritesNothing)
         {"empty", "name,width,height,x,y\n", "the layout has no panels"},
         {"a bad line", "name,width,height,x,y\nLeft,100,140,0,0\nRight,100,140;206,0\n",
          "line 3: a panel is five values"},
+        {"an unknown outline", "name,width,height,x,y,outline\nLeft,100,140,0,0,hexagon\n",
+         "line 2: panel \"Left\": its outline \"hexagon\" is none of rectangle, rounded, arched, cathedral, oval or drawn"},
+        {"an outline without its column", "name,width,height,x,y\nLeft,100,140,0,0,oval\n",
+         "line 2: a panel is five values"},
+        {"an arch the panel cannot hold", "name,width,height,x,y,outline\nLeft,100,140,0,0,\nLow,100,40,103,0,arched\n",
+         "panel \"Low\": no tool paths with these settings: the arch's rise (75.00 mm) is above 0 and at most the panel's "
+         "height (40.00 mm) (--arch-rise); nothing was written"},
     };
     for (const Case& c : cases) {
         testutil::TempDir dir("grovanta_layout_bad");
@@ -391,7 +399,7 @@ TEST(Layout, ABadLayoutIsAClearErrorAndWritesNothing)
             testutil::RunCli("--mm --layout cabinet.csv --formats eps,bmp,gcode,svg,relief --out out --basename B", dir.path);
         EXPECT_EQ(run.code, 2) << c.name;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.name << ": " << run.err;
-        EXPECT_FALSE(fs::exists(dir.path / "out")) << c.name << ": something was written";
+        EXPECT_TRUE(!fs::exists(dir.path / "out") || fs::is_empty(dir.path / "out")) << c.name << ": something was written";
     }
     // A layout in a design file is checked as well.
     testutil::TempDir dir("grovanta_layout_bad");
@@ -510,3 +518,49 @@ TEST(Layout, ABatchWritesEachSeedsPanelsAndAnotherLayoutReplacesTheSizeGiven)
                   .find("(panel B of a layout: 60.000 x 40.000 mm, its lower-left corner at 63.000, 0.000 in the front)"),
               std::string::npos);
 }
+
+// A panel row may name its own outline: each door of a cabinet its own
+// arch, sized by the design's outline settings to the panel. Its solid
+// follows it (admesh), the front is no door, and a design file keeps each
+// row's outline.
+TEST(Layout, EachPanelMayNameItsOwnOutline)
+{
+    testutil::TempDir dir("grovanta_layout_outline");
+    testutil::WriteFile(dir.path / "cab.csv",
+                        "name,width,height,x,y,outline\nLeft,300,500,0,0,arched\nRight,300,500,303,0,\n"
+                        "Drawer,603,150,0,503,oval\n");
+    const std::string args = "--mm --groove-sets 8 --arch-rise 60 --layout cab.csv --formats stl,svg --basename K";
+    const testutil::ProcessResult run = testutil::RunCli(args + " --out a --save-design a/K.grovanta", dir.path);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const double thickness = 19; // the start stock in mm
+    // The arch: 60 mm over the 300 mm width.
+    const double r = (150.0 * 150.0 + 60.0 * 60.0) / 120.0, half = std::asin(150.0 / r);
+    const double archCut = 300.0 * 60.0 - (r * r * half - 150.0 * (r - 60.0)); // the corners above it
+    const double ovalCut = 603.0 * 150.0 * (1 - std::acos(-1.0) / 4);
+    const testutil::Admesh left = testutil::RunAdmesh(dir.path / "a" / "K_Left.stl");
+    const testutil::Admesh right = testutil::RunAdmesh(dir.path / "a" / "K_Right.stl");
+    const testutil::Admesh drawer = testutil::RunAdmesh(dir.path / "a" / "K_Drawer.stl");
+    for (const testutil::Admesh* a : {&left, &right, &drawer}) {
+        EXPECT_EQ(a->parts, 1);
+        EXPECT_EQ(a->disconnected + a->degenerate + a->backwards, 0);
+    }
+    // The arched door lacks the corners above its arch: less their stock,
+    // and more than that less what grooves and ramps take of it.
+    EXPECT_LT(right.volume - left.volume, archCut * thickness);
+    EXPECT_GT(right.volume - left.volume, archCut * thickness * 0.6);
+    EXPECT_LT(drawer.volume, 603.0 * 150.0 * thickness - ovalCut * thickness * 0.9);
+    EXPECT_EQ(testutil::ReadFile(dir.path / "a" / "K_All.svg").find("id=\"door\""), std::string::npos)
+        << "the front is no door";
+    EXPECT_NE(testutil::ReadFile(dir.path / "a" / "K_Left_All.svg").find("id=\"door\""), std::string::npos);
+    EXPECT_EQ(testutil::ReadFile(dir.path / "a" / "K_Right_All.svg").find("id=\"door\""), std::string::npos);
+    // The design file names each row's outline and writes the same files.
+    const std::string design = testutil::ReadFile(dir.path / "a" / "K.grovanta");
+    EXPECT_NE(design.find("\"outline\": \"arched\""), std::string::npos) << design;
+    EXPECT_NE(design.find("\"outline\": \"oval\""), std::string::npos) << design;
+    const testutil::ProcessResult again =
+        testutil::RunCli("--design a/K.grovanta --formats stl --out b --basename K", dir.path);
+    ASSERT_EQ(again.code, 0) << again.err;
+    for (const char* panel : {"K_Left.stl", "K_Right.stl", "K_Drawer.stl"})
+        EXPECT_TRUE(testutil::ReadFile(dir.path / "a" / panel) == testutil::ReadFile(dir.path / "b" / panel)) << panel;
+}
+

@@ -67,13 +67,14 @@ RgbImage Overview(const Pattern& front, const FileSetOptions& options, const Lay
     HeightMap map = PageHeightMap(front, ppu);
     RgbImage picture;
     const bool carved = carve && CheckMachining(options.Machining);
-    if (carved) CarvedPicture(map, front, options.Machining, options.Geometry, ppu, options.Cancel.get());
+    if (carved) CarvedPicture(map, front, FrontMachining(options.Machining), options.Geometry, ppu, options.Cancel.get());
     // The front as it hangs, its panels where the layout has them.
     if (options.Machining.Upright) map = TurnQuarter(map);
     picture = ShadedRelief(map, ReliefMaterial::Wood, carved ? DeepestCut(map) : 0); // uncut: no tool to cut it with
     std::vector<float>().swap(map.Z);
     const Pattern page = MachinePageOf(front, FrameOf(front, options.Machining));
-    MarkLayout(picture, layout, map.PageHeight, double(page.BorderX), double(page.BorderY), ppu);
+    MarkLayout(picture, layout, map.PageHeight, double(page.BorderX), double(page.BorderY), ppu, 0, 0, true,
+               &options.Machining.Outline);
     return picture;
 }
 
@@ -150,13 +151,13 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
     std::string notPlanned;
     if (!options.AllowLongJob)
         for (size_t k = 0; k < panels.size(); ++k)
-            if (const Status size = CheckJobSize(panels[k], options.Machining, options.ForceOption,
+            if (const Status size = CheckJobSize(panels[k], PanelMachining(options.Machining, layout.Panels[k]), options.ForceOption,
                                                  use == ToolPathUse::None ? "the tool paths" : JobSizeSubject(use));
                 !size) {
                 const std::string& name = layout.Panels[k].Name;
                 if (use == ToolPathUse::None) {
                     std::string hours;
-                    AppendDecimal(hours, EstimatedJobMinutes(panels[k], options.Machining) / 60, 0);
+                    AppendDecimal(hours, EstimatedJobMinutes(panels[k], PanelMachining(options.Machining, layout.Panels[k])) / 60, 0);
                     notPlanned = "the tool paths of panel " + Quoted(name) + " would cut for about " + hours +
                                  " hours, so none were planned" +
                                  (options.ForceOption != nullptr ? std::string(" (") + options.ForceOption + " plans them)"
@@ -169,7 +170,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
             }
     // Programs that cannot be run as they are, and solids cut through.
     for (size_t k = 0; k < panels.size(); ++k)
-        if (const Status refused = JobRefusal(panels[k], options.Machining, use); !refused) {
+        if (const Status refused = JobRefusal(panels[k], PanelMachining(options.Machining, layout.Panels[k]), use); !refused) {
             Refuse(r, Status::Failure("panel " + Quoted(layout.Panels[k].Name) + ": " + refused.Error()));
             return r;
         }
@@ -185,6 +186,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         }
     // The files of the whole front.
     FileSetOptions once = options;
+    once.Machining = FrontMachining(options.Machining);
     for (const OutputFormat& f : OutputFormats())
         if (f.PerPanel) once.Formats.Set(f.Key, false);
     Take(r, SaveFileSet(d, reportLines, savePath, baseName, threeLayers, once));
@@ -226,6 +228,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         FileSetOptions own = options;
         own.PanelSet = true;
         own.HoldsLock = false; // (each panel's set has its lock, within the front's)
+        own.Machining = PanelMachining(options.Machining, panel);
         own.PanelNote = PanelNote(panel, front);
         own.Description.push_back(own.PanelNote);
         const FileSetResult saved =
@@ -237,7 +240,7 @@ LayoutSetResult SaveLayout(const Drawing& d, const std::vector<std::string>& rep
         if (use == ToolPathUse::Programs)
             done.Estimates = saved.Estimates;
         else if (machinable && notPlanned.empty())
-            done.Estimates = EstimateJob(part.Grooves, options.Machining, options.Geometry, options.Cancel.get(),
+            done.Estimates = EstimateJob(part.Grooves, own.Machining, options.Geometry, options.Cancel.get(),
                                          options.Threads);
         if (cancelled()) {
             r.Cancelled = true;

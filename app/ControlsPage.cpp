@@ -2,6 +2,7 @@
 
 #include "model/ToolLibrary.h"
 #include "cam/MachineProfile.h"
+#include "cam/PanelOutline.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,9 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -97,6 +101,7 @@ const MachiningGroup kMachiningGroups[] = {
      {"stepover", "depth", "depth-l1", "depth-l2", "depth-l3", "max-depth", "stock-thickness", "min-thickness", "step-down", "feed",
       "plunge", "ramp-angle", "cut-direction", "finish-allowance", "spindle", "spindle-dwell"}},
     {" Roughing ", {"roughing-diameter", "roughing-allowance", "roughing-step-down", "roughing-feed"}},
+    {" Door ", {"outline", "corner-radius", "arch-rise", "arch-inset", "cathedral-shoulder", "frame-width", "run-out"}},
     {" Program ", {}},
 };
 
@@ -490,6 +495,22 @@ QWidget* ControlsPage::MakeMachiningPage()
         grid->addLayout(cell, row, 1);
         FMachiningRows.push_back(r);
     }
+    // The door: an outline drawn in a CAD program read from its file, and a
+    // picture of the outline the fields give, beside them.
+    {
+        const size_t door = std::size(kMachiningGroups) - 2;
+        QWidget* group = boxes[door];
+        auto* open = new QPushButton("Outline File ...", group);
+        open->setObjectName("open-outline");
+        open->setToolTip("Read a door's outline from a DXF or SVG file: its largest closed outline is the door, "
+                         "closed outlines inside it are areas left uncarved.");
+        connect(open, &QPushButton::clicked, this, &ControlsPage::OutlineFileAsked);
+        grids[door]->addWidget(open, rows[door]++, 1);
+        FDoorPicture = new QLabel(group);
+        FDoorPicture->setObjectName("door-picture");
+        FDoorPicture->setToolTip("The door's outline (dark) and where the texture stops (light), as the fields give them.");
+        grids[door]->addWidget(FDoorPicture, 0, 2, rows[door], 1, Qt::AlignTop);
+    }
     // The shop's machine (kept by the window for the next start, as it is the
     // shop's and not the design's): its travel and its planner's times.
     {
@@ -521,8 +542,56 @@ QWidget* ControlsPage::MakeMachiningPage()
     return page;
 }
 
+void ControlsPage::ShowDoor(const Entries& e)
+{
+    if (FDoorPicture == nullptr) return;
+    const MachiningSettings m = MachiningOf(e);
+    const double w = e.PanelWidth.Value(), h = e.PanelHeight.Value();
+    const int side = 96;
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    if (w > 0 && h > 0 && CheckOutline(m.Outline, w, h, FactsOf(UnitOf(e.Millimetres)))) {
+        QPainter paint(&picture);
+        paint.setRenderHint(QPainter::Antialiasing);
+        // The panel's box fitted, y up.
+        const double scale = (side - 4) / std::max(w, h);
+        const double x0 = (side - w * scale) / 2, y0 = (side + h * scale) / 2;
+        auto path = [&](const Outline& ring) {
+            QPainterPath p;
+            for (size_t k = 0; k < ring.size(); ++k) {
+                const QPointF q(x0 + ring[k].x * scale, y0 - ring[k].y * scale);
+                if (k == 0) p.moveTo(q);
+                else p.lineTo(q);
+            }
+            p.closeSubpath();
+            return p;
+        };
+        const DoorOutlines d = OutlinesOf(m.Outline, w, h, std::max(w, h) / 500);
+        paint.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
+        paint.setBrush(palette().color(QPalette::Mid));
+        paint.drawPath(path(d.Door));
+        Pattern page;
+        page.Units = UnitOf(e.Millimetres);
+        page.PanelWidth = w, page.PanelHeight = h;
+        page.BorderX = page.BorderY = 0;
+        paint.setPen(Qt::NoPen);
+        paint.setBrush(palette().color(QPalette::Light));
+        for (const Region& r : TextureRegions(page, m.Outline, MachineFrame{})) {
+            QPainterPath p = path(r.Outer);
+            for (const Outline& hole : r.Holes) p.addPath(path(hole));
+            p.setFillRule(Qt::OddEvenFill);
+            paint.drawPath(p);
+        }
+        paint.setPen(QPen(palette().color(QPalette::WindowText), 1));
+        paint.setBrush(Qt::NoBrush);
+        for (const Outline& u : d.Uncarved) paint.drawPath(path(u));
+    }
+    FDoorPicture->setPixmap(picture);
+}
+
 void ControlsPage::ShowApplying(const Entries& e)
 {
+    ShowDoor(e);
     // Grooves along Y: what runs along them is along Y, what stacks them along X.
     const bool upright = e.Orientation == GrooveDirection::AlongY;
     for (const TurningTint& t : FTurning) {

@@ -39,6 +39,8 @@ public:
     // tool shape and layers, and hides the rest; and the groove fields'
     // tints as the grooves run (the legend stays true).
     void ShowApplying(const Entries& e);
+    // The picture of the door's outline beside its fields.
+    void ShowDoor(const Entries& e);
     // The machining fields' units: "in" or "mm", "in/min" or "mm/min", "%" ...
     void ShowUnits(bool millimetres);
     // The Files group's buttons, which run the window's actions.
@@ -58,6 +60,7 @@ signals:
     void ControllersPostAsked(); // the design's own post is to go
     void LibraryToolTaken(const QString& name, int material); // the starter library's tool, for the material
     void MachineChosen(int index); // (as Machine() gives it)
+    void OutlineFileAsked();       // a door's outline to be read from a DXF or SVG file
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -68,6 +71,7 @@ private:
     QPlainTextEdit* FNotes;
     QLabel *FSpacing = nullptr, *FEstimates = nullptr;
     QComboBox* FMachine = nullptr;
+    QLabel* FDoorPicture = nullptr;
     ElidedLabel* FSavePath;
     QPushButton *FSavePathButton = nullptr, *FSaveAllButton = nullptr;
     QWidget* FIllustration;

@@ -25,6 +25,9 @@ public:
     }
     // The Layout page took a layout (the window follows the page's own signal).
     void SetLayout(const Layout& layout) { FEntries.PanelLayout = layout; }
+    // A drawn door outline read from its file (the Door Outline field says
+    // whether it is used).
+    void SetDrawnOutline(std::vector<Outline> outlines) { FEntries.DrawnOutline = std::move(outlines); }
     // The entries as a whole, said by no signal: a caller that shows them
     // (an opened design) raises the fields' own changes as it shows them.
     void Reset(const Entries& e) { FEntries = e; }

@@ -200,6 +200,11 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
         TakeMachine(index);
         QSettings().setValue("machine/profile", index == 0 ? QString() : QString(MachineProfiles()[size_t(index - 1)].Key));
     });
+    connect(FControls, &ControlsPage::OutlineFileAsked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, "Read a Door's Outline", FDesignPath.isEmpty() ? QString() : QFileInfo(FDesignPath).path(),
+                                                          "Outlines (*.dxf *.DXF *.svg *.SVG);;All files (*)");
+        if (!path.isEmpty()) LoadOutlineFile(path);
+    });
     connect(FControls, &ControlsPage::ControllersPostAsked, this, [this] {
         FOwnPost.clear();
         FControls->ShowOwnPost(QString());

@@ -103,6 +103,9 @@ public:
     // The parameters the shown drawing was drawn with (the start's before the first draw).
     DesignParameters DrawnParameters() const { return FShown ? FShown->Params : DesignParameters{}; }
     const DrawResult* ShownDraw() const { return FShown.get(); } // (for tests)
+    // Reads a door's outline from a DXF or SVG file into the design (the
+    // Outline File button's, after its chooser).
+    void LoadOutlineFile(const QString& path);
     const QString& SavePath() const { return FSavePath; }
     int DrawCount() const { return FDrawCount; }
 

@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include "app/ControlsPage.h"
+#include "app/DesignModel.h"
 #include "app/FieldControls.h"
 #include "app/MainWindow.h"
 
@@ -22,7 +23,9 @@
 #include "model/Review.h"
 #include "model/Translate.h"
 #include "writers/Post.h"
+#include "model/OutlineFile.h"
 #include "model/ToolLibrary.h"
+#include "base/Text.h"
 #include "app/WindowWords.h"
 
 namespace grovanta {
@@ -191,6 +194,31 @@ void MainWindow::TakeLibraryTool(const std::string& name, int material)
     MachiningChanged();
     Say(QString::fromStdString("Took the library tool \"" + name + "\" for " + MaterialKeys()[size_t(material)] +
                                (warnings.empty() ? std::string() : ": " + warnings.front())));
+    ShowTitle();
+    Remember(&FHistory);
+}
+
+void MainWindow::LoadOutlineFile(const QString& path)
+{
+    Entries e = CurrentEntries();
+    Result<std::vector<Outline>> read = ReadOutlineFile(path.toStdString(), UnitOf(e.Millimetres));
+    if (!read) {
+        ReportError(Sentence("The outline file \"" + Shortened(QFileInfo(path).fileName().toStdString()) +
+                             "\" was not read: " + read.Error()));
+        return;
+    }
+    // The outline and the Door Outline's Drawn, one step.
+    FModel->SetDrawnOutline(std::move(read.Value()));
+    e = CurrentEntries();
+    e.Outline = OutlineShape::Drawn;
+    {
+        const TakingFields taking(FTakingFields);
+        FFields->Show(e);
+    }
+    FControls->ShowApplying(CurrentEntries());
+    ReviewFields();
+    MachiningChanged();
+    Say("Took the door's outline from \"" + QFileInfo(path).fileName() + "\"");
     ShowTitle();
     Remember(&FHistory);
 }

@@ -426,3 +426,47 @@ TEST(WindowHabits, TheCarvedPageShowsTheDoorsShape)
     outline->setCurrentIndex(outline->findText("Rectangle"));
     EXPECT_EQ(layer->FirstRaster(), &drawn);
 }
+
+// A door's outline read from an SVG file: the Door Outline becomes Drawn in
+// one step that undo takes back; the picture beside the fields shows it; a
+// file that is no door is said and changes nothing.
+TEST(WindowHabits, ADoorsOutlineIsReadFromItsFileAndShownBesideItsFields)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.show();
+    QTemporaryDir dir;
+    const QString door = dir.filePath("door.svg"), open = dir.filePath("open.svg");
+    {
+        QFile out(door);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20in" height="24in" viewBox="0 0 20 24">
+<path d="M 0 24 L 20 24 L 20 4 A 20 20 0 0 0 0 4 Z"/><circle cx="10" cy="12" r="2"/></svg>)");
+        QFile bad(open);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20in" height="24in" viewBox="0 0 20 24">
+<path d="M 0 24 L 20 24 L 20 4"/></svg>)");
+    }
+    auto* picture = Named<QLabel>(f, "door-picture");
+    auto shown = [picture] { return picture->pixmap().toImage(); };
+    const QImage rectangle = shown();
+    QComboBox* outline = Named<QComboBox>(f, "outline");
+    f.LoadOutlineFile(open);
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors.front().contains("open.svg")) << w.errors.front().toStdString();
+    EXPECT_EQ(outline->currentText(), "Rectangle") << "nothing changed";
+    f.LoadOutlineFile(door);
+    EXPECT_EQ(w.errors.size(), 1) << w.errors.back().toStdString();
+    EXPECT_EQ(outline->currentText(), "Drawn");
+    ASSERT_EQ(f.CurrentEntries().DrawnOutline.size(), 2u) << "the door and its uncarved circle";
+    const QImage drawn = shown();
+    EXPECT_NE(drawn, rectangle);
+    // The picture: the panel's top corners lie above the arch, off the door.
+    const QColor corner = drawn.pixelColor(4, 6), middle = drawn.pixelColor(drawn.width() / 2, drawn.height() * 3 / 4);
+    EXPECT_EQ(corner.alpha(), 0);
+    EXPECT_GT(middle.alpha(), 0);
+    f.Action("undo")->trigger();
+    EXPECT_EQ(outline->currentText(), "Rectangle");
+    EXPECT_EQ(shown(), rectangle);
+}
+

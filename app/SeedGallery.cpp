@@ -222,7 +222,9 @@ QImage Thumbnail(const DesignParameters& q, long double ppu, DrawControl& contro
             if (!CarvedPicture(map, pattern, machining, geometry, double(ppu), &control.Cancel))
                 return QImage();
             if (q.Upright) map = TurnQuarter(map);
-            return ToImage(Shrink(ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(165, 20)), 2));
+            RgbImage shaded = ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(165, 20));
+            ShowDoor(shaded, pattern, machining, map); // (a shaped door's shape, as the Carved page shows it)
+            return ToImage(Shrink(shaded, 2));
         }
         Raster layers[3];
         if (!DrawSmallPreviews(q, ppu, layers, &control)) return QImage();

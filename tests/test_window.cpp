@@ -1186,7 +1186,21 @@ TEST(Window, SeedGalleryShowsTheCurrentSeedAmongItsNeighboursAndAClickKeepsTheGr
     const QImage before = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
     Spin(f, "groove-sets")->setValue(5);
     f.WaitForGallery();
-    EXPECT_NE(Thumbs(f)[0]->icon().pixmap(132, 118).toImage(), before);
+    const QImage rectangle = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
+    EXPECT_NE(rectangle, before);
+    // An oval door's thumbnails show what lies off it in the Carved page's grey.
+    auto offDoor = [](const QImage& image) {
+        long n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == QColor(236, 236, 236);
+        return n;
+    };
+    QComboBox* outline = Named<QComboBox>(f, "outline");
+    outline->setCurrentIndex(outline->findText("Oval"));
+    f.WaitForGallery();
+    const QImage oval = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
+    EXPECT_GT(offDoor(oval), offDoor(rectangle) + oval.width() * oval.height() / 20)
+        << "the corners of the panel's box, about a fifth of it";
 }
 
 // The Carved page: the relief model of the drawn pattern with the

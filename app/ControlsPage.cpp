@@ -547,6 +547,10 @@ void ControlsPage::ShowDoor(const Entries& e)
     if (FDoorPicture == nullptr) return;
     const MachiningSettings m = MachiningOf(e);
     const double w = e.PanelWidth.Value(), h = e.PanelHeight.Value();
+    // (Drawn again only when what it shows changed.)
+    DoorPicture shows{m.Outline, w, h, e.Millimetres};
+    if (FDoorShows == shows) return;
+    FDoorShows = std::move(shows);
     const int side = 96;
     QPixmap picture(side, side);
     picture.fill(Qt::transparent);

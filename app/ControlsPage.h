@@ -1,7 +1,9 @@
 #pragma once
 #include <QWidget>
+#include <optional>
 #include <vector>
 
+#include "cam/PanelOutline.h"
 #include "model/Entries.h"
 #include "writers/OutputFormats.h"
 
@@ -72,6 +74,14 @@ private:
     QLabel *FSpacing = nullptr, *FEstimates = nullptr;
     QComboBox* FMachine = nullptr;
     QLabel* FDoorPicture = nullptr;
+    struct DoorPicture {
+        PanelOutline Outline;
+        double Width = 0, Height = 0;
+        bool Millimetres = false;
+        bool operator==(const DoorPicture&) const = default;
+    };
+    std::optional<DoorPicture> FDoorShows; // what the door's picture shows
+
     ElidedLabel* FSavePath;
     QPushButton *FSavePathButton = nullptr, *FSaveAllButton = nullptr;
     QWidget* FIllustration;

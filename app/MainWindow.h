@@ -279,7 +279,9 @@ private:
     // them, made again when the outline changes.
     Raster FDoorImages[3];
     Overview FDoorOverviews[3];
-    std::optional<PanelOutline> FDoorShown;
+    std::optional<PanelOutline> FDoorShown; // the outline FDoorImages keep to
+    // The outline the layers' pages keep the shown draw's layers to, if any.
+    std::optional<PanelOutline> DoorOfLayers() const;
     QString FSavePath;
     QString FDesignName;
     QString FDesignPath;

@@ -300,6 +300,21 @@ void MainWindow::WaitForDraw()
     }
 }
 
+std::optional<PanelOutline> MainWindow::DoorOfLayers() const
+{
+    // (A layout's panels each have their own page; an outline the panel
+    // cannot hold is said by the review, and the layers shown as drawn.)
+    if (!FShown) return std::nullopt;
+    const Entries e = CurrentEntries();
+    const MachiningSettings m = MachiningOf(e);
+    const Pattern& p = FShown->Drawn->Grooves;
+    if (!Shaped(m.Outline) || !e.PanelLayout.Empty() || UnitOf(e.Millimetres) != p.Units) return std::nullopt;
+    if (!CheckOutline(m.Outline, m.Upright ? p.PanelHeight : p.PanelWidth, m.Upright ? p.PanelWidth : p.PanelHeight,
+                      p.Facts()))
+        return std::nullopt;
+    return m.Outline;
+}
+
 void MainWindow::ShowRasters()
 {
     if (!FShown) {
@@ -317,22 +332,19 @@ void MainWindow::ShowRasters()
     }
     // An upright texture is shown as the panel hangs.
     const bool turned = FShown->Params.Upright;
-    // A shaped door's layers as it keeps them, as the BMP previews show them
-    // (a layout's panels each have their own page).
-    const Entries e = CurrentEntries();
-    const MachiningSettings m = MachiningOf(e);
+    // A shaped door's layers as it keeps them, as the BMP previews show them.
+    const std::optional<PanelOutline> outline = DoorOfLayers();
     FDoorShown.reset();
-    bool onDoor = Shaped(m.Outline) && e.PanelLayout.Empty() && UnitOf(e.Millimetres) == d.Grooves.Units &&
-                  CheckOutline(m.Outline, m.Upright ? d.Grooves.PanelHeight : d.Grooves.PanelWidth,
-                               m.Upright ? d.Grooves.PanelWidth : d.Grooves.PanelHeight, d.Grooves.Facts());
+    bool onDoor = outline.has_value();
     if (onDoor) {
-        const DoorOnPage door = DoorOnPatternPage(d.Grooves, m.Outline, FrameOf(d.Grooves, m));
+        const DoorOnPage door =
+            DoorOnPatternPage(d.Grooves, *outline, FrameOf(d.Grooves, MachiningOf(CurrentEntries())));
         for (int i = 0; i < 3 && onDoor; ++i) {
             onDoor = FDoorImages[i].CopyFrom(d.Image[i]);
             ShowDoorOnPreview(FDoorImages[i], d.Grooves, door);
             FDoorOverviews[i] = MakeOverview(FDoorImages[i]);
         }
-        if (onDoor) FDoorShown = m.Outline;
+        if (onDoor) FDoorShown = outline;
     }
     for (int i = 0; i < 3 && !onDoor; ++i) FDoorImages[i].Resize(0, 0);
     const Raster* images = onDoor ? FDoorImages : d.Image;
@@ -351,8 +363,7 @@ void MainWindow::MachiningChanged()
     // 25.4 times its size: the pictures wait for the pattern in the new unit.
     if (UnitOf(e.Millimetres) != FShown->Drawn->Grooves.Units) return;
     // The layers' pages follow the door's outline.
-    const MachiningSettings m = MachiningOf(e);
-    if (FDoorShown ? !(*FDoorShown == m.Outline) || !e.PanelLayout.Empty() : Shaped(m.Outline)) ShowRasters();
+    if (!(DoorOfLayers() == FDoorShown)) ShowRasters();
     ReviewDrawn();
     FCarved->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout}, FPages->currentWidget() == FCarved);
     FLayout->Carved()->SetDesign({FShown, MachiningOf(e), GeometryOf(e), e.PanelLayout},

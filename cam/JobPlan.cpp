@@ -305,7 +305,7 @@ std::vector<Pattern> PanelPatterns(const Pattern& front, const Layout& layout, c
 MachiningSettings PanelMachining(const MachiningSettings& m, const LayoutPanel& panel)
 {
     MachiningSettings own = m;
-    if (panel.Outline) own.Outline.Shape = *panel.Outline;
+    own.Outline = OutlineOfPanel(m.Outline, panel);
     return own;
 }
 

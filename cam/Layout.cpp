@@ -101,6 +101,13 @@ Status CheckLayout(const Layout& layout)
     return {};
 }
 
+PanelOutline OutlineOfPanel(const PanelOutline& design, const LayoutPanel& panel)
+{
+    PanelOutline own = design;
+    if (panel.Outline) own.Shape = *panel.Outline;
+    return own;
+}
+
 Pattern PanelPattern(const Pattern& front, const LayoutFront& box, const LayoutPanel& panel)
 {
     Pattern out = front.PageOnly();

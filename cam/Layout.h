@@ -30,6 +30,9 @@ struct Layout {
     bool operator==(const Layout&) const = default;
 };
 
+// A panel's outline: the design's, in the shape the panel's row names.
+PanelOutline OutlineOfPanel(const PanelOutline& design, const LayoutPanel& panel);
+
 // The longest name a panel may have.
 constexpr size_t kLongestPanelName = 40;
 

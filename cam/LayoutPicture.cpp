@@ -158,10 +158,9 @@ void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, doub
     // the outline's crossings.
     std::vector<double> xs;
     for (size_t i = 0; outline != nullptr && i < boxes.size(); ++i) {
-        PanelOutline own = *outline;
-        if (layout.Panels[i].Outline) own.Shape = *layout.Panels[i].Outline;
-        if (own.Shape == OutlineShape::Rectangle) continue;
         const LayoutPanel& panel = layout.Panels[i];
+        const PanelOutline own = OutlineOfPanel(*outline, panel);
+        if (own.Shape == OutlineShape::Rectangle) continue;
         const Box& b = boxes[i];
         const Outline door = OutlinesOf(own, panel.Width, panel.Height, 0.5 / ppu).Door;
         if (door.size() < 3) continue;
@@ -169,9 +168,7 @@ void MarkLayout(RgbImage& picture, const Layout& layout, double pageHeight, doub
         for (int y = std::max(0, b.Y0); y < std::min(picture.Height, b.Y1); ++y) {
             const double v = bottom - (y + 0.5) / ppu; // up from the panel's lower edge
             xs.clear();
-            for (size_t k = 0, j = door.size() - 1; k < door.size(); j = k++)
-                if ((door[k].y > v) != (door[j].y > v))
-                    xs.push_back(door[j].x + (v - door[j].y) * (door[k].x - door[j].x) / (door[k].y - door[j].y));
+            AddCrossings(door, v, xs);
             std::sort(xs.begin(), xs.end());
             for (int x = std::max(0, b.X0); x < std::min(picture.Width, b.X1); ++x) {
                 const double u = (x + 0.5 - b.X0) / ppu;

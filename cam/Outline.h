@@ -29,4 +29,9 @@ struct LayerGeometry {
 // Signed area of an outline (positive when counter-clockwise).
 double OutlineArea(const Outline& o);
 
+// Appends to `xs` where the outline's edges cross the level `y` (an edge
+// whose ends lie above it and at or below it): between the sorted
+// crossings of all of an area's outlines, pairs bound what lies inside.
+void AddCrossings(const Outline& o, double y, std::vector<double>& xs);
+
 } // namespace grovanta

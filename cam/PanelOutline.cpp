@@ -184,23 +184,27 @@ Status CheckOutline(const PanelOutline& o, double w, double h, const UnitFacts& 
     return {};
 }
 
-std::vector<Region> TextureRegions(const Pattern& p, const PanelOutline& o, const MachineFrame& frame)
+std::vector<Outline> DoorRingsOnPage(const Pattern& p, const PanelOutline& o, const MachineFrame& frame)
 {
     const Pattern page = MachinePageOf(p, frame);
-    const double tolerance = p.Facts().ArcTolerance;
-    const DoorOutlines d = OutlinesOf(o, page.PanelWidth, page.PanelHeight, tolerance);
-    const double scale = GeometryScale(p);
-    auto path = [&](const Outline& ol) {
-        Outline q;
-        q.reserve(ol.size());
-        for (const Point2& v : ol) {
-            const PagePoint t = frame.ToPattern({v.x + double(page.BorderX), v.y + double(page.BorderY)});
-            q.push_back({t.X, t.Y});
+    DoorOutlines d = OutlinesOf(o, page.PanelWidth, page.PanelHeight, p.Facts().ArcTolerance);
+    std::vector<Outline> rings{std::move(d.Door)};
+    for (Outline& u : d.Uncarved) rings.push_back(std::move(u));
+    for (Outline& ring : rings)
+        for (Point2& q : ring) {
+            const PagePoint t = frame.ToPattern({q.x + double(page.BorderX), q.y + double(page.BorderY)});
+            q = {t.X, t.Y};
         }
-        return polygons::ToPath(q, scale);
-    };
-    polygons::Paths door = {path(d.Door)}, holes;
-    for (const Outline& u : d.Uncarved) holes.push_back(path(u));
+    return rings;
+}
+
+std::vector<Region> TextureRegions(const Pattern& p, const PanelOutline& o, const MachineFrame& frame)
+{
+    const double tolerance = p.Facts().ArcTolerance;
+    const double scale = GeometryScale(p);
+    const std::vector<Outline> rings = DoorRingsOnPage(p, o, frame);
+    polygons::Paths door = {polygons::ToPath(rings.front(), scale)}, holes;
+    for (size_t k = 1; k < rings.size(); ++k) holes.push_back(polygons::ToPath(rings[k], scale));
     // (Turning keeps directions: the door anticlockwise, as Offset wants it.)
     if (!door.empty() && !polygons::Anticlockwise(door.front())) ClipperLib::ReversePath(door.front());
     for (ClipperLib::Path& h : holes)
@@ -313,9 +317,7 @@ std::vector<unsigned char> DoorMask(const Pattern& page, const PanelOutline& o, 
     for (int r = 0; r < map.Height; ++r) {
         const double y = map.PageHeight - (map.Top + r + 0.5) / map.PixelsPerUnit;
         xs.clear();
-        for (size_t i = 0, j = door.size() - 1; i < door.size(); j = i++)
-            if ((door[i].y > y) != (door[j].y > y))
-                xs.push_back(door[j].x + (y - door[j].y) * (door[i].x - door[j].x) / (door[i].y - door[j].y));
+        AddCrossings(door, y, xs);
         std::sort(xs.begin(), xs.end());
         unsigned char* row = mask.data() + size_t(r) * size_t(map.Width);
         std::fill(row, row + map.Width, 0);
@@ -330,18 +332,7 @@ std::vector<unsigned char> DoorMask(const Pattern& page, const PanelOutline& o, 
 
 DoorOnPage DoorOnPatternPage(const Pattern& p, const PanelOutline& o, const MachineFrame& frame)
 {
-    DoorOnPage d;
-    const Pattern page = MachinePageOf(p, frame);
-    DoorOutlines outlines = OutlinesOf(o, page.PanelWidth, page.PanelHeight, p.Facts().ArcTolerance);
-    d.Door.push_back(std::move(outlines.Door));
-    for (Outline& u : outlines.Uncarved) d.Door.push_back(std::move(u));
-    for (Outline& ring : d.Door)
-        for (Point2& q : ring) {
-            const PagePoint t = frame.ToPattern({q.x + double(page.BorderX), q.y + double(page.BorderY)});
-            q = {t.X, t.Y};
-        }
-    d.Texture = TextureRegions(p, o, frame);
-    return d;
+    return {DoorRingsOnPage(p, o, frame), TextureRegions(p, o, frame)};
 }
 
 void ShowDoorOnPreview(Raster& r, const Pattern& p, const DoorOnPage& d)
@@ -358,16 +349,11 @@ void ShowDoorOnPreview(Raster& r, const Pattern& p, const DoorOnPage& d)
     for (int row = 0; row < r.Height(); ++row) {
         const double y = pageHeight - (row + 0.5) / ppu;
         xs.clear();
-        for (const Outline* ring : rings)
-            for (size_t i = 0, j = ring->size() - 1; i < ring->size(); j = i++) {
-                const Point2 &a = (*ring)[i], &b = (*ring)[j];
-                if ((a.y > y) != (b.y > y)) xs.push_back(b.x + (y - b.y) * (a.x - b.x) / (a.y - b.y));
-            }
+        for (const Outline* ring : rings) AddCrossings(*ring, y, xs);
         std::sort(xs.begin(), xs.end());
         int from = 0;
         auto clear = [&](int to) {
-            for (int x = from; x < std::min(to, r.Width()); ++x)
-                if (r.Pixel(x, row)) r.SetPixel(x, row, false);
+            if (std::min(to, r.Width()) > from) r.FillSpan(row, from, std::min(to, r.Width()) - 1, false);
         };
         for (size_t k = 0; k + 1 < xs.size(); k += 2) {
             clear(int(std::ceil(xs[k] * ppu - 0.5)));

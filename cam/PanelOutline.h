@@ -51,6 +51,9 @@ DoorOutlines OutlinesOf(const PanelOutline& o, double width, double height, doub
 // leaves no texture, a drawn outline missing or larger than the panel.
 Status CheckOutline(const PanelOutline& o, double width, double height, const UnitFacts& unit);
 
+// The door and its uncarved areas (in that order) on the pattern's own
+// page (an upright texture's page as it is drawn), in page units.
+std::vector<Outline> DoorRingsOnPage(const Pattern& p, const PanelOutline& o, const MachineFrame& frame);
 // Where the texture may be cut, in the pattern's page coordinates: the
 // door inset by the frame, less each uncarved area grown by it.
 std::vector<Region> TextureRegions(const Pattern& p, const PanelOutline& o, const MachineFrame& frame);
@@ -95,11 +98,10 @@ LayerGeometry KeptToTexture(const LayerGeometry& layer, const TextureArea& area,
 // door's shape). `page`: the panel frame's page (MachinePageOf).
 struct HeightMap;
 std::vector<unsigned char> DoorMask(const Pattern& page, const PanelOutline& o, const HeightMap& map);
-// The door drawn on the pattern's own page (an upright texture's page as
-// it is drawn): the outline and its uncarved areas, and the boundary of
-// the texture, each ring closed, in page units.
+// The door drawn on the pattern's own page: the outline and its uncarved
+// areas, and the boundary of the texture, each ring closed.
 struct DoorOnPage {
-    std::vector<Outline> Door;    // the outline, then the uncarved areas
+    std::vector<Outline> Door;    // DoorRingsOnPage
     std::vector<Region> Texture;  // where the texture may be cut
 };
 DoorOnPage DoorOnPatternPage(const Pattern& p, const PanelOutline& o, const MachineFrame& frame);

@@ -155,9 +155,7 @@ void ReliefSolid::ShapeTheDoor(const Outline& outline)
     for (int j = 0; j < FNY; ++j) {
         const double y = (double(Y(j)) + Y(j + 1)) / 2;
         xs.clear();
-        for (size_t i = 0, k = door.size() - 1; i < door.size(); k = i++)
-            if ((door[i].y > y) != (door[k].y > y))
-                xs.push_back(door[k].x + (y - door[k].y) * (door[i].x - door[k].x) / (door[i].y - door[k].y));
+        AddCrossings(door, y, xs);
         std::sort(xs.begin(), xs.end());
         for (int i = 0; i < FNX; ++i) {
             const size_t at = size_t(j) * size_t(FNX) + size_t(i);

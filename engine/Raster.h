@@ -29,6 +29,8 @@ public:
 
     bool Pixel(int x, int y) const; // true = black; outside reads white
     void SetPixel(int x, int y, bool black);
+    // Row y from x0 to x1 (inclusive, all within the raster) in one colour.
+    void FillSpan(int y, int x0, int x1, bool black);
 
     // Drawing surface: pen always black, brush black or white.
     void MoveTo(int x, int y);
@@ -45,7 +47,6 @@ public:
 
 private:
     uint64_t* RowWords(int y) { return FBits.get() + size_t(y) * FStrideWords; }
-    void FillSpan(int y, int x0, int x1, bool black); // inclusive
     void Bresenham(int ax, int ay, int bx, int by, bool includeEnd);
     int WhiteRunLeft(int y, int x) const;             // first white x of the run holding x
     int WhiteRunRight(int y, int x) const;            // last white x of the run

@@ -76,15 +76,16 @@ Status EnterPanel(const PanelText& t, char sep, LayoutPanel& out)
     }
     if (const std::string outline = Trimmed(t.Outline); !outline.empty()) {
         const Field& field = *FindField("outline");
-        std::string keys;
-        for (int k = 0; k < field.ChoiceCount(); ++k) {
-            std::string lower = outline;
-            for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-            if (lower == field.ChoiceKey(k)) p.Outline = OutlineShape(k);
-            keys += std::string(k == 0 ? "" : k + 1 == field.ChoiceCount() ? " or " : ", ") + field.ChoiceKey(k);
-        }
-        if (!p.Outline)
+        std::string lower = outline;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const int shape = field.ChoiceIndex(lower);
+        if (shape < 0) {
+            std::string keys;
+            for (int k = 0; k < field.ChoiceCount(); ++k)
+                keys += std::string(k == 0 ? "" : k + 1 == field.ChoiceCount() ? " or " : ", ") + field.ChoiceKey(k);
             return Status::Failure("panel \"" + p.Name + "\": its outline \"" + Shortened(outline) + "\" is none of " + keys);
+        }
+        p.Outline = OutlineShape(shape);
     }
     out = p;
     return {};

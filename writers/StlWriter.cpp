@@ -42,12 +42,8 @@ std::optional<ReliefSolid> CarvedSolid(const WriterInput& in, SafeFileWriter& ta
     const MachiningSettings& m = in.Document.Machining;
     Outline door;
     if (m.Outline.Shape != OutlineShape::Rectangle) {
-        const MachineFrame frame{m.Upright, p.PanelHeight};
-        const Pattern page = MachinePageOf(p, frame);
-        for (const Point2& q : OutlinesOf(m.Outline, page.PanelWidth, page.PanelHeight, p.Facts().ArcTolerance).Door) {
-            const PagePoint t = frame.ToPattern({q.x, q.y});
-            door.push_back({t.X, t.Y});
-        }
+        door = DoorRingsOnPage(p, m.Outline, FrameOf(p, m)).front();
+        for (Point2& q : door) q.x -= double(p.BorderX), q.y -= double(p.BorderY);
     }
     return std::optional<ReliefSolid>(std::in_place, *in.Relief, double(p.BorderX), double(p.BorderY), p.PanelWidth,
                                       p.PanelHeight, m.StockThickness, p.Facts().SolidTolerance, door);

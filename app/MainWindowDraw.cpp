@@ -123,6 +123,7 @@ void MainWindow::FieldChanged(const Field* f)
     // (Which machining fields apply follows the strategy, the tool shape and the layers.)
     // (The groove fields' tints follow the grooves' direction.)
     if (f->Machining || f->DecidesApplying || f->Kind == FieldKind::Choice) FControls->ShowApplying(CurrentEntries());
+    else FControls->ShowDoor(CurrentEntries()); // (the door's picture follows the panel's size too)
     // What the settings now are said (once a design's fields are all taken).
     if (!FTakingFields) ReviewFields();
     // A number beyond its field's range is taken at the limit: said last,

@@ -468,5 +468,10 @@ TEST(WindowHabits, ADoorsOutlineIsReadFromItsFileAndShownBesideItsFields)
     f.Action("undo")->trigger();
     EXPECT_EQ(outline->currentText(), "Rectangle");
     EXPECT_EQ(shown(), rectangle);
+    // The picture follows the panel's size: a wider panel, a wider door.
+    Spin(f, "panel-width")->setText("40");
+    EXPECT_NE(shown(), rectangle);
+    Spin(f, "panel-width")->setText("24");
+    EXPECT_EQ(shown(), rectangle);
 }
 

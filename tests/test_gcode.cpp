@@ -800,8 +800,10 @@ TEST(GcodeProgram, EachControllerGetsOnlyTheWordsItDocuments)
                                                    : "M5\nG0 X-20.00000 Y30.50000\n" + retract + "M30\n"),
                       std::string::npos)
                 << words;
-            if (!retract.empty()) EXPECT_NE(start.find("G91.1\n"), std::string::npos);
-            if (!retract.empty()) EXPECT_NE(text.find("\nG53 G0 Z0\nG0 Z"), std::string::npos) << "first, up to the top";
+            if (!retract.empty()) {
+                EXPECT_NE(start.find("G91.1\n"), std::string::npos);
+                EXPECT_NE(text.find("\nG53 G0 Z0\nG0 Z"), std::string::npos) << "first, up to the top";
+            }
             testutil::TempDir dir("grovanta_dialect");
             testutil::WriteFile(dir.path / "d.nc", text);
             std::string failure;

@@ -209,7 +209,7 @@ TEST(FieldTable, EveryRowReachesWhatReadsTheTable)
         const DesignLoad back = ParseDesignFile(DesignFileText(d), '.');
         ASSERT_TRUE(back.Ok()) << back.Error();
         EXPECT_EQ(DesignFileText(back.Result), DesignFileText(d));
-        EXPECT_NE(DesignFileText(d), DesignFileText(Design{start, d.Formats}));
+        EXPECT_NE(DesignFileText(d), DesignFileText(Design{start, d.Formats, {}}));
 
         // (The base name names files, not the design.)
         if ((f.Applies == nullptr || f.Applies(changed)) && f.Kind != FieldKind::Text) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <tuple>
 
@@ -64,6 +65,29 @@ std::vector<Facet> ReadFacets(const std::string& bytes)
     return facets;
 }
 
+// A design's relief model, as its solid is made from it.
+struct Carved {
+    Drawing drawn;
+    FileSetOptions options;
+    double ppu = 0;
+    HeightMap map;
+};
+
+std::unique_ptr<const Carved> Carve(const std::string& args)
+{
+    const CliParse parse = testutil::ParseWords(args);
+    if (!parse.Ok()) {
+        ADD_FAILURE() << parse.Error();
+        return nullptr;
+    }
+    auto c = std::make_unique<Carved>();
+    DrawDesign(c->drawn, parse.request.entries, '.');
+    c->options = SaveOptionsOf(parse.request.entries, parse.request.formats);
+    c->ppu = ReliefPixelsPerUnit(c->drawn.Grooves);
+    c->map = CarvedRelief(c->drawn.Grooves, c->options.Machining, c->options.Geometry, c->ppu);
+    return c;
+}
+
 } // namespace
 
 TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
@@ -94,14 +118,12 @@ TEST_P(StlSolid, AdmeshReadsAClosedSolidOfTheStockLessTheCarvedVolume)
     EXPECT_EQ(bytes.size(), 84u + 50u * size_t(a.facets));
 
     // The same design's relief model: the stock less what it carves.
-    const CliParse parse = testutil::ParseWords(c.args);
-    ASSERT_TRUE(parse.Ok()) << parse.Error();
-    Drawing d;
-    DrawDesign(d, parse.request.entries, '.');
-    const FileSetOptions options = SaveOptionsOf(parse.request.entries, parse.request.formats);
-    const Pattern& p = d.Grooves;
-    const double ppu = ReliefPixelsPerUnit(p);
-    const HeightMap map = CarvedRelief(p, options.Machining, options.Geometry, ppu);
+    const std::unique_ptr<const Carved> carving = Carve(c.args);
+    ASSERT_TRUE(carving);
+    const Pattern& p = carving->drawn.Grooves;
+    const FileSetOptions& options = carving->options;
+    const double ppu = carving->ppu;
+    const HeightMap& map = carving->map;
     const double left = double(p.BorderX), bottom = double(p.BorderY);
     const double thickness = options.Machining.StockThickness;
     double carved = 0;
@@ -212,14 +234,11 @@ TEST(Stl, AShapedDoorsSolidHasSidesThatFollowItsOutline)
         EXPECT_EQ(a.disconnected, 0);
         EXPECT_EQ(a.backwards, 0);
 
-        const CliParse parse = testutil::ParseWords(c.args);
-        ASSERT_TRUE(parse.Ok()) << parse.Error();
-        Drawing d;
-        DrawDesign(d, parse.request.entries, '.');
-        const FileSetOptions options = SaveOptionsOf(parse.request.entries, parse.request.formats);
-        const Pattern& p = d.Grooves;
-        const double ppu = ReliefPixelsPerUnit(p);
-        const HeightMap map = CarvedRelief(p, options.Machining, options.Geometry, ppu);
+        const std::unique_ptr<const Carved> carving = Carve(c.args);
+        ASSERT_TRUE(carving);
+        const FileSetOptions& options = carving->options;
+        const double ppu = carving->ppu;
+        const HeightMap& map = carving->map;
         double carved = 0;
         for (float z : map.Z) carved -= z;
         carved /= ppu * ppu;

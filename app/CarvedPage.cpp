@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -13,7 +14,9 @@
 #include <cstring>
 
 #include "app/LatestJob.h"
+#include "app/ReliefScene.h"
 #include "app/ReliefView3D.h"
+#include "cam/Layout.h"
 #include "app/LayerView.h"
 #include "cam/CutStrategy.h"
 #include "cam/LayoutPicture.h"
@@ -39,14 +42,129 @@ QImage ToImage(const RgbImage& rgb)
     return img;
 }
 
-namespace {
-
 QString ToolCaption(const MachiningSettings& m, Unit units)
 {
     return QString::fromStdString(StrategyOf(m.Strategy).Caption(m, FactsOf(units)));
 }
 
+namespace {
+
+// The 3D view's relief: fine enough that a 1920-pixel view of the whole
+// panel shades each of its pixels from the relief's own.
+constexpr int kSceneTextureSide = 2048;
+// The mesh's samples along the longer side: the shading is the texture's,
+// so the mesh need only follow the grooves' depth.
+constexpr int kSceneMeshSamples = 480;
+
 } // namespace
+
+double AcrossTheGrooves(const CarvedDesign& design)
+{
+    return design.Drawn && design.Drawn->Params.Upright ? 180 : 90;
+}
+
+bool MakeCarvedTop(CarvedTop& out, const CarvedDesign& design, double ppu, ReliefMaterial material,
+                   const std::atomic<bool>* stop)
+{
+    HeightMap map;
+    // (A layout's front is no door: each of its panels is, marked below.)
+    const MachiningSettings m = design.PanelLayout.Empty() ? design.Machining : FrontMachining(design.Machining);
+    const Pattern& drawn = design.Drawn->Drawn->Grooves;
+    if (!CarvedPicture(map, drawn, m, design.Geometry, ppu, stop)) return false;
+    const bool turned = design.Drawn->Params.Upright; // shown as the panel hangs
+    if (turned) map = TurnQuarter(map);
+    out.Picture = ShadedRelief(map, material, PictureDepth(design.Drawn->Params, design.Machining));
+    out.Names.clear();
+    ShowDoor(out.Picture, drawn, m, map); // (a shaped door's shape)
+    const LayoutFront front = FrontOf(design.PanelLayout);
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
+    // (The layout lies on the front as it hangs: the page as shown.)
+    const Pattern hung = MachinePageOf(drawn, {turned, double(drawn.PageHeight())});
+    if (!design.PanelLayout.Empty() && near(hung.PanelWidth, front.Width) && near(hung.PanelHeight, front.Height)) {
+        // Outlined in the picture; named by the view in the window's font.
+        MarkLayout(out.Picture, design.PanelLayout, map.PageHeight, double(hung.BorderX), double(hung.BorderY), ppu,
+                   map.Left, map.Top, false, &design.Machining.Outline);
+        const std::vector<PanelBox> boxes = PanelBoxes(design.PanelLayout, double(hung.PageHeight()),
+                                                       double(hung.BorderX), double(hung.BorderY),
+                                                       drawn.PreviewPixelsPerUnit);
+        for (size_t k = 0; k < boxes.size(); ++k)
+            out.Names.push_back({double(boxes[k].X0), double(boxes[k].Y0), double(boxes[k].X1), double(boxes[k].Y1),
+                                 QString::fromStdString(design.PanelLayout.Panels[k].Name)});
+    }
+    return true;
+}
+
+QImage NamedPicture(const CarvedTop& top, double ppu, double previewPpu)
+{
+    QImage picture = ToImage(top.Picture).convertToFormat(QImage::Format_RGB32);
+    if (top.Names.empty()) return picture;
+    QPainter painter(&picture);
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(picture.height() / 40, 10, 64));
+    painter.setFont(font);
+    const double k = ppu / previewPpu;
+    for (const CarvedTop::Name& n : top.Names) {
+        // In the panel's upper-left corner, as the page names them.
+        const QRectF box(n.X0 * k + 4, n.Y0 * k + 4, (n.X1 - n.X0) * k - 8, (n.Y1 - n.Y0) * k - 8);
+        const QRectF text = painter.boundingRect(box, Qt::AlignLeft | Qt::AlignTop, n.Text).adjusted(-3, -1, 3, 1);
+        painter.fillRect(text, QColor(255, 255, 255, 200));
+        painter.setPen(QColor(40, 30, 20));
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, n.Text);
+    }
+    return picture;
+}
+
+QString HungCaption(const CarvedDesign& design)
+{
+    const Pattern& p = design.Drawn->Drawn->Grooves;
+    const bool up = design.Drawn->Params.Upright;
+    return QString::fromStdString(words::Short(up ? p.PanelHeight : p.PanelWidth) + " x " +
+                                  words::Short(up ? p.PanelWidth : p.PanelHeight) + " " + p.Facts().Symbol +
+                                  ", grooves along " + (up ? "Y" : "X"));
+}
+
+std::shared_ptr<ReliefScene> CarvedScene(const CarvedDesign& design, int textureSide, const std::atomic<bool>* stop)
+{
+    if (!design.Drawn || !CheckMachining(design.Machining)) return nullptr;
+    const Pattern& p = design.Drawn->Drawn->Grooves;
+    const double ppu = std::min(double(p.PreviewPixelsPerUnit), textureSide / std::max(p.PanelWidth, p.PanelHeight));
+    // The material alone.
+    const PixelPart material{int(std::floor(double(p.BorderX) * ppu)),
+                             int(std::floor(double(p.PageHeight() - p.BorderY) * ppu - p.PanelHeight * ppu)),
+                             int(std::ceil(p.PanelWidth * ppu)), int(std::ceil(p.PanelHeight * ppu))};
+    HeightMap map;
+    // (A layout's front is no door: each of its panels is.)
+    const MachiningSettings m = design.PanelLayout.Empty() ? design.Machining : FrontMachining(design.Machining);
+    if (!CarvedPicture(map, p, m, design.Geometry, ppu, stop, &material)) return nullptr;
+    const bool up = design.Drawn->Params.Upright;
+    if (up) map = TurnQuarter(map); // as the panel hangs
+    const double w = up ? p.PanelHeight : p.PanelWidth, h = up ? p.PanelWidth : p.PanelHeight;
+    SceneOptions o;
+    o.Thickness = design.Machining.StockThickness;
+    o.MeshSamples = kSceneMeshSamples;
+    o.GrainAlongY = !up;
+    o.ShadowReach = std::max(design.Machining.ToolDiameter / 2, 2 / ppu);
+    o.MillimetresPerUnit = 1000 / p.Facts().PerMetre;
+    const double tolerance = p.Facts().ArcTolerance;
+    const LayoutFront front = FrontOf(design.PanelLayout);
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
+    if (!design.PanelLayout.Empty() && near(w, front.Width) && near(h, front.Height)) {
+        // Each panel its own slab where it lies on the front, the gaps between them open.
+        for (const LayoutPanel& panel : design.PanelLayout.Panels) {
+            SceneSlab slab{panel.X - front.X, front.Y + front.Height - panel.Y - panel.Height, panel.Width, panel.Height,
+                           {}, panel.Name};
+            const PanelOutline outline = OutlineOfPanel(design.Machining.Outline, panel);
+            if (outline.Shape != OutlineShape::Rectangle)
+                slab.Door = OutlinesOf(outline, panel.Width, panel.Height, tolerance).Door;
+            o.Slabs.push_back(std::move(slab));
+        }
+    } else if (design.Machining.Outline.Shape != OutlineShape::Rectangle && design.PanelLayout.Empty()) {
+        o.Slabs.push_back({0, 0, w, h, OutlinesOf(design.Machining.Outline, w, h, tolerance).Door, {}});
+    }
+    auto scene = std::make_shared<ReliefScene>(MakeReliefScene(map, o, stop));
+    if (scene->Empty() || (stop != nullptr && stop->load())) return nullptr;
+    return scene;
+}
 
 CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
 {
@@ -88,19 +206,28 @@ CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
         FLightCaption->setObjectName("light-caption");
         auto* reset = new QPushButton("Reset view", F3DControls);
         reset->setObjectName("reset-3d");
-        reset->setToolTip("The panel face on, seen a little from below, as it hangs.");
+        reset->setToolTip("The door as it hangs on a wall, seen a little from one side.");
         row->addWidget(new QLabel("Light from", F3DControls));
         row->addWidget(FAzimuth, 1);
         row->addWidget(new QLabel("height", F3DControls));
         row->addWidget(FElevation, 1);
         row->addWidget(FLightCaption);
         row->addWidget(reset);
-        connect(reset, &QPushButton::clicked, this, [this] {
-            if (F3D != nullptr) F3D->ResetView();
-        });
+        connect(reset, &QPushButton::clicked, this, [this] { ShowView("Hanging"); });
+        // The views a click away.
+        for (const QString& name : ViewNames().mid(1)) {
+            auto* b = new QPushButton(name, F3DControls);
+            b->setObjectName("view-" + name.toLower().replace(' ', '-'));
+            b->setToolTip(name == "Front" ? QString("The door face on.")
+                                          : QString("The door face on under a light that grazes it from the %1.")
+                                                .arg(name == "Raking left" ? "left" : "top"));
+            row->addWidget(b);
+            connect(b, &QPushButton::clicked, this, [this, name] { ShowView(name); });
+        }
         for (QSlider* s : {FAzimuth, FElevation})
             connect(s, &QSlider::valueChanged, this, [this] {
                 FLightCaption->setText(QString("%1 deg, %2 deg high").arg(FAzimuth->value()).arg(FElevation->value()));
+                if (!FSettingLight) FLightChosen = true;
                 if (F3D != nullptr) F3D->SetLight(FAzimuth->value(), FElevation->value());
             });
         FLightCaption->setText(QString("%1 deg, %2 deg high").arg(FAzimuth->value()).arg(FElevation->value()));
@@ -120,7 +247,7 @@ CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
     F3DJob = new LatestJob(this);
     connect(FMaterial, &QComboBox::currentIndexChanged, this, [this] {
         FStale = true;
-        if (F3D != nullptr) F3D->SetColour(MaterialColour());
+        if (F3D != nullptr) F3D->SetGrey(FMaterial->currentIndex() == 1);
         if (isVisible() && !Showing3D()) Ask();
     });
     // The 3D view is made with the page, hidden until asked for: a window
@@ -131,11 +258,7 @@ CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
         F3D->setObjectName("view-3d");
         F3D->SetLight(FAzimuth->value(), FElevation->value());
         FStack->addWidget(F3D);
-        // A view much larger or smaller than the mesh was made for: a mesh to its size.
-        connect(F3D, &ReliefView3D::Resized, this, [this] {
-            const double wanted = std::clamp(F3D->width() * 0.4, 200.0, 800.0);
-            if (F3DSamples > 0 && std::fabs(wanted - F3DSamples) > F3DSamples * 0.25) Ask3D();
-        });
+        F3D->SetView(NamedView("Hanging", F3D->View()));
     }
     connect(FSwitch3D, &QCheckBox::toggled, this, [this](bool on) { Show3D(on); });
     // Zoomed in beyond the picture's pixels: a finer one.
@@ -186,9 +309,25 @@ void CarvedPage::SetLight(int azimuth, int elevation)
     FElevation->setValue(elevation);
 }
 
+void CarvedPage::ShowView(const QString& name)
+{
+    if (F3D == nullptr) return;
+    const SceneView v = NamedView(name, F3D->View());
+    F3D->SetView(v);
+    // A raking view's light is the user's choice as much as the sliders'.
+    if (name.startsWith("Raking")) SetLight(int(v.Azimuth), int(v.Elevation));
+}
+
 void CarvedPage::SetDesign(const CarvedDesign& d, bool onShow)
 {
     FDesign = d;
+    if (!FLightChosen && d.Drawn) {
+        // Until the user moves it, the light grazes across the grooves.
+        FSettingLight = true;
+        FAzimuth->setValue(int(AcrossTheGrooves(d)));
+        FElevation->setValue(15);
+        FSettingLight = false;
+    }
     FStale = true;
     F3DStale = true;
     if (!onShow) return;
@@ -225,7 +364,7 @@ void CarvedPage::Ask3D()
     const CarvedDesign design = FDesign;
     if (const Status usable = CheckMachining(design.Machining); !usable) {
         F3DJob->Cancel();
-        F3D->SetRelief(HeightMap{}, 0, MaterialColour());
+        F3D->SetScene(nullptr);
         FCaption->setText(QString::fromStdString("Nothing to show: " + InWindowWords(usable.Error()) + "."));
         return;
     }
@@ -233,40 +372,13 @@ void CarvedPage::Ask3D()
     FStale = true; // (a picture from above cut short is made again when it is shown)
     const QString caption = ToolCaption(design.Machining, design.Drawn->Drawn->Grooves.Units);
     FCaption->setText(caption + ", computing ...");
-    // The material alone, its longer side in a sample for about every
-    // two and a half pixels of the view's width (never finer than the
-    // previews): fine enough to model the waves, light enough to turn
-    // smoothly.
-    const double samples = std::clamp(F3D->width() * 0.4, 200.0, 800.0);
-    F3DSamples = samples;
-    F3DJob->Ask([this, design, caption, samples](const std::atomic<bool>& stop) -> LatestJob::Deliver {
-        const Pattern& p = design.Drawn->Drawn->Grooves;
-        const double ppu = std::min(double(p.PreviewPixelsPerUnit), samples / std::max(p.PanelWidth, p.PanelHeight));
-        const PixelPart material{int(std::floor(double(p.BorderX) * ppu)),
-                                 int(std::floor(double(p.PageHeight() - p.BorderY) * ppu - p.PanelHeight * ppu)),
-                                 int(std::ceil(p.PanelWidth * ppu)), int(std::ceil(p.PanelHeight * ppu))};
-        HeightMap map;
-        // (A layout's front is no door.)
-        const MachiningSettings m = design.PanelLayout.Empty() ? design.Machining : FrontMachining(design.Machining);
-        if (!CarvedPicture(map, p, m, design.Geometry, ppu, &stop, &material)) return nullptr;
-        if (design.Drawn->Params.Upright) map = TurnQuarter(map); // as the panel hangs
-        const double thickness = design.Machining.StockThickness;
-        // The panel as it hangs, as its fields give it.
-        const bool up = design.Drawn->Params.Upright;
-        // A shaped door's outline over the map's samples.
-        Outline door;
-        if (design.Machining.Outline.Shape != OutlineShape::Rectangle && design.PanelLayout.Empty()) {
-            const double w = up ? p.PanelHeight : p.PanelWidth, h = up ? p.PanelWidth : p.PanelHeight;
-            const double sx = (map.Width - 1) / map.PixelsPerUnit / w, sy = (map.Height - 1) / map.PixelsPerUnit / h;
-            for (const Point2& q : OutlinesOf(design.Machining.Outline, w, h, p.Facts().ArcTolerance).Door)
-                door.push_back({q.x * sx, q.y * sy});
-        }
-        const QString hung = QString::fromStdString(", in 3D: " + words::Short(up ? p.PanelHeight : p.PanelWidth) + " x " +
-                                                    words::Short(up ? p.PanelWidth : p.PanelHeight) + " " +
-                                                    p.Facts().Symbol + ", grooves along " + (up ? "Y" : "X"));
-        return [this, map = std::move(map), thickness, door = std::move(door), design, caption = caption + hung] {
-            F3D->SetRelief(map, thickness, MaterialColour(), door);
-            FCaption->setText(caption);
+    F3DJob->Ask([this, design, caption](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+        std::shared_ptr<const ReliefScene> scene = CarvedScene(design, kSceneTextureSide, &stop);
+        if (!scene) return nullptr;
+        const QString said = caption + ", in 3D: " + HungCaption(design);
+        return [this, scene, design, said] {
+            F3D->SetScene(scene);
+            FCaption->setText(said);
             FShownDesign = design;
             ++FPictures;
         };
@@ -291,7 +403,6 @@ void CarvedPage::Ask()
     const Pattern& p = design.Drawn->Drawn->Grooves;
     const double ppu = WantedPixelsPerUnit();
     const ReliefMaterial material = FMaterial->currentIndex() == 1 ? ReliefMaterial::Grey : ReliefMaterial::Wood;
-    const double deepest = PictureDepth(design.Drawn->Params, design.Machining);
     const PixelSize pixels = PagePixels(p, p.PreviewPixelsPerUnit);
     const bool turned = design.Drawn->Params.Upright; // shown as the panel hangs
     const QSize page = turned ? QSize(pixels.Height, pixels.Width) : QSize(pixels.Width, pixels.Height);
@@ -305,35 +416,15 @@ void CarvedPage::Ask()
         return;
     }
     FCaption->setText(caption + ", computing ...");
-    FJob->Ask([this, design, ppu, material, deepest, page, caption, turned](const std::atomic<bool>& stop) -> LatestJob::Deliver {
-        HeightMap map;
-        // (A layout's front is no door: each of its panels is, marked below.)
-        const MachiningSettings m = design.PanelLayout.Empty() ? design.Machining : FrontMachining(design.Machining);
-        if (!CarvedPicture(map, design.Drawn->Drawn->Grooves, m, design.Geometry, ppu, &stop)) return nullptr;
-        if (turned) map = TurnQuarter(map);
-        RgbImage shaded = ShadedRelief(map, material, deepest);
-        const Pattern& drawn = design.Drawn->Drawn->Grooves;
-        ShowDoor(shaded, drawn, m, map); // (a shaped door's shape)
-        const LayoutFront front = FrontOf(design.PanelLayout);
-        auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
+    FJob->Ask([this, design, ppu, material, page, caption](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+        CarvedTop top;
+        if (!MakeCarvedTop(top, design, ppu, material, &stop)) return nullptr;
         std::vector<LayerView::Label> names;
-        // (The layout lies on the front as it hangs: the page as shown.)
-        const Pattern hung = MachinePageOf(drawn, {turned, double(drawn.PageHeight())});
-        if (!design.PanelLayout.Empty() && near(hung.PanelWidth, front.Width) && near(hung.PanelHeight, front.Height)) {
-            // Outlined in the picture; named by the view in the window's font.
-            MarkLayout(shaded, design.PanelLayout, map.PageHeight, double(hung.BorderX), double(hung.BorderY), ppu,
-                       map.Left, map.Top, false, &design.Machining.Outline);
-            const std::vector<PanelBox> boxes =
-                PanelBoxes(design.PanelLayout, double(hung.PageHeight()), double(hung.BorderX), double(hung.BorderY),
-                           drawn.PreviewPixelsPerUnit);
-            for (size_t k = 0; k < boxes.size(); ++k)
-                names.push_back({QRectF(boxes[k].X0, boxes[k].Y0, boxes[k].X1 - boxes[k].X0, boxes[k].Y1 - boxes[k].Y0),
-                                 QString::fromStdString(design.PanelLayout.Panels[k].Name)});
-        }
-        const QImage picture = ToImage(shaded);
+        for (const CarvedTop::Name& n : top.Names) names.push_back({QRectF(n.X0, n.Y0, n.X1 - n.X0, n.Y1 - n.Y0), n.Text});
+        const QImage picture = ToImage(top.Picture);
         // A cut through the stock is no panel: the picture says so.
         QString said = caption;
-        if (const StockCheck stock = CheckStock(drawn, design.Machining); !stock.Refusal)
+        if (const StockCheck stock = CheckStock(design.Drawn->Drawn->Grooves, design.Machining); !stock.Refusal)
             said += QString::fromStdString("; not cut: " + InWindowWords(stock.Refusal.Error()));
         return [this, design, picture, page, ppu, caption = said, names] {
             FView->SetPicture(picture, page);

@@ -35,6 +35,40 @@ double PictureDepth(const DesignParameters& p, const MachiningSettings& m);
 // A shaded relief as a picture of the window.
 QImage ToImage(const RgbImage& rgb);
 
+// The carved panel as the 3D view shows it, as it hangs: the relief at up
+// to `textureSide` pixels along its longer side (never finer than the
+// previews), each of a layout's panels a slab of its own with its name, a
+// shaped door cut to its outline. Null when `stop` is set first or the
+// tool cannot carve.
+struct ReliefScene;
+std::shared_ptr<ReliefScene> CarvedScene(const CarvedDesign& design, int textureSide,
+                                         const std::atomic<bool>* stop = nullptr);
+// The Carved page's picture of a design at `pixelsPerUnit`, as the panel
+// hangs: the relief shaded in the material, what lies off a shaped door in
+// the background's grey, a layout's panels outlined; their names in `names`
+// (the panels' pixels in the picture of the page's frame at the previews'
+// resolution, for a view that names them). False when `stop` was set.
+struct CarvedTop {
+    RgbImage Picture;
+    struct Name {
+        double X0, Y0, X1, Y1; // the panel's pixels in the page at the previews' resolution
+        QString Text;
+    };
+    std::vector<Name> Names;
+};
+bool MakeCarvedTop(CarvedTop& out, const CarvedDesign& design, double pixelsPerUnit, ReliefMaterial material,
+                   const std::atomic<bool>* stop = nullptr);
+// That picture with the names written on it, in the window's font.
+QImage NamedPicture(const CarvedTop& top, double pixelsPerUnit, double previewPixelsPerUnit);
+
+// The tool as the Carved page names it ("1 in ball-nose, carving").
+QString ToolCaption(const MachiningSettings& m, Unit units);
+// "24 x 24 in, grooves along X": the panel as it hangs.
+QString HungCaption(const CarvedDesign& design);
+// The light's azimuth that grazes across the design's grooves as it hangs:
+// from the top for grooves along X, from the left for grooves along Y.
+double AcrossTheGrooves(const CarvedDesign& design);
+
 // The "Carved" page: the relief model of the drawn pattern shaded, in a
 // view that zooms and pans as the layer views do. The picture is made on a
 // worker at the view's scale (up to the previews' resolution), anew when
@@ -56,6 +90,8 @@ public:
     void Show3D(bool on);
     bool Showing3D() const;
     void SetLight(int azimuth, int elevation);
+    // One of ViewNames(): the camera (and for the raking views the light).
+    void ShowView(const QString& name);
     unsigned Pictures() const { return FPictures; } // shown so far (for tests)
     const CarvedDesign& Shown() const { return FShownDesign; }
 
@@ -77,7 +113,8 @@ private:
     ReliefView3D* F3D = nullptr;
     QLabel* FNo3D = nullptr;
     bool F3DStale = true;
-    double F3DSamples = 0; // along the longer side, of the mesh asked for last
+    bool FLightChosen = false; // by the user: no longer the grooves' default
+    bool FSettingLight = false;
     double FShownPixels = 0; // per unit, of the picture on show
     bool FStale = true;
     unsigned FPictures = 0;

@@ -1,66 +1,41 @@
 #include "app/ReliefView3D.h"
 
-#include "base/ExtMath.h"
-#include "cam/ReliefSolid.h"
-
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 namespace grovanta {
 
-namespace {
-
-const char* const kVertexShader = R"(
-attribute vec3 position;
-attribute vec3 normal;
-uniform mat4 mvp;
-varying vec3 lit;
-void main()
-{
-    lit = normal;
-    gl_Position = mvp * vec4(position, 1.0);
-}
-)";
-
-// Lambert's law with a little ambient light; a flat top under the light at
-// any height shows about the material's own colour, so that a grazing
-// light darkens only what faces away from it.
-const char* const kFragmentShader = R"(
-varying vec3 lit;
-uniform vec3 light;
-uniform vec3 colour;
-void main()
-{
-    float facing = max(dot(normalize(lit), light), 0.0) / max(light.z, 0.2);
-    gl_FragColor = vec4(min(colour * (0.2 + 0.8 * 0.9 * facing), vec3(1.0)), 1.0);
-}
-)";
-
-} // namespace
-
 ReliefView3D::ReliefView3D(QWidget* parent) : QOpenGLWidget(parent)
 {
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    setFormat(format);
+    // The wheel has no release: its turn ends when it rests.
+    FWheelEnds = new QTimer(this);
+    FWheelEnds->setSingleShot(true);
+    FWheelEnds->setInterval(200);
+    connect(FWheelEnds, &QTimer::timeout, this, [this] { SetTurning(false); });
     setMinimumSize(200, 150);
     setFocusPolicy(Qt::StrongFocus);
-    setToolTip("Drag: turn the panel. Wheel: nearer or farther. The light's direction and height are beside the "
-               "view.");
+    setToolTip("Drag left and right: turn the door. Up and down: tilt it. Wheel: nearer or farther. The light's "
+               "direction and height are beside the view.");
 }
 
 ReliefView3D::~ReliefView3D()
 {
     if (context() == nullptr) return;
     makeCurrent();
-    FVertices.destroy();
-    FFine.destroy();
-    FCoarse.destroy();
-    FSides.destroy();
-    FProgram.reset();
+    FStill.reset();
+    FRenderer.Release();
     doneCurrent();
 }
 
@@ -78,188 +53,84 @@ bool ReliefView3D::Available()
     return true;
 }
 
-void ReliefView3D::SetRelief(const HeightMap& map, double thickness, QColor colour, const Outline& door)
+void ReliefView3D::SetScene(std::shared_ptr<const ReliefScene> scene)
 {
-    FColour = colour;
-    Mesh m;
-    const int w = map.Width, h = map.Height;
-    if (w < 2 || h < 2) {
-        FMesh = Mesh{};
-        FDirty = true;
-        update();
-        return;
-    }
-    // Centred on the origin, the longer side 2 long, the depth to the same scale.
-    const double ppu = map.PixelsPerUnit;
-    const double scale = 2.0 / (std::max(w, h) / ppu);
-    const float x0 = float(-(w - 1) / 2.0 / ppu * scale), y0 = float((h - 1) / 2.0 / ppu * scale);
-    const float step = float(scale / ppu);
-    auto z = [&](int c, int r) { return map.At(std::clamp(c, 0, w - 1), std::clamp(r, 0, h - 1)); };
-    m.Vertices.reserve(size_t(w) * size_t(h) * 6);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            // Slopes in design units by central differences; rows run down the panel.
-            const double gx = (z(c + 1, r) - z(c - 1, r)) * ppu / 2, gy = (z(c, r - 1) - z(c, r + 1)) * ppu / 2;
-            const double n = std::sqrt(gx * gx + gy * gy + 1);
-            for (double v : {double(x0 + c * step), double(y0 - r * step), z(c, r) * scale, -gx / n, -gy / n, 1 / n})
-                m.Vertices.push_back(float(v));
-        }
-    auto cells = [&](std::vector<unsigned>& out, int stride) {
-        for (int r = 0; r < h - 1; r += stride)
-            for (int c = 0; c < w - 1; c += stride) {
-                const int r1 = std::min(r + stride, h - 1), c1 = std::min(c + stride, w - 1);
-                const unsigned a = unsigned(r * w + c), b = unsigned(r * w + c1), d = unsigned(r1 * w + c),
-                               e = unsigned(r1 * w + c1);
-                for (unsigned i : {a, d, b, b, d, e}) out.push_back(i);
-            }
-    };
-    if (!door.empty()) {
-        // A shaped door: the solid the STL file holds, its top lit as the
-        // grid's (the normals of its nearest sample), its sides and bottom
-        // flat; while turning, the same.
-        auto add = [&m](float x, float y, float zz, float nx, float ny, float nz) {
-            for (float v : {x, y, zz, nx, ny, nz}) m.Vertices.push_back(v);
-            return unsigned(m.Vertices.size() / 6 - 1);
-        };
-        const ReliefSolid solid(map, (map.Left + 0.5) / ppu, map.PageHeight - (map.Top + h - 0.5) / ppu, (w - 1) / ppu,
-                                (h - 1) / ppu, thickness, map.kTolerancePixels / ppu, door);
-        solid.Facets([&](const SolidFacet& f) {
-            const bool top = f.Normal.Z > 0.01f;
-            for (const SolidPoint& v : {f.A, f.B, f.C}) {
-                const float x = x0 + v.X * float(scale), y = -y0 + v.Y * float(scale), zz = float((v.Z - thickness) * scale);
-                if (!top) {
-                    m.Sides.push_back(add(x, y, zz, f.Normal.X, f.Normal.Y, f.Normal.Z));
-                    continue;
-                }
-                const int c = std::clamp(int(std::lround(v.X * ppu)), 0, w - 1);
-                const int r = std::clamp(h - 1 - int(std::lround(v.Y * ppu)), 0, h - 1);
-                m.Fine.push_back(unsigned(size_t(r) * size_t(w) + size_t(c)));
-                if (std::fabs(m.Vertices[m.Fine.back() * 6] - x) > step / 2 ||
-                    std::fabs(m.Vertices[m.Fine.back() * 6 + 1] - y) > step / 2)
-                    m.Fine.back() = add(x, y, zz, 0, 0, 1); // (a corner on the outline)
-            }
-        });
-        m.Coarse = m.Fine;
-        FMesh = std::move(m);
-        FDirty = true;
-        update();
-        return;
-    }
-    cells(m.Fine, 1);
-    cells(m.Coarse, std::max(2, std::max(w, h) / 128));
-    // The slab's four sides: the top's edge down to the stock's bottom, each
-    // side with its own outward normal.
-    const float bottom = float(-thickness * scale);
-    auto side = [&](int c0, int r0, int dc, int dr, int n, float nx, float ny) {
-        const unsigned first = unsigned(m.Vertices.size() / 6);
-        for (int k = 0; k < n; ++k) {
-            const int c = c0 + dc * k, r = r0 + dr * k;
-            for (float v : {x0 + c * step, y0 - r * step, float(z(c, r) * scale), nx, ny, 0.0f}) m.Vertices.push_back(v);
-            for (float v : {x0 + c * step, y0 - r * step, bottom, nx, ny, 0.0f}) m.Vertices.push_back(v);
-        }
-        for (int k = 0; k + 1 < n; ++k) {
-            const unsigned t = first + unsigned(2 * k);
-            for (unsigned i : {t, t + 1, t + 2, t + 2, t + 1, t + 3}) m.Sides.push_back(i);
-        }
-    };
-    side(0, h - 1, 1, 0, w, 0, -1);  // front (bottom edge of the panel)
-    side(0, 0, 1, 0, w, 0, 1);       // back
-    side(0, 0, 0, 1, h, -1, 0);      // left
-    side(w - 1, 0, 0, 1, h, 1, 0);   // right
-    FMesh = std::move(m);
-    FDirty = true;
+    FScene = std::move(scene);
+    FRenderer.SetScene(FScene);
     update();
 }
 
-void ReliefView3D::SetColour(QColor colour)
+void ReliefView3D::SetGrey(bool grey)
 {
-    FColour = colour;
+    FView.Grey = grey;
     update();
 }
 
 void ReliefView3D::SetLight(double azimuth, double elevation)
 {
-    FAzimuth = azimuth;
-    FElevation = elevation;
+    FView.Azimuth = azimuth;
+    FView.Elevation = elevation;
     update();
 }
 
-void ReliefView3D::ResetView()
+void ReliefView3D::SetView(const SceneView& view)
 {
-    // As it hangs: face on, seen a little from below and to the side.
-    FYaw = 0;
-    FPitch = -35;
-    FDistance = 3.3;
+    const bool grey = FView.Grey;
+    FView = view;
+    FView.Grey = grey;
     update();
 }
 
 void ReliefView3D::Orbit(double yaw, double pitch)
 {
-    FYaw += yaw;
-    FPitch = std::clamp(FPitch + pitch, -89.0, 89.0);
+    FView.Yaw = std::remainder(FView.Yaw + yaw, 360.0);
+    FView.Pitch = std::clamp(FView.Pitch + pitch, -80.0, 80.0);
     update();
 }
 
-void ReliefView3D::initializeGL()
+void ReliefView3D::SetTurning(bool on)
 {
-    initializeOpenGLFunctions();
-    FProgram = std::make_unique<QOpenGLShaderProgram>();
-    FProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader);
-    FProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader);
-    FProgram->bindAttributeLocation("position", 0);
-    FProgram->bindAttributeLocation("normal", 1);
-    FProgram->link();
-    for (QOpenGLBuffer* b : {&FVertices, &FFine, &FCoarse, &FSides}) b->create();
-    glEnable(GL_DEPTH_TEST);
-    FDirty = true;
+    if (on == FTurning) return;
+    FTurning = on;
+    update();
 }
 
-void ReliefView3D::Upload()
-{
-    FDirty = false;
-    FVertexCount = int(FMesh.Vertices.size() / 6);
-    FVertices.bind();
-    FVertices.allocate(FMesh.Vertices.data(), int(FMesh.Vertices.size() * sizeof(float)));
-    for (auto [buffer, indices] : {std::pair{&FFine, &FMesh.Fine}, {&FCoarse, &FMesh.Coarse}, {&FSides, &FMesh.Sides}}) {
-        buffer->bind();
-        buffer->allocate(indices->data(), int(indices->size() * sizeof(unsigned)));
-    }
-}
+void ReliefView3D::initializeGL() { FRenderer.Initialize(); }
 
 void ReliefView3D::resizeGL(int, int) { emit Resized(); }
 
 void ReliefView3D::paintGL()
 {
+    const QSize pixels = size() * devicePixelRatio();
     const QColor back = palette().color(QPalette::Window);
-    glClearColor(float(back.redF()), float(back.greenF()), float(back.blueF()), 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (FDirty) Upload();
-    if (FVertexCount == 0 || !FProgram->isLinked()) return;
-    QMatrix4x4 mvp;
-    mvp.perspective(35, float(width()) / float(std::max(1, height())), 0.05f, 20);
-    mvp.translate(0, 0, -float(FDistance));
-    mvp.rotate(float(FPitch), 1, 0, 0);
-    mvp.rotate(float(FYaw), 0, 0, 1);
-    const double a = FAzimuth * kPiDouble / 180, e = FElevation * kPiDouble / 180;
-    FProgram->bind();
-    FProgram->setUniformValue("mvp", mvp);
-    FProgram->setUniformValue("light", QVector3D(float(std::cos(a) * std::cos(e)), float(std::sin(a) * std::cos(e)),
-                                                 float(std::sin(e))));
-    FProgram->setUniformValue("colour", QVector3D(float(FColour.redF()), float(FColour.greenF()), float(FColour.blueF())));
-    FVertices.bind();
-    FProgram->enableAttributeArray(0);
-    FProgram->enableAttributeArray(1);
-    FProgram->setAttributeBuffer(0, GL_FLOAT, 0, 3, 6 * sizeof(float));
-    FProgram->setAttributeBuffer(1, GL_FLOAT, 3 * sizeof(float), 3, 6 * sizeof(float));
-    const bool coarse = FDragging;
-    (coarse ? FCoarse : FFine).bind();
-    glDrawElements(GL_TRIANGLES, GLsizei((coarse ? FMesh.Coarse : FMesh.Fine).size()), GL_UNSIGNED_INT, nullptr);
-    FSides.bind();
-    glDrawElements(GL_TRIANGLES, GLsizei(FMesh.Sides.size()), GL_UNSIGNED_INT, nullptr);
-    FProgram->disableAttributeArray(0);
-    FProgram->disableAttributeArray(1);
-    FProgram->release();
+    if (FTurning) {
+        FRenderer.Draw(FView, pixels, back, QRectF(0, 0, 1, 1), false);
+    } else {
+        if (!FStill || FStill->size() != pixels) {
+            QOpenGLFramebufferObjectFormat msaa;
+            msaa.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+            msaa.setSamples(4);
+            FStill = std::make_unique<QOpenGLFramebufferObject>(pixels, msaa);
+        }
+        FStill->bind();
+        FRenderer.Draw(FView, pixels, back);
+        FStill->release();
+        QOpenGLFramebufferObject::blitFramebuffer(nullptr, FStill.get());
+        context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    }
+    if (FScene && !FScene->Labels.empty()) {
+        QPainter painter(this);
+        FRenderer.PaintLabels(painter, FView, size());
+    }
     emit Painted();
+}
+
+QImage ReliefView3D::Picture(QSize size)
+{
+    makeCurrent();
+    const QImage picture = FRenderer.Picture(FView, size, palette().color(QPalette::Window));
+    doneCurrent();
+    return picture;
 }
 
 double ReliefView3D::TimeFrame()
@@ -268,7 +139,7 @@ double ReliefView3D::TimeFrame()
     QElapsedTimer t;
     t.start();
     paintGL();
-    glFinish();
+    context()->functions()->glFinish();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     doneCurrent();
     return ms;
@@ -277,7 +148,7 @@ double ReliefView3D::TimeFrame()
 QString ReliefView3D::Renderer()
 {
     makeCurrent();
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* name = reinterpret_cast<const char*>(context()->functions()->glGetString(GL_RENDERER));
     const QString r = name != nullptr ? QString::fromLatin1(name) : QString();
     doneCurrent();
     return r;
@@ -287,6 +158,7 @@ void ReliefView3D::mousePressEvent(QMouseEvent* e)
 {
     FDragging = e->button() == Qt::LeftButton;
     FDragFrom = e->position();
+    if (FDragging) SetTurning(true);
 }
 
 void ReliefView3D::mouseMoveEvent(QMouseEvent* e)
@@ -295,17 +167,21 @@ void ReliefView3D::mouseMoveEvent(QMouseEvent* e)
     const QPointF d = e->position() - FDragFrom;
     FDragFrom = e->position();
     Orbit(d.x() * 0.4, d.y() * 0.4);
+    emit Turned();
 }
 
 void ReliefView3D::mouseReleaseEvent(QMouseEvent*)
 {
     FDragging = false;
-    update(); // the fine grid again
+    SetTurning(false);
 }
 
 void ReliefView3D::wheelEvent(QWheelEvent* e)
 {
-    FDistance = std::clamp(FDistance * std::pow(0.9, e->angleDelta().y() / 120.0), 0.3, 10.0);
+    FView.Distance = std::clamp(FView.Distance * std::pow(0.9, e->angleDelta().y() / 120.0), 0.25, 10.0);
+    SetTurning(true);
+    FWheelEnds->start();
+    emit Turned();
     update();
 }
 

@@ -1,24 +1,23 @@
 #pragma once
-#include <QMatrix4x4>
-#include <QOpenGLBuffer>
-#include <QOpenGLFunctions>
-#include <QOpenGLShaderProgram>
 #include <QOpenGLWidget>
 #include <QPointF>
-#include <memory>
-#include <vector>
+#include <QTimer>
 
-#include "cam/Outline.h"
-#include "cam/Relief.h"
+class QOpenGLFramebufferObject;
+#include <memory>
+
+#include "app/ReliefRenderer.h"
 
 namespace grovanta {
 
-// The carved panel in 3D: the relief model as a lit surface on a slab of
-// the stock's thickness, seen in perspective. Dragging orbits, the wheel
-// zooms; the light comes from an azimuth (degrees in the panel's plane, 0
-// from the right, 90 from the top) at an elevation above the panel, so it
-// can graze the texture. While dragging a coarser grid is drawn.
-class ReliefView3D : public QOpenGLWidget, protected QOpenGLFunctions {
+// The carved panel in 3D: the scene of its relief, seen in perspective on
+// a turntable. Dragging left and right turns it about its vertical axis,
+// up and down tilts it (its up stays up); the wheel brings it nearer. The
+// light comes from an azimuth in the panel's plane at an elevation above
+// it, so it can graze the texture. A still frame is drawn multisampled
+// and finely filtered; while the user turns it or moves the light, frames
+// are drawn plainly, in a third of the time, and the still one follows.
+class ReliefView3D : public QOpenGLWidget {
     Q_OBJECT
 public:
     explicit ReliefView3D(QWidget* parent = nullptr);
@@ -28,24 +27,31 @@ public:
     // platforms cannot): asked before the view is made.
     static bool Available();
 
-    // The relief (design units; 0 the panel's top, cuts below) on a slab of
-    // `thickness`, in `colour`. `door`: a shaped door's outline, from the
-    // map's first column and last row (design units, y up), the slab cut to
-    // it; empty, the map's rectangle.
-    void SetRelief(const HeightMap& map, double thickness, QColor colour, const Outline& door = {});
-    void SetColour(QColor colour);
+    // The scene to show (null: nothing).
+    void SetScene(std::shared_ptr<const ReliefScene> scene);
+    std::shared_ptr<const ReliefScene> Scene() const { return FScene; }
+    void SetGrey(bool grey);
     void SetLight(double azimuth, double elevation);
-    void ResetView();
+    // The camera and the light of a named view (see NamedView).
+    void SetView(const SceneView& view);
+    const SceneView& View() const { return FView; }
     void Orbit(double yawDegrees, double pitchDegrees);
-    // Milliseconds to draw one frame and finish it, the triangles of the fine
-    // grid and the OpenGL renderer's name (for the timing tool).
+    // While on, frames are drawn plainly (the user turns the view or moves
+    // the light); off, the still frame is drawn.
+    void SetTurning(bool on);
+    bool Turning() const { return FTurning; }
+    // A picture of the view as it is at `size` (up to 4096 a side).
+    QImage Picture(QSize size);
+    // Milliseconds to draw one frame and finish it, and the OpenGL
+    // renderer's name (for the timing tool).
     double TimeFrame();
-    size_t Triangles() const { return (FMesh.Fine.size() + FMesh.Sides.size()) / 3; }
+    size_t Triangles() const { return FScene ? FScene->Triangles.size() / 3 : 0; }
     QString Renderer();
 
 signals:
     void Painted();
     void Resized();
+    void Turned(); // dragged or zoomed by the user
 
 protected:
     void initializeGL() override;
@@ -57,20 +63,12 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    void Upload();
-    struct Mesh {
-        std::vector<float> Vertices; // x y z nx ny nz
-        std::vector<unsigned> Fine, Coarse, Sides;
-    };
-    Mesh FMesh;
-    bool FDirty = false;
-    std::unique_ptr<QOpenGLShaderProgram> FProgram;
-    QOpenGLBuffer FVertices{QOpenGLBuffer::VertexBuffer};
-    QOpenGLBuffer FFine{QOpenGLBuffer::IndexBuffer}, FCoarse{QOpenGLBuffer::IndexBuffer}, FSides{QOpenGLBuffer::IndexBuffer};
-    int FVertexCount = 0;
-    QColor FColour{214, 170, 118};
-    double FAzimuth = 90, FElevation = 15;
-    double FYaw = 0, FPitch = -35, FDistance = 3.3;
+    ReliefRenderer FRenderer;
+    std::unique_ptr<QOpenGLFramebufferObject> FStill; // multisampled, the view's size
+    QTimer* FWheelEnds;
+    bool FTurning = false;
+    std::shared_ptr<const ReliefScene> FScene;
+    SceneView FView;
     bool FDragging = false;
     QPointF FDragFrom;
 };

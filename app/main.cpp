@@ -10,6 +10,7 @@
 #include "base/SafeFile.h"
 #include "Version.h"
 #include "app/MainWindow.h"
+#include "app/PictureCommands.h"
 
 using namespace grovanta;
 
@@ -22,6 +23,8 @@ bool AnswerHelpOrVersion(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("Usage: grovanta [mm=TRUE] [FILE] [--help] [--version]\n"
+                        "       grovanta --render FILE.png [DESIGN] [options]\n"
+                        "       grovanta --proof-sheet FILE.pdf --seeds LIST [DESIGN]\n"
                         "\n"
                         "Opens the window that designs decorative groove patterns for CNC machining.\n"
                         "\n"
@@ -29,11 +32,13 @@ bool AnswerHelpOrVersion(int argc, char** argv)
                         "  FILE        open a design file (.grovanta) or the report of a saved set\n"
                         "  --help      this text\n"
                         "  --version   the program's version\n"
+                        "%s"
                         "\n"
                         "The window's keys: F5 draws, Ctrl+O opens a design or an earlier report,\n"
                         "Ctrl+S saves the design (Ctrl+Shift+S under another name), Ctrl+E saves all\n"
                         "files, Ctrl+Z and Ctrl+Shift+Z undo and redo. grovanta-cli does the same from\n"
-                        "the command line (grovanta-cli --help).\n");
+                        "the command line (grovanta-cli --help).\n",
+                        PictureCommandsHelp());
         } else if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("grovanta %s\n", GROVANTA_VERSION);
         } else {
@@ -54,6 +59,20 @@ int main(int argc, char** argv)
 {
     if (AnswerHelpOrVersion(argc, argv)) return 0;
     InstallTemporaryCleanup();
+    const std::optional<PictureCommand> command = PictureCommandOf(argc, argv);
+    const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+                         std::getenv("QT_QPA_PLATFORM") != nullptr;
+    if (command && !display) {
+        // Pictures without a window: a proof sheet or a picture from above
+        // need no display; OpenGL does.
+        if (NeedsOpenGL(argc, argv)) {
+            std::fprintf(stderr, "grovanta: --render draws the 3D view with OpenGL, which needs a display; where there "
+                                 "is none, run it under xvfb-run (xvfb-run -a grovanta --render ...), or use --view "
+                                 "carved\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     // The arguments as the platform gave them: Qt takes out those it
     // understands ("-style=..."), and the start-up switch may sit in one.
     QStringList args;
@@ -63,6 +82,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName("Grovanta");
     QApplication::setApplicationVersion(GROVANTA_VERSION);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    if (command) return RunPictureCommand(*command, args);
     MainWindow form(args);
     form.show();
     // A design file or a report named on the command line (as a file

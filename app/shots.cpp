@@ -144,7 +144,7 @@ int main(int argc, char** argv)
                 [&] { form.WaitForGallery(); }, Named(form, "seeds"));
             out << "16 gallery thumbnails (a page of seeds), painted: " << Stats(gallery) << " pages\n";
         }
-        // A frame of the 3D view at 1024 x 768 (where the display has OpenGL).
+        // A frame of the 3D view at 1920 x 1080 (where the display has OpenGL).
         if (only.isEmpty() || only == "3d") {
             Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "carved"));
             auto* page = Named<CarvedPage>(form, "carved");
@@ -153,23 +153,32 @@ int main(int argc, char** argv)
             page->Show3D(true);
             form.WaitForCarved();
             if (ReliefView3D* v = page->View3D()) {
-                form.resize(form.width() + 1024 - v->width(), form.height() + 768 - v->height());
+                form.resize(form.width() + 1920 - v->width(), form.height() + 1080 - v->height());
                 QApplication::processEvents();
                 v->grabFramebuffer(); // (a view of a new size asks for a mesh of its size)
                 form.WaitForCarved();
                 v->grabFramebuffer(); // the mesh on the card
-                std::vector<double> frames, grabbed;
+                // Turning (the user drags: plain frames), then still
+                // (multisampled, finely filtered).
+                std::vector<double> frames, still, grabbed;
+                v->SetTurning(true);
                 for (int i = 0; i < 30; ++i) {
                     v->Orbit(1, 0);
                     frames.push_back(v->TimeFrame());
+                }
+                v->SetTurning(false);
+                for (int i = 0; i < 30; ++i) {
+                    v->Orbit(1, 0);
+                    still.push_back(v->TimeFrame());
                     QElapsedTimer t;
                     t.start();
                     v->grabFramebuffer();
                     grabbed.push_back(double(t.nsecsElapsed()) / 1e6);
                 }
                 out << "3D frame of the start design (" << v->width() << " x " << v->height() << ", "
-                    << v->Triangles() << " triangles, " << v->Renderer() << "): drawn and finished "
-                    << Stats(frames) << " frames; drawn and read back " << Stats(grabbed) << " frames\n";
+                    << v->Triangles() << " triangles, " << v->Renderer() << "): while turning, drawn and finished "
+                    << Stats(frames) << " frames; still (multisampled), drawn and finished " << Stats(still)
+                    << " frames, drawn and read back " << Stats(grabbed) << " frames\n";
             } else {
                 out << "3D frame: no OpenGL on this display\n";
             }

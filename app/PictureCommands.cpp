@@ -14,6 +14,7 @@
 #include "model/Design.h"
 #include "model/Translate.h"
 #include "model/Fields.h"
+#include "model/Seeds.h"
 
 namespace grovanta {
 
@@ -125,15 +126,14 @@ int Render(const Options& o)
     Design d;
     QString title;
     if (!LoadEntries(o, d, title)) return 1;
-    const Field& seedField = *FindField("seed");
     int seed = d.Settings.Seed.IntValue();
     if (!o.Seed.isEmpty()) {
-        const SeedList s = ParseSeedList(o.Seed.toStdString(), int(seedField.Min), int(seedField.Max), 1);
-        if (!s) {
-            Say("--seed: " + QString::fromStdString(s.Error()));
+        const Result<std::vector<int>> s = ParseSeeds(o.Seed.toStdString());
+        if (!s || s.Value().size() != 1) {
+            Say("--seed: " + (s ? QString("one seed, not %1").arg(s.Value().size()) : QString::fromStdString(s.Error())));
             return 2;
         }
-        seed = s.Seeds[0];
+        seed = s.Value()[0];
     }
     if (const Status usable = CheckMachining(MachiningOf(d.Settings)); !usable) {
         Say("nothing to carve: " + QString::fromStdString(usable.Error()));
@@ -180,18 +180,21 @@ int ProofSheet(const Options& o)
     Design d;
     QString title;
     if (!LoadEntries(o, d, title)) return 1;
-    const Field& seedField = *FindField("seed");
-    const SeedList seeds = ParseSeedList(o.Seeds.toStdString(), int(seedField.Min), int(seedField.Max), 1000);
+    const Result<std::vector<int>> seeds = ParseSeeds(o.Seeds.toStdString());
     if (!seeds) {
         Say("--seeds: " + QString::fromStdString(seeds.Error()));
         return 2;
     }
-    if (const Status written = WriteProofSheet(o.Output.toStdString(), d.Settings, title.toStdString(), seeds.Seeds);
+    if (seeds.Value().size() > kMostProofSeeds) {
+        Say(QString("--seeds: %1 seeds; a proof sheet holds at most %2").arg(seeds.Value().size()).arg(kMostProofSeeds));
+        return 2;
+    }
+    if (const Status written = WriteProofSheet(o.Output.toStdString(), d.Settings, title.toStdString(), seeds.Value());
         !written) {
         Say(QString::fromStdString(written.Error()));
         return 1;
     }
-    std::printf("wrote %s (%zu seeds)\n", o.Output.toLocal8Bit().constData(), seeds.Seeds.size());
+    std::printf("wrote %s (%zu seeds)\n", o.Output.toLocal8Bit().constData(), seeds.Value().size());
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "base/SafeFile.h"
@@ -42,45 +41,6 @@ QImage CarvedPictureIn(const CarvedDesign& d, QSize size, ReliefMaterial materia
     CarvedTop top;
     if (!MakeCarvedTop(top, d, ppu, material, stop)) return QImage();
     return NamedPicture(top, ppu, preview);
-}
-
-SeedList ParseSeedList(const std::string& text, int lowest, int highest, size_t most)
-{
-    SeedList out;
-    auto number = [](std::string_view s, int& v) {
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
-        return !s.empty() && error == std::errc() && end == s.data() + s.size();
-    };
-    const std::string range = std::to_string(lowest) + " to " + std::to_string(highest);
-    std::string_view rest = text;
-    while (true) {
-        const size_t comma = rest.find(',');
-        const std::string_view item = rest.substr(0, comma);
-        const size_t dash = item.find('-', 1);
-        int a = 0, b = 0;
-        if (!number(item.substr(0, dash), a) || (dash != std::string_view::npos && !number(item.substr(dash + 1), b))) {
-            std::string said = "\"";
-            said.append(item.begin(), item.end());
-            out.Fail(said + "\" is no seed or range of seeds (such as 200 or 200-215)");
-            return out;
-        }
-        if (dash == std::string_view::npos) b = a;
-        if (a > b) std::swap(a, b);
-        if (a < lowest || b > highest) {
-            out.Fail("seed " + std::to_string(a < lowest ? a : b) + " is outside " + range);
-            return out;
-        }
-        if (size_t(b - a) + 1 + out.Seeds.size() > most) {
-            out.Fail("more than " + std::to_string(most) + " seeds");
-            return out;
-        }
-        for (int s = a; s <= b; ++s) out.Seeds.push_back(s);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
-    return out;
 }
 
 std::vector<std::pair<std::string, std::string>> SettingsOf(const Entries& e)

@@ -31,16 +31,12 @@ QImage CarvedPictureIn(const CarvedDesign& d, QSize size, ReliefMaterial materia
 // The largest side of a saved picture.
 inline constexpr int kLargestPicture = 4096;
 
-// A list of seeds as "200-215", "200,203,210-212": each between `lowest` and
-// `highest`, in the order given, at most `most` of them.
-struct SeedList : Status {
-    std::vector<int> Seeds;
-};
-SeedList ParseSeedList(const std::string& text, int lowest, int highest, size_t most = 1000);
-
 // The design's settings as a proof sheet's cover lists them: each field
 // that applies, its caption and its value with its unit.
 std::vector<std::pair<std::string, std::string>> SettingsOf(const Entries& e);
+
+// The most seeds a proof sheet holds (a hundred pages and more).
+inline constexpr size_t kMostProofSeeds = 400;
 
 // A proof sheet: a cover page (the design's name and settings), then the
 // seeds carved, four to a page, each with its seed, the panel's size and the

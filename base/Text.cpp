@@ -137,4 +137,45 @@ std::string XmlEscaped(const std::string& text, bool quotes)
     return out;
 }
 
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    auto escape = [&out](unsigned char c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02X", c);
+        out += buf;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f)
+                escape(c);
+            else
+                out += char(c);
+            ++i;
+            continue;
+        }
+        // UTF-8 passes (names in other scripts) but for the C1 controls
+        // (U+0080-U+009F), which terminals obey; other bytes are escaped.
+        const int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        bool valid = length > 0 && i + size_t(length) <= text.size();
+        unsigned long code = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        for (int k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + size_t(k)]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
+                !(code >= 0xD800 && code <= 0xDFFF) && !(code >= 0x80 && code <= 0x9F);
+        if (!valid) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        out.append(text, i, size_t(length));
+        i += size_t(length);
+    }
+    return out;
+}
+
 } // namespace grovanta

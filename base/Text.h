@@ -11,6 +11,10 @@ namespace grovanta {
 // input makes a message larger than a line.
 std::string Shortened(const std::string& text);
 
+// Text for a message: control characters and bytes that are not printable
+// shown as \xNN, so an argument cannot move the terminal's cursor.
+std::string Printable(const std::string& text);
+
 // Reads a small file whole: only a regular file (a folder, device or pipe
 // is refused for what it is, never waited on) of at most `most` bytes.
 // Errors give the path and the reason.

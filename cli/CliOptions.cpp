@@ -203,8 +203,9 @@ const ProgramOption kProgramOptions[] = {
      .Help = "one set per seed, named NAME_S0042...: 100-199 or 7,42,300",
      .Take = [](const std::string&, const std::string& v, CliRequest& q) -> Status {
          const Result<std::vector<int>> seeds = ParseSeeds(v);
-         if (seeds) q.seeds = seeds.Value();
-         return seeds;
+         if (!seeds) return Status::Failure("--seeds: " + seeds.Error());
+         q.seeds = seeds.Value();
+         return Status();
      }},
     {.Name = "--jobs",
      .Alias = "-j",
@@ -312,46 +313,6 @@ Status TakeField(const Field& f, const std::string& option, const std::string& v
 
 } // namespace
 
-std::string Printable(const std::string& text)
-{
-    std::string out;
-    auto escape = [&out](unsigned char c) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02X", c);
-        out += buf;
-    };
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7f)
-                escape(c);
-            else
-                out += char(c);
-            ++i;
-            continue;
-        }
-        // UTF-8 passes (names in other scripts) but for the C1 controls
-        // (U+0080-U+009F), which terminals obey; other bytes are escaped.
-        const int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        bool valid = length > 0 && i + size_t(length) <= text.size();
-        unsigned long code = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + size_t(k)]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
-                !(code >= 0xD800 && code <= 0xDFFF) && !(code >= 0x80 && code <= 0x9F);
-        if (!valid) {
-            escape(c);
-            ++i;
-            continue;
-        }
-        out.append(text, i, size_t(length));
-        i += size_t(length);
-    }
-    return out;
-}
 
 std::string SavePathOf(const std::string& dir)
 {
@@ -359,36 +320,6 @@ std::string SavePathOf(const std::string& dir)
     return dir.back() == '/' ? dir : dir + "/";
 }
 
-Result<std::vector<int>> ParseSeeds(const std::string& text)
-{
-    const FloatEntry seedField = InitialEntries().Seed;
-    const long lo = long(seedField.MinValue), hi = long(seedField.MaxValue);
-    std::vector<int> seeds;
-    std::set<int> seen;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        const std::string item = text.substr(start, comma - start);
-        const size_t dash = item.find('-');
-        long a, b;
-        const bool ok = dash == std::string::npos ? ParseInt(item, a) && ParseInt(item, b)
-                                                  : ParseInt(item.substr(0, dash), a) && ParseInt(item.substr(dash + 1), b);
-        if (!ok) {
-            return Status::Failure("--seeds: \"" + Printable(Shortened(item)) + "\" is not a seed or a range like 100-199");
-        }
-        if (a > b) {
-            return Status::Failure("--seeds: the range " + Printable(Shortened(item)) + " runs backwards");
-        }
-        if (a < lo || b > hi) {
-            return Status::Failure("--seeds: " + Printable(Shortened(item)) + " is outside the seeds " + std::to_string(lo) + " to " +
-                     std::to_string(hi));
-        }
-        for (long s = a; s <= b; ++s)
-            if (seen.insert(int(s)).second) seeds.push_back(int(s));
-        start = comma + 1;
-    }
-    return seeds;
-}
 
 std::string SeedBaseName(const std::string& baseName, int seed)
 {

@@ -5,6 +5,7 @@
 
 #include "model/Design.h"
 #include "model/Entries.h"
+#include "model/Seeds.h"
 #include "writers/FileSet.h"
 
 namespace grovanta {
@@ -53,15 +54,7 @@ std::string CliHelp(char decimalSeparator);
 // The folder prefix of saved files: the folder with a trailing separator.
 std::string SavePathOf(const std::string& dir);
 
-// "100-199" or "7,42,300" (ranges may be mixed into the list); each seed
-// within the seed field's range; each seed once, in the order given.
-Result<std::vector<int>> ParseSeeds(const std::string& text);
-
 // The base name of one seed's set in a batch: BASENAME_S0042.
 std::string SeedBaseName(const std::string& baseName, int seed);
-
-// Text for a message: control characters and bytes that are not printable
-// shown as \xNN, so an argument cannot move the terminal's cursor.
-std::string Printable(const std::string& text);
 
 } // namespace grovanta

@@ -491,7 +491,7 @@ TEST(Layout, ALayoutConvertedToTheOtherUnitIsOneOrIsRefused)
     // single precision rounds to a quarter of a thousandth.
     Entries e = InitialEntries();
     Layout inch;
-    inch.Panels = {{"A", 5.974, 10, 89.059, 0}, {"B", 5.974, 10, 95.033, 0}};
+    inch.Panels = {{"A", 5.974, 10, 89.059, 0, {}}, {"B", 5.974, 10, 95.033, 0, {}}};
     ASSERT_TRUE(ApplyLayout(e, inch));
     ConvertLengthEntries(e, true);
     EXPECT_TRUE(CheckLayout(e.PanelLayout)) << CheckLayout(e.PanelLayout).Error();

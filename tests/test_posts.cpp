@@ -241,7 +241,9 @@ TEST(OpenSbp, TheProgramsMoveAsTheGcodeDoesInTheLanguagesCommands)
             EXPECT_NEAR(s.x, g.x, unit) << "move " << k;
             EXPECT_NEAR(s.y, g.y, unit) << "move " << k;
             EXPECT_NEAR(s.z, g.z, unit) << "move " << k;
-            if (s.cut) EXPECT_NEAR(s.perMinute, g.rate, 0.01) << "move " << k;
+            if (s.cut) {
+                EXPECT_NEAR(s.perMinute, g.rate, 0.01) << "move " << k;
+            }
         }
     }
 }

@@ -37,7 +37,9 @@ TEST(ToolLibrary, EveryStarterToolFillsTheFieldsInEitherUnit)
             EXPECT_NEAR(e.Plunge.Value(), t.Feeds[size_t(Material::Softwood)].Plunge * scale, 0.1 * scale);
             EXPECT_EQ(e.Spindle.Value(), float(t.Feeds[size_t(Material::Softwood)].Spindle));
             EXPECT_EQ(e.Flutes.IntValue(), t.Flutes);
-            if (t.Shape == ToolShape::VBit) EXPECT_EQ(e.VbitAngle.Value(), float(t.VbitAngle));
+            if (t.Shape == ToolShape::VBit) {
+                EXPECT_EQ(e.VbitAngle.Value(), float(t.VbitAngle));
+            }
         }
     }
 }
@@ -154,7 +156,9 @@ for t in lib["tools"]:
         EXPECT_EQ(b.Name, t.Name);
         EXPECT_EQ(b.Shape, t.Shape);
         EXPECT_NEAR(b.Diameter / 25.4, t.Diameter, 1e-4) << "FreeCAD's in millimetres";
-        if (t.Shape == ToolShape::VBit) EXPECT_EQ(b.VbitAngle, t.VbitAngle);
+        if (t.Shape == ToolShape::VBit) {
+            EXPECT_EQ(b.VbitAngle, t.VbitAngle);
+        }
         EXPECT_FALSE(b.Feeds[0].Given);
     }
     // A FreeCAD bit that is no tool of ours, a table line without its P: said.

@@ -28,6 +28,7 @@ public:
     // A drawn door outline read from its file (the Door Outline field says
     // whether it is used).
     void SetDrawnOutline(std::vector<Outline> outlines) { FEntries.DrawnOutline = std::move(outlines); }
+    void SetFavourites(std::vector<int> seeds) { FEntries.Favourites = std::move(seeds); }
     // The entries as a whole, said by no signal: a caller that shows them
     // (an opened design) raises the fields' own changes as it shows them.
     void Reset(const Entries& e) { FEntries = e; }

@@ -174,7 +174,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
     SharedEasingTables();
     FControls->ShowNotes(Lines(NotesText()));
     FGallery->SetDesign(FParams, false);
-    FGallery->SetCarving(MachiningOf(CurrentEntries()), GeometryOf(CurrentEntries()), false);
+    FGallery->SetCarving(MachiningOf(CurrentEntries()), GeometryOf(CurrentEntries()), CurrentEntries().PanelLayout, false);
 
     // Metric start-up switch: "mm=TRUE", exactly.
     std::vector<std::string> argv;
@@ -641,6 +641,14 @@ void MainWindow::WireActions()
     connect(FModel, &DesignModel::Changed, this, [this](const Field* f) { FieldChanged(f); });
     connect(FGallery, &SeedGallery::SeedChosen, this, [this](int seed) {
         FFields->Number("seed")->setValue(float(seed)); // the seed's change then draws, as typing it does
+    });
+    // The favourites are the design's: kept by its file, a step to undo.
+    connect(FGallery, &SeedGallery::FavouritesChanged, this, [this](const std::vector<int>& seeds) {
+        FModel->SetFavourites(seeds);
+        FHistory.EndEdit();
+        Remember(FGallery);
+        FHistory.EndEdit();
+        ShowTitle();
     });
     // A page on show brings itself up to date.
     connect(FPages, &QTabWidget::currentChanged, this, [this] {

@@ -154,7 +154,7 @@ void MainWindow::FieldChanged(const Field* f)
     if (f->Machining || (f->Output && f->Kind != FieldKind::Text)) {
         MachiningChanged();
         const Entries& e = FModel->Current();
-        FGallery->SetCarving(MachiningOf(e), GeometryOf(e), FPages->currentWidget() == FGallery);
+        FGallery->SetCarving(MachiningOf(e), GeometryOf(e), e.PanelLayout, FPages->currentWidget() == FGallery);
     }
     // Every page follows a change of the pattern, once the typing pauses.
     if (f->ShapesPattern() && !f->DrawsAtOnce) DrawSoon();

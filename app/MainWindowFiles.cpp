@@ -15,6 +15,7 @@
 #include "app/DesignModel.h"
 #include "app/FieldControls.h"
 #include "app/MainWindow.h"
+#include "app/SeedGallery.h"
 
 #include <QAction>
 #include "app/LayoutPage.h"
@@ -127,6 +128,7 @@ void MainWindow::ApplyDesign(const Design& d)
     FControls->ShowOwnPost(FOwnPost.empty() ? QString()
                                             : QString::fromStdString(ParsePost(FOwnPost).Value().Name));
     FLayout->Show(d.Settings.PanelLayout, d.Settings.Millimetres);
+    FGallery->SetFavourites(d.Settings.Favourites);
     LayoutChanged();
     Redraw();
 }

@@ -180,7 +180,14 @@ int ProofSheet(const Options& o)
     Design d;
     QString title;
     if (!LoadEntries(o, d, title)) return 1;
-    const Result<std::vector<int>> seeds = ParseSeeds(o.Seeds.toStdString());
+    // The favourites the design's file keeps, or a list.
+    if (o.Seeds == "favourites" && d.Settings.Favourites.empty()) {
+        Say("--seeds favourites: " + (o.DesignPath.isEmpty() ? QString("the start design") : o.DesignPath) +
+            " marks no favourites (the Seeds page's stars do)");
+        return 1;
+    }
+    const Result<std::vector<int>> seeds =
+        o.Seeds == "favourites" ? Result<std::vector<int>>(d.Settings.Favourites) : ParseSeeds(o.Seeds.toStdString());
     if (!seeds) {
         Say("--seeds: " + QString::fromStdString(seeds.Error()));
         return 2;

@@ -1,24 +1,32 @@
 #include "app/SeedGallery.h"
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QThreadPool>
 #include <QTimer>
-#include <QTransform>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <new>
 
 #include "app/CarvedPage.h"
 #include "app/LatestJob.h"
 #include "app/RasterImages.h"
-#include "cam/Relief.h"
 #include "app/WindowStyle.h"
+#include "cam/Relief.h"
 
 namespace grovanta {
+
+namespace {
+
+constexpr int kSpacing = 6;
+constexpr int kStarSide = 22;
+
+} // namespace
 
 SeedGallery::SeedGallery(int minSeed, int maxSeed, QWidget* parent)
     : QWidget(parent), FMinSeed(minSeed), FMaxSeed(maxSeed)
@@ -33,8 +41,8 @@ SeedGallery::SeedGallery(int minSeed, int maxSeed, QWidget* parent)
     FPrevious->setObjectName("seeds-previous");
     FNext->setObjectName("seeds-next");
     FBack->setToolTip("Make the seed chosen before this one current again.");
-    FPrevious->setToolTip("The 16 seeds before these.");
-    FNext->setToolTip("The 16 seeds after these.");
+    FPrevious->setToolTip("The page of seeds before these.");
+    FNext->setToolTip("The page of seeds after these.");
     FBack->setEnabled(false);
     FCaption = new ElidedLabel(Qt::ElideRight, this);
     FCaption->setObjectName("seeds-caption");
@@ -43,35 +51,29 @@ SeedGallery::SeedGallery(int minSeed, int maxSeed, QWidget* parent)
     FDetail->setObjectName("seeds-detail");
     FDetail->setToolTip("Show a square of each panel's middle at the previews' resolution, one pixel for one, "
                         "instead of the whole panel.");
+    FSize = new QSlider(Qt::Horizontal, this);
+    FSize->setObjectName("seeds-size");
+    FSize->setRange(64, 480);
+    FSize->setValue(150);
+    FSize->setMaximumWidth(160);
+    FSize->setToolTip("The thumbnails' size: larger shows more of each panel, smaller more seeds at once.");
     bar->addWidget(FBack);
     bar->addWidget(FPrevious);
     bar->addWidget(FCaption, 1);
+    bar->addWidget(new QLabel("Size", this));
+    bar->addWidget(FSize);
     bar->addWidget(FDetail);
     bar->addWidget(FNext);
     layout->addLayout(bar);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(4);
-    for (int k = 0; k < kColumns * kRows; ++k) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString("seed-thumbnail-%1").arg(k));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setIconSize(FIconSize);
-        b->setAutoRaise(true);
-        b->setCheckable(true); // checked: the current seed
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        b->setToolTip("Make this seed the current one (and draw it).");
-        grid->addWidget(b, k / kColumns, k % kColumns);
-        FThumbs.push_back(b);
-        connect(b, &QToolButton::clicked, this, [this, b] {
-            bool ok = false;
-            const int seed = b->property("seed").toInt(&ok);
-            MarkCurrent(); // a click toggles; the mark is the current seed's
-            if (ok) Choose(seed);
-        });
-    }
-    for (int k = 0; k < kColumns; ++k) grid->setColumnStretch(k, 1);
-    for (int k = 0; k < kRows; ++k) grid->setRowStretch(k, 1);
-    layout->addLayout(grid, 1);
+    FGridHost = new QWidget(this);
+    FGridHost->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    FGrid = new QGridLayout(FGridHost);
+    FGrid->setContentsMargins(0, 0, 0, 0);
+    FGrid->setSpacing(kSpacing);
+    FGrid->setSizeConstraint(QLayout::SetNoConstraint); // (the cells follow the page, never the other way)
+    layout->addWidget(FGridHost, 1);
+    FPool = new QThreadPool(this);
+    FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     connect(FBack, &QPushButton::clicked, this, [this] {
         if (FBefore.empty()) return;
         const int seed = FBefore.back();
@@ -79,30 +81,26 @@ SeedGallery::SeedGallery(int minSeed, int maxSeed, QWidget* parent)
         FBack->setEnabled(!FBefore.empty());
         emit SeedChosen(seed);
     });
-    const int count = kColumns * kRows;
-    connect(FPrevious, &QPushButton::clicked, this, [this, count] {
-        FFirst = std::max(FMinSeed, FFirst - count);
+    connect(FPrevious, &QPushButton::clicked, this, [this] {
+        FFirst = std::max(FMinSeed, FFirst - FCount);
         Refresh();
     });
-    connect(FNext, &QPushButton::clicked, this, [this, count] {
-        if (FFirst + count <= FMaxSeed) FFirst += count;
+    connect(FNext, &QPushButton::clicked, this, [this] {
+        if (FFirst + FCount <= FMaxSeed) FFirst += FCount;
         Refresh();
     });
-    FPool = new QThreadPool(this);
-    FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    for (size_t k = 0; k < FThumbs.size(); ++k) FSlots.push_back(new LatestJob(this, FPool));
     // A moment after the last change, so that a burst of changes makes one generation.
     FTimer = new QTimer(this);
     FTimer->setSingleShot(true);
     FTimer->setInterval(0);
     connect(FTimer, &QTimer::timeout, this, [this] { Refresh(); });
     connect(FDetail, &QCheckBox::toggled, this, [this] { Stale(isVisible()); });
+    connect(FSize, &QSlider::valueChanged, this, [this] { Arrange(); });
 }
 
 int SeedGallery::PageOf(int seed) const
 {
-    const int count = kColumns * kRows;
-    return FMinSeed + std::max(0, seed - FMinSeed) / count * count;
+    return FMinSeed + std::max(0, seed - FMinSeed) / FCount * FCount;
 }
 
 void SeedGallery::Choose(int seed)
@@ -115,7 +113,8 @@ void SeedGallery::Choose(int seed)
 
 void SeedGallery::MarkCurrent()
 {
-    for (QToolButton* b : FThumbs) {
+    for (int k = 0; k < std::min(FCount, int(FThumbs.size())); ++k) {
+        QToolButton* b = FThumbs[size_t(k)];
         bool ok = false;
         const bool current = b->property("seed").toInt(&ok) == FDesign.Seed && ok;
         b->setChecked(current);
@@ -123,10 +122,33 @@ void SeedGallery::MarkCurrent()
         font.setBold(current);
         b->setFont(font);
     }
-    const int last = std::min(FMaxSeed, FFirst + kColumns * kRows - 1);
+    const int last = std::min(FMaxSeed, FFirst + FCount - 1);
     const bool here = FDesign.Seed >= FFirst && FDesign.Seed <= last;
-    FCaption->SetText(here ? QString("Seeds %1 to %2; the current seed, %3, is marked").arg(FFirst).arg(last).arg(FDesign.Seed)
-                           : QString("Seeds %1 to %2; the current seed is %3").arg(FFirst).arg(last).arg(FDesign.Seed));
+    QString said = here ? QString("Seeds %1 to %2; the current seed, %3, is marked").arg(FFirst).arg(last).arg(FDesign.Seed)
+                        : QString("Seeds %1 to %2; the current seed is %3").arg(FFirst).arg(last).arg(FDesign.Seed);
+    if (!FFavourites.empty()) said += QString("; %1 favourites").arg(FFavourites.size());
+    FCaption->SetText(said);
+}
+
+void SeedGallery::MarkFavourites()
+{
+    for (int k = 0; k < std::min(FCount, int(FThumbs.size())); ++k) {
+        bool ok = false;
+        const int seed = FThumbs[size_t(k)]->property("seed").toInt(&ok);
+        QToolButton* star = FStars[size_t(k)];
+        const bool on = ok && FFavourites.count(seed) > 0;
+        star->setVisible(ok);
+        const QSignalBlocker quiet(star);
+        star->setChecked(on);
+        star->setText(on ? QString::fromUtf8("\u2605") : QString::fromUtf8("\u2606"));
+    }
+}
+
+void SeedGallery::SetFavourites(const std::vector<int>& seeds)
+{
+    FFavourites = std::set<int>(seeds.begin(), seeds.end());
+    MarkFavourites();
+    MarkCurrent();
 }
 
 bool SeedGallery::Detail() const { return FDetail->isChecked(); }
@@ -134,16 +156,91 @@ bool SeedGallery::Detail() const { return FDetail->isChecked(); }
 void SeedGallery::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    // The thumbnails fill their cells (less the seed's caption under them).
-    const QSize cell = FThumbs[0]->size();
-    const QSize icon(std::max(40, cell.width() - 8), std::max(30, cell.height() - fontMetrics().height() - 12));
-    if (std::abs(icon.width() - FIconSize.width()) < 8 && std::abs(icon.height() - FIconSize.height()) < 8) return;
+    Arrange();
+}
+
+void SeedGallery::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    Arrange();
+}
+
+void SeedGallery::Arrange()
+{
+    // As many cells of the slider's size as the page holds: each the
+    // thumbnail, its seed in a line of its own under it, and room around;
+    // a page too small for one takes a smaller thumbnail, never a cut seed.
+    const QSize room = FGridHost->size();
+    if (room.width() < 8 || room.height() < 8) return;
+    const int caption = fontMetrics().height() + 8;
+    const int side = std::max(24, std::min({FSize->value(), room.width() - 10, room.height() - caption - 10}));
+    const QSize cell(side + 10, side + caption + 10);
+    const int columns = std::max(1, (room.width() + kSpacing) / (cell.width() + kSpacing));
+    const int rows = std::max(1, (room.height() + kSpacing) / (cell.height() + kSpacing));
+    const int count = std::min(kMostThumbnails, columns * rows);
+    const QSize icon(side, side);
+    if (count == FCount && columns == FColumns && icon == FIconSize && !FThumbs.empty()) return;
+    while (int(FThumbs.size()) < count) {
+        const int k = int(FThumbs.size());
+        auto* b = new QToolButton(FGridHost);
+        b->setObjectName(QString("seed-thumbnail-%1").arg(k));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setCheckable(true); // checked: the current seed
+        b->setToolTip("Make this seed the current one (and draw it).");
+        connect(b, &QToolButton::clicked, this, [this, b] {
+            bool ok = false;
+            const int seed = b->property("seed").toInt(&ok);
+            MarkCurrent(); // a click toggles; the mark is the current seed's
+            if (ok) Choose(seed);
+        });
+        // The star in the thumbnail's corner.
+        auto* star = new QToolButton(b);
+        star->setObjectName(QString("seed-favourite-%1").arg(k));
+        star->setCheckable(true);
+        star->setAutoRaise(true);
+        star->setText(QString::fromUtf8("\u2606"));
+        star->setFixedSize(star->minimumSizeHint().expandedTo(QSize(kStarSide, kStarSide)));
+        star->setToolTip("Mark this seed a favourite, to be chosen from on a proof sheet (File, Proof Sheet ...).");
+        connect(star, &QToolButton::toggled, this, [this, b](bool on) {
+            bool ok = false;
+            const int seed = b->property("seed").toInt(&ok);
+            if (!ok) return;
+            if (on) FFavourites.insert(seed);
+            else FFavourites.erase(seed);
+            MarkFavourites();
+            MarkCurrent();
+            emit FavouritesChanged(Favourites());
+        });
+        FThumbs.push_back(b);
+        FStars.push_back(star);
+        FSlots.push_back(new LatestJob(this, FPool));
+    }
+    for (QToolButton* b : FThumbs) FGrid->removeWidget(b);
+    for (int k = 0; k < int(FThumbs.size()); ++k) {
+        QToolButton* b = FThumbs[size_t(k)];
+        if (k >= count) {
+            FSlots[size_t(k)]->Cancel();
+            b->hide();
+            continue;
+        }
+        b->setIconSize(icon);
+        b->setFixedSize(cell);
+        FStars[size_t(k)]->move(cell.width() - FStars[size_t(k)]->width() - 2, 2);
+        FGrid->addWidget(b, k / columns, k % columns, Qt::AlignCenter);
+        b->show();
+    }
+    const bool resized = icon != FIconSize;
     FIconSize = icon;
-    for (QToolButton* b : FThumbs) b->setIconSize(icon);
-    // Made anew once the size settles.
+    FColumns = columns;
+    if (count != FCount) {
+        FCount = count;
+        FFirst = PageOf(FDesign.Seed != 0 ? FDesign.Seed : FFirst);
+    }
+    // Made anew once the size settles (a drag of the window's edge or the slider).
     FStale = true;
     if (isVisible()) {
-        FTimer->setInterval(150);
+        FTimer->setInterval(resized ? 150 : 0);
         FTimer->start();
     }
 }
@@ -157,10 +254,11 @@ void SeedGallery::Stale(bool onShow)
     }
 }
 
-void SeedGallery::SetCarving(const MachiningSettings& m, const GeometryOptions& g, bool onShow)
+void SeedGallery::SetCarving(const MachiningSettings& m, const GeometryOptions& g, const Layout& layout, bool onShow)
 {
     FMachining = m;
     FGeometry = g;
+    FLayout = layout;
     Stale(onShow && isVisible());
 }
 
@@ -179,8 +277,7 @@ void SeedGallery::SetDesign(const DesignParameters& p, bool onShow)
     const bool seedOnly = a == b && FFirst != 0;
     FDesign = p;
     // The page that holds the current seed; a seed on the page on show only moves the mark.
-    const int count = kColumns * kRows;
-    const bool onPage = FFirst != 0 && p.Seed >= FFirst && p.Seed < FFirst + count;
+    const bool onPage = FFirst != 0 && p.Seed >= FFirst && p.Seed < FFirst + FCount;
     if (!onPage) FFirst = PageOf(p.Seed);
     if (seedOnly && onPage) {
         MarkCurrent();
@@ -199,32 +296,42 @@ namespace {
 // One thumbnail, made on a worker: the carved panel, or the layers'
 // previews for a tool that cannot carve (null: stopped or out of memory).
 QImage Thumbnail(const DesignParameters& q, long double ppu, DrawControl& control, bool carve, bool detail, QSize icon,
-                 const MachiningSettings& machining, const GeometryOptions& geometry, double deepest)
+                 const MachiningSettings& machining, const GeometryOptions& geometry, const Layout& layout)
 {
     try {
         if (carve) {
-            Drawing d;
-            DrawLayers(d, q, false, &control);
-            const Pattern& pattern = d.Grooves;
-            HeightMap map;
+            auto drawn = std::make_shared<DrawResult>();
+            drawn->Params = q;
+            drawn->Drawn = std::make_unique<Drawing>();
+            DrawLayers(*drawn->Drawn, q, false, &control);
+            const Pattern& pattern = drawn->Drawn->Grooves;
+            const double preview = pattern.PreviewPixelsPerUnit;
             if (detail) {
-                const double at = pattern.PreviewPixelsPerUnit;
                 const int side = std::min(icon.width(), icon.height());
-                const PixelSize page = PagePixels(pattern, at);
+                const PixelSize page = PagePixels(pattern, preview);
                 // A pixel more all round, for the slopes at the square's edges.
                 const PixelPart middle{page.Width / 2 - side / 2 - 1, page.Height / 2 - side / 2 - 1, side + 2,
                                        side + 2};
-                if (!CarvedPicture(map, pattern, machining, geometry, at, &control.Cancel, &middle))
+                HeightMap map;
+                if (!CarvedPicture(map, pattern, machining, geometry, preview, &control.Cancel, &middle))
                     return QImage();
                 if (q.Upright) map = TurnQuarter(map); // as the panel hangs
-                return ToImage(ShadedRelief(map, ReliefMaterial::Wood, deepest)).copy(1, 1, side, side);
+                return ToImage(ShadedRelief(map, ReliefMaterial::Wood, PictureDepth(q, machining))).copy(1, 1, side, side);
             }
-            if (!CarvedPicture(map, pattern, machining, geometry, double(ppu), &control.Cancel))
-                return QImage();
-            if (q.Upright) map = TurnQuarter(map);
-            RgbImage shaded = ShadedRelief(map, ReliefMaterial::Wood, deepest, LightFrom(165, 20));
-            ShowDoor(shaded, pattern, machining, map); // (a shaped door's shape, as the Carved page shows it)
-            return ToImage(Shrink(shaded, 2));
+            // The Carved page's picture, made finer than the thumbnail (twice
+            // its pixels, and three pixels across the tool at least, up to
+            // the previews' own) and averaged down to it.
+            const PixelSize page = PagePixels(pattern, preview);
+            const double w = q.Upright ? page.Height : page.Width, h = q.Upright ? page.Width : page.Height;
+            const double fit = std::min(icon.width() / w, icon.height() / h);
+            const double longer = std::max(w, h) / preview; // design units
+            const double at = std::min({preview, std::max(2 * fit * preview, 3 / std::max(1e-6, machining.ToolDiameter)),
+                                        2048 / longer});
+            CarvedTop top;
+            const CarvedDesign design{drawn, machining, geometry, layout};
+            if (!MakeCarvedTop(top, design, at, ReliefMaterial::Wood, &control.Cancel)) return QImage();
+            return ToImage(ScaledDown(top.Picture, std::max(1, int(std::lround(w * fit))),
+                                      std::max(1, int(std::lround(h * fit)))));
         }
         Raster layers[3];
         if (!DrawSmallPreviews(q, ppu, layers, &control)) return QImage();
@@ -244,20 +351,16 @@ QImage Thumbnail(const DesignParameters& q, long double ppu, DrawControl& contro
 void SeedGallery::Refresh()
 {
     FTimer->stop();
+    if (FThumbs.empty()) Arrange();
     FStale = false;
     ++FGeneration;
 
     const DesignParameters& p = FDesign;
-    const int count = kColumns * kRows;
     if (FFirst == 0) FFirst = PageOf(p.Seed);
-    const int last = std::min(FMaxSeed, FFirst + count - 1);
+    const int last = std::min(FMaxSeed, FFirst + FCount - 1);
     FPrevious->setEnabled(FFirst > FMinSeed);
     FNext->setEnabled(last < FMaxSeed);
 
-    // Carved: the pattern alone drawn (no previews), its relief made at
-    // twice the thumbnail's scale, lit low across the waves and averaged
-    // down, so that grooves finer than a pixel shade rather than alias; or
-    // at the previews' scale for a detail of the middle.
     // A tool that cannot carve gets the layers' previews painted straight at
     // the thumbnail's size, twice over in each direction and averaged down,
     // so that thin grooves stay visible.
@@ -269,11 +372,11 @@ void SeedGallery::Refresh()
     const long double ppu = std::min(2 * icon.width() / frame.PageWidth(), 2 * icon.height() / frame.PageHeight());
     const MachiningSettings machining = FMachining;
     const GeometryOptions geometry = FGeometry;
-    const double deepest = PictureDepth(p, machining);
+    const Layout layout = FLayout;
     // While they are made, blanks of their size hold the grid in place.
     QPixmap blank(icon);
     blank.fill(palette().color(QPalette::Mid));
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < std::min(FCount, int(FThumbs.size())); ++k) {
         QToolButton* b = FThumbs[size_t(k)];
         const int seed = FFirst + k;
         b->setIcon(QIcon(blank));
@@ -294,19 +397,18 @@ void SeedGallery::Refresh()
         // Each thumbnail its slot's latest job: a newer page or design stops
         // what it made before.
         FSlots[size_t(k)]->Ask(
-            [q, ppu, control, carve, detail, icon, machining, geometry, deepest, b](
+            [q, ppu, control, carve, detail, icon, machining, geometry, layout, b](
                 const std::atomic<bool>&, const LatestJob::Tell&) -> LatestJob::Finish {
-                const QImage img = Thumbnail(q, ppu, *control, carve, detail, icon, machining, geometry, deepest);
+                const QImage img = Thumbnail(q, ppu, *control, carve, detail, icon, machining, geometry, layout);
                 return [b, img](LatestJob::End how) {
                     if (how == LatestJob::End::Delivered && !img.isNull()) b->setIcon(QIcon(QPixmap::fromImage(img)));
                 };
             },
             {}, [control] { control->Cancel = true; });
     }
+    MarkFavourites();
     MarkCurrent();
 }
-
-
 
 void SeedGallery::WaitUntilComplete()
 {

@@ -42,6 +42,64 @@ RgbImage Shrink(const RgbImage& picture, int factor)
     return out;
 }
 
+namespace {
+
+// The weights of a box filter from `from` samples to `to` (to <= from):
+// for each new sample, the old ones it covers and how much of each.
+struct Tap {
+    int First = 0;
+    std::vector<float> Weights;
+};
+std::vector<Tap> BoxTaps(int from, int to)
+{
+    std::vector<Tap> taps(static_cast<size_t>(to));
+    const double step = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double a = i * step, b = (i + 1) * step;
+        Tap& t = taps[size_t(i)];
+        t.First = int(std::floor(a));
+        for (int k = t.First; k < std::min(from, int(std::ceil(b))); ++k)
+            t.Weights.push_back(float((std::min(b, k + 1.0) - std::max(a, double(k))) / step));
+    }
+    return taps;
+}
+
+} // namespace
+
+RgbImage ScaledDown(const RgbImage& picture, int width, int height)
+{
+    width = std::clamp(width, 1, std::max(1, picture.Width));
+    height = std::clamp(height, 1, std::max(1, picture.Height));
+    if (width == picture.Width && height == picture.Height) return picture;
+    const std::vector<Tap> across = BoxTaps(picture.Width, width), down = BoxTaps(picture.Height, height);
+    // Along the rows, then down the columns.
+    std::vector<float> rows(size_t(width) * size_t(picture.Height) * 3);
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Tap& t = across[size_t(x)];
+            float sum[3] = {0, 0, 0};
+            for (size_t k = 0; k < t.Weights.size(); ++k)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += t.Weights[k] * picture.Rgb[(size_t(y) * size_t(picture.Width) + size_t(t.First) + k) * 3 + size_t(c)];
+            for (int c = 0; c < 3; ++c) rows[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = sum[c];
+        }
+    RgbImage out;
+    out.Width = width;
+    out.Height = height;
+    out.Rgb.resize(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const Tap& t = down[size_t(y)];
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                float sum = 0;
+                for (size_t k = 0; k < t.Weights.size(); ++k)
+                    sum += t.Weights[k] * rows[((size_t(t.First) + k) * size_t(width) + size_t(x)) * 3 + size_t(c)];
+                out.Rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = uint8_t(std::clamp(sum + 0.5f, 0.0f, 255.0f));
+            }
+    }
+    return out;
+}
+
 RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deepest, const ReliefLight& light)
 {
     RgbImage out;

@@ -36,6 +36,12 @@ RgbImage ShadedRelief(const HeightMap& map, ReliefMaterial material, double deep
 // may be partial).
 RgbImage Shrink(const RgbImage& picture, int factor);
 
+// The picture made `width` x `height` pixels (no larger than it), each
+// pixel the mean of the part of the picture it covers, parts of pixels
+// weighed by how much of them it covers: grooves finer than the new pixels
+// average into their tone rather than alias into stripes.
+RgbImage ScaledDown(const RgbImage& picture, int width, int height);
+
 // A shaped door's picture: what lies off the door (cut away with its
 // outline) in the background's grey. `map`, the picture's, is of the
 // panel's frame (turned back where the texture is upright).

@@ -2,6 +2,7 @@
 
 #include "writers/FileSet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -87,6 +88,7 @@ std::string DesignFileText(const Design& d)
         }
         out["door"] = {{"outline", outlines}};
     }
+    if (!e.Favourites.empty()) out["favourites"] = e.Favourites;
     if (!e.PanelLayout.Empty()) {
         json panels = json::array();
         for (const LayoutPanel& p : e.PanelLayout.Panels) {
@@ -259,7 +261,7 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
     WarningList unknown(r.Warnings);
     for (const auto& [key, value] : doc.items())
         if (key != "format" && key != "version" && key != "units" && key != "fields" && key != "output" &&
-            key != "layout")
+            key != "layout" && key != "door" && key != "favourites")
             unknown.Add("unknown key \"" + Shortened(key) + "\" ignored");
 
     if (doc.contains("fields")) {
@@ -304,6 +306,26 @@ DesignLoad ParseDesignFile(const std::string& text, char sep)
             if (const Status s = TakeField(*f, value, "\"output\".\"" + key + "\"", e, r.Warnings); !s)
                 return Fail(s.Error());
         }
+    }
+    if (doc.contains("favourites")) {
+        // The seeds marked in the gallery; one outside the seeds' range is
+        // left out and said.
+        const json& list = doc["favourites"];
+        if (!list.is_array()) return Fail("\"favourites\" is not a list of seeds");
+        const FloatEntry& seed = e.Seed;
+        for (const json& v : list) {
+            if (!v.is_number_integer()) return Fail("\"favourites\": " + Shown(v) + " is not a seed");
+            const long long s = v.get<long long>();
+            if (s < seed.MinValue || s > seed.MaxValue) {
+                r.Warnings.push_back("favourite seed " + std::to_string(s) + " is outside the seeds " +
+                                     std::to_string(int(seed.MinValue)) + " to " + std::to_string(int(seed.MaxValue)) +
+                                     "; left out");
+                continue;
+            }
+            e.Favourites.push_back(int(s));
+        }
+        std::sort(e.Favourites.begin(), e.Favourites.end());
+        e.Favourites.erase(std::unique(e.Favourites.begin(), e.Favourites.end()), e.Favourites.end());
     }
     if (doc.contains("door")) {
         const json& door = doc["door"];

@@ -68,6 +68,9 @@ struct Entries {
     // (empty: the design is one panel). The panel fields then hold the
     // layout's front.
     Layout PanelLayout;
+    // The seeds marked favourites in the gallery, sorted, each once: the
+    // ones to choose from (a proof sheet of them).
+    std::vector<int> Favourites;
 };
 
 // The window's initial state (inches), with the given decimal separator.

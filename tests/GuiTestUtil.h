@@ -157,11 +157,15 @@ private:
 };
 inline NumberField* Spin(QWidget& w, const char* key) { return Named<NumberField>(w, key); }
 inline QCheckBox* Check(QWidget& w, const char* key) { return Named<QCheckBox>(w, key); }
+// The gallery's thumbnails on its page, in order.
 inline std::vector<QToolButton*> Thumbs(QWidget& w)
 {
     std::vector<QToolButton*> thumbs;
-    for (int k = 0; k < 16; ++k) thumbs.push_back(Named<QToolButton>(w, ("seed-thumbnail-" + std::to_string(k)).c_str()));
-    return thumbs;
+    for (int k = 0;; ++k) {
+        auto* b = w.findChild<QToolButton*>(QString::fromStdString("seed-thumbnail-" + std::to_string(k)));
+        if (b == nullptr || b->isHidden()) return thumbs;
+        thumbs.push_back(b);
+    }
 }
 
 struct TempDir : testutil::TempDir {

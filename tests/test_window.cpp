@@ -1,5 +1,7 @@
 // The main window: its pages, fields, saves and drawing, as a user meets them.
 #include "tests/GuiTestUtil.h"
+#include "app/Pictures.h"
+#include <QSlider>
 
 using namespace grovanta;
 using namespace guitest;
@@ -1131,62 +1133,90 @@ TEST(Window, AllLayersAndThePromptBeforeTheFirstDraw)
     }
 }
 
-// The gallery shows the page of 16 seeds that holds the current one,
-// marked; a click makes a seed current and the grid stays where it is;
-// Back returns to the seed before.
+// The gallery shows the page of seeds that holds the current one, marked;
+// a click makes a seed current and the grid stays where it is; Back
+// returns to the seed before; a star marks a favourite, which the design
+// keeps.
 TEST(Window, SeedGalleryShowsTheCurrentSeedAmongItsNeighboursAndAClickKeepsTheGrid)
 {
     Window w;
     MainWindow& f = w.form;
+    f.resize(900, 800);
     f.show();
     Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "seeds"));
     f.WaitForGallery();
-    ASSERT_EQ(Thumbs(f).size(), size_t(16));
-    EXPECT_EQ(f.GalleryFirstSeed(), 196); // 100, 116, ... 196: the page of 200
-    for (size_t k = 0; k < Thumbs(f).size(); ++k) {
-        EXPECT_EQ(Thumbs(f)[k]->text(), QString::number(196 + int(k)));
-        EXPECT_FALSE(Thumbs(f)[k]->icon().isNull()) << k;
-        EXPECT_EQ(Thumbs(f)[k]->isChecked(), k == 4) << "only the current seed, 200, is marked";
+    const int count = int(Thumbs(f).size());
+    ASSERT_GE(count, 4);
+    const int first = 100 + (200 - 100) / count * count; // pages of `count` from the first seed, 100
+    EXPECT_EQ(f.GalleryFirstSeed(), first);
+    for (int k = 0; k < count; ++k) {
+        EXPECT_EQ(Thumbs(f)[size_t(k)]->text(), QString::number(first + k));
+        EXPECT_FALSE(Thumbs(f)[size_t(k)]->icon().isNull()) << k;
+        EXPECT_EQ(Thumbs(f)[size_t(k)]->isChecked(), first + k == 200) << "only the current seed, 200, is marked";
     }
+    const int at200 = 200 - first, other = at200 == 0 ? 1 : 0;
     // A thumbnail is that seed's pattern, drawn small: seeds differ.
-    const QImage a = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
-    const QImage b = Thumbs(f)[1]->icon().pixmap(132, 118).toImage();
+    const QSize icon = Thumbs(f)[0]->iconSize();
+    const QImage a = Thumbs(f)[0]->icon().pixmap(icon).toImage();
+    const QImage b = Thumbs(f)[1]->icon().pixmap(icon).toImage();
     EXPECT_NE(a, b);
     const unsigned generations = f.GalleryGenerations();
-    const QRect place = Thumbs(f)[10]->geometry();
-    QTest::mouseClick(Thumbs(f)[10], Qt::LeftButton); // seed 206
-    EXPECT_EQ(Spin(f, "seed")->text(), "206");
+    const QRect place = Thumbs(f)[size_t(other)]->geometry();
+    QTest::mouseClick(Thumbs(f)[size_t(other)], Qt::LeftButton);
+    const int chosen = first + other;
+    EXPECT_EQ(Spin(f, "seed")->text(), QString::number(chosen));
     f.WaitForDraw();
     f.WaitForGallery();
-    EXPECT_EQ(f.Parameters().Seed, 206);
-    EXPECT_EQ(f.GalleryFirstSeed(), 196) << "the grid stays";
-    EXPECT_EQ(Thumbs(f)[10]->geometry(), place);
-    EXPECT_EQ(Thumbs(f)[10]->text(), "206");
-    EXPECT_TRUE(Thumbs(f)[10]->isChecked());
-    EXPECT_FALSE(Thumbs(f)[4]->isChecked());
+    EXPECT_EQ(f.Parameters().Seed, chosen);
+    EXPECT_EQ(f.GalleryFirstSeed(), first) << "the grid stays";
+    EXPECT_EQ(Thumbs(f)[size_t(other)]->geometry(), place);
+    EXPECT_TRUE(Thumbs(f)[size_t(other)]->isChecked());
+    EXPECT_FALSE(Thumbs(f)[size_t(at200)]->isChecked());
     EXPECT_EQ(f.GalleryGenerations(), generations) << "the same seeds are not made again";
-    EXPECT_EQ((*f.ShownDrawing()).Report.front(), "Random Seed : 206");
+    EXPECT_EQ((*f.ShownDrawing()).Report.front(), "Random Seed : " + std::to_string(chosen));
     // Another page, another seed there, then Back twice.
     Named<QPushButton>(f, "seeds-next")->click();
     f.WaitForGallery();
-    EXPECT_EQ(Thumbs(f)[0]->text(), "212");
-    Thumbs(f)[2]->click(); // seed 214
+    EXPECT_EQ(Thumbs(f)[0]->text(), QString::number(first + count));
+    Thumbs(f)[1]->click();
     f.WaitForDraw();
-    EXPECT_EQ(f.Parameters().Seed, 214);
+    EXPECT_EQ(f.Parameters().Seed, first + count + 1);
     Named<QPushButton>(f, "seeds-back")->click();
     f.WaitForDraw();
-    EXPECT_EQ(f.Parameters().Seed, 206);
-    EXPECT_EQ(f.GalleryFirstSeed(), 196) << "back on the page of 206";
+    EXPECT_EQ(f.Parameters().Seed, chosen);
+    EXPECT_EQ(f.GalleryFirstSeed(), first) << "back on the page of the seed";
     Named<QPushButton>(f, "seeds-back")->click();
     f.WaitForDraw();
     EXPECT_EQ(f.Parameters().Seed, 200);
     EXPECT_FALSE(Named<QPushButton>(f, "seeds-back")->isEnabled());
+    // Stars: favourites of the design, kept by its file, undone as a step.
+    EXPECT_FALSE(f.windowTitle().endsWith("*"));
+    auto star = [&](int k) { return Named<QToolButton>(f, ("seed-favourite-" + std::to_string(k)).c_str()); };
+    star(2)->click();
+    star(0)->click();
+    EXPECT_EQ(f.CurrentEntries().Favourites, (std::vector<int>{first, first + 2}));
+    EXPECT_TRUE(f.windowTitle().endsWith("*"));
+    EXPECT_TRUE(Named<QLabel>(f, "seeds-caption")->toolTip().endsWith("; 2 favourites"));
+    f.Undo();
+    EXPECT_EQ(f.CurrentEntries().Favourites, (std::vector<int>{first + 2}));
+    EXPECT_FALSE(star(0)->isChecked());
+    EXPECT_TRUE(star(2)->isChecked());
+    const TempDir dir;
+    const QString path = dir.Prefix() + "stars.grovanta";
+    f.ChooseDesignToSave = [path](const QString&) { return path; };
+    f.SaveDesignToChooser();
+    EXPECT_FALSE(f.windowTitle().endsWith("*"));
+    {
+        Window other;
+        ASSERT_TRUE(other.form.OpenDesign(path));
+        EXPECT_EQ(other.form.CurrentEntries().Favourites, (std::vector<int>{first + 2}));
+    }
     // A field's change brings new thumbnails of the new design.
     f.WaitForGallery();
-    const QImage before = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
+    const QImage before = Thumbs(f)[0]->icon().pixmap(icon).toImage();
     Spin(f, "groove-sets")->setValue(5);
     f.WaitForGallery();
-    const QImage rectangle = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
+    const QImage rectangle = Thumbs(f)[0]->icon().pixmap(icon).toImage();
     EXPECT_NE(rectangle, before);
     // An oval door's thumbnails show what lies off it in the Carved page's grey.
     auto offDoor = [](const QImage& image) {
@@ -1198,7 +1228,7 @@ TEST(Window, SeedGalleryShowsTheCurrentSeedAmongItsNeighboursAndAClickKeepsTheGr
     QComboBox* outline = Named<QComboBox>(f, "outline");
     outline->setCurrentIndex(outline->findText("Oval"));
     f.WaitForGallery();
-    const QImage oval = Thumbs(f)[0]->icon().pixmap(132, 118).toImage();
+    const QImage oval = Thumbs(f)[0]->icon().pixmap(icon).toImage();
     EXPECT_GT(offDoor(oval), offDoor(rectangle) + oval.width() * oval.height() / 20)
         << "the corners of the panel's box, about a fifth of it";
 }
@@ -1304,9 +1334,10 @@ TEST(Window, TheEstimatesFollowTheMachiningFieldsAndUnitsTheUnitSwitch)
     EXPECT_EQ(Named<QLabel>(f, "unit-stepover")->text(), "%");
 }
 
-// The gallery's thumbnails are carved panels that fill the page as the
-// window grows; the detail switch shows each panel's middle at the
-// previews' resolution, one pixel for one.
+// The gallery's grid grows with the window at the slider's size, and the
+// slider trades size for seeds; a seed's number is never cut; a thumbnail
+// is the Carved page's picture scaled down; the detail switch shows each
+// panel's middle at the previews' resolution, one pixel for one.
 TEST(Window, TheSeedGalleryGrowsWithTheWindowAndShowsDetails1To1)
 {
     Window w;
@@ -1316,25 +1347,66 @@ TEST(Window, TheSeedGalleryGrowsWithTheWindowAndShowsDetails1To1)
     Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "seeds"));
     QApplication::processEvents();
     f.WaitForGallery();
-    const int small = Thumbs(f)[0]->iconSize().width();
-    f.resize(1200, 1000);
-    QApplication::processEvents();
-    WAIT_UNTIL(Thumbs(f)[0]->iconSize().width() > small * 3 / 2);
-    f.WaitForGallery();
+    auto wholeCaptions = [&] {
+        for (QToolButton* b : Thumbs(f)) {
+            const int need = b->iconSize().height() + b->fontMetrics().height();
+            if (b->height() < need || !b->rect().contains(b->rect().center())) return false;
+        }
+        return true;
+    };
+    const size_t small = Thumbs(f).size();
     const QSize icon = Thumbs(f)[0]->iconSize();
-    const QImage whole = Thumbs(f)[0]->icon().pixmap(icon).toImage();
-    EXPECT_TRUE(whole.width() >= icon.width() - 2 || whole.height() >= icon.height() - 2)
-        << "a thumbnail as large as its place: " << whole.width() << " x " << whole.height();
+    EXPECT_TRUE(wholeCaptions());
+    f.resize(1500, 1000);
+    QApplication::processEvents();
+    WAIT_UNTIL(Thumbs(f).size() > small * 2);
+    EXPECT_EQ(Thumbs(f)[0]->iconSize(), icon) << "more seeds at the same size";
+    Named<QSlider>(f, "seeds-size")->setValue(400);
+    QApplication::processEvents();
+    f.WaitForGallery();
+    EXPECT_EQ(Thumbs(f)[0]->iconSize(), QSize(400, 400));
+    EXPECT_LT(Thumbs(f).size(), small * 2);
+    EXPECT_EQ(f.GalleryFirstSeed(), 100 + 100 / int(Thumbs(f).size()) * int(Thumbs(f).size())) << "the page of 200";
+    EXPECT_TRUE(wholeCaptions());
+    // The thumbnail is the Carved page's picture (seed of the first
+    // thumbnail) made at the previews' resolution and scaled down.
+    const QImage whole = Thumbs(f)[0]->icon().pixmap(QSize(400, 400)).toImage().convertToFormat(QImage::Format_RGB888);
+    EXPECT_TRUE(whole.width() >= 398 || whole.height() >= 398) << whole.width() << " x " << whole.height();
+    {
+        const int seed = f.GalleryFirstSeed();
+        const Entries e = f.CurrentEntries();
+        const CarvedDesign d = CarvedDesignOf(e, DrawnForPictures(e, seed));
+        CarvedTop top;
+        ASSERT_TRUE(MakeCarvedTop(top, d, d.Drawn->Drawn->Grooves.PreviewPixelsPerUnit, ReliefMaterial::Wood));
+        const QImage carved = ToImage(ScaledDown(top.Picture, whole.width(), whole.height()));
+        double sum = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QColor p = whole.pixelColor(x, y), q = carved.pixelColor(x, y);
+                sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+            }
+        EXPECT_LT(sum / (3.0 * whole.width() * whole.height()), 2.0) << "mean difference, in levels of 255";
+    }
+    // The smallest window: still whole captions.
+    f.resize(f.minimumSize());
+    QApplication::processEvents();
+    f.WaitForGallery();
+    EXPECT_GE(Thumbs(f).size(), size_t(1));
+    EXPECT_TRUE(wholeCaptions());
+    f.resize(1200, 1000);
+    Named<QSlider>(f, "seeds-size")->setValue(150);
+    QApplication::processEvents();
     Check(f, "seeds-detail")->setChecked(true);
     f.WaitForGallery();
-    const QImage detail = Thumbs(f)[0]->icon().pixmap(icon).toImage().convertToFormat(QImage::Format_RGB888);
-    const int side = std::min(icon.width(), icon.height());
+    const QSize detailIcon = Thumbs(f)[0]->iconSize();
+    const QImage detail = Thumbs(f)[0]->icon().pixmap(detailIcon).toImage().convertToFormat(QImage::Format_RGB888);
+    const int side = std::min(detailIcon.width(), detailIcon.height());
     ASSERT_EQ(detail.width(), side);
     ASSERT_EQ(detail.height(), side);
-    // The same square cut from seed 196 carved whole at the previews'
+    // The same square cut from the seed carved whole at the previews'
     // resolution: pixel for pixel.
     DesignParameters p = f.Parameters();
-    p.Seed = 196;
+    p.Seed = f.GalleryFirstSeed();
     Drawing d;
     DrawLayers(d, p, false);
     const MachiningSettings m = MachiningOf(f.CurrentEntries());

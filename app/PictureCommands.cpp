@@ -22,9 +22,20 @@ namespace {
 
 void Say(const QString& s) { std::fprintf(stderr, "grovanta: %s\n", s.toLocal8Bit().constData()); }
 
-struct Options {
+} // namespace
+
+struct PictureRequest {
+    PictureCommand Command = PictureCommand::Render;
     QString Output, DesignPath, View = "hanging", Light, Size, Material = "wood", Seed, Seeds;
+    // As read from the options above.
+    QSize Pixels{1920, 1080};
+    double Azimuth = -1, Elevation = -1;
+    int SeedNumber = -1; // none: the design's
 };
+
+namespace {
+
+using Options = PictureRequest;
 
 // The view's name as typed: "raking-left", "Raking left" and "raking_left" alike.
 QString ViewKey(QString s) { return s.toLower().replace('_', ' ').replace('-', ' '); }
@@ -90,51 +101,13 @@ bool LoadEntries(const Options& o, Design& d, QString& title)
 
 int Render(const Options& o)
 {
-    const QStringList views = {"hanging", "front", "raking left", "raking top", "carved"};
     const QString view = ViewKey(o.View);
-    if (!views.contains(view)) {
-        Say("--view is one of hanging, front, raking-left, raking-top or carved, not \"" + o.View + "\"");
-        return 2;
-    }
-    QSize size(1920, 1080);
-    if (!o.Size.isEmpty()) {
-        const QStringList wh = o.Size.toLower().split('x');
-        bool okW = false, okH = false;
-        const int w = wh.value(0).toInt(&okW), h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
-        if (wh.size() != 2 || !okW || !okH || w < 16 || h < 16 || w > kLargestPicture || h > kLargestPicture) {
-            Say(QString("--size is WIDTHxHEIGHT in pixels, each 16 to %1, not \"%2\"").arg(kLargestPicture).arg(o.Size));
-            return 2;
-        }
-        size = QSize(w, h);
-    }
-    if (o.Material != "wood" && o.Material != "grey") {
-        Say("--material is wood or grey, not \"" + o.Material + "\"");
-        return 2;
-    }
-    double azimuth = -1, elevation = -1;
-    if (!o.Light.isEmpty()) {
-        const QStringList ae = o.Light.split(',');
-        bool okA = false, okE = false;
-        azimuth = ae.value(0).toDouble(&okA);
-        elevation = ae.value(1).toDouble(&okE);
-        if (ae.size() != 2 || !okA || !okE || azimuth < 0 || azimuth >= 360 || elevation < 2 || elevation > 90) {
-            Say("--light is AZIMUTH,ELEVATION in degrees (0 to 359 from the right, anticlockwise; 2 to 90 high), not \"" +
-                o.Light + "\"");
-            return 2;
-        }
-    }
+    const QSize size = o.Pixels;
+    const double azimuth = o.Azimuth, elevation = o.Elevation;
     Design d;
     QString title;
     if (!LoadEntries(o, d, title)) return 1;
-    int seed = d.Settings.Seed.IntValue();
-    if (!o.Seed.isEmpty()) {
-        const Result<std::vector<int>> s = ParseSeeds(o.Seed.toStdString());
-        if (!s || s.Value().size() != 1) {
-            Say("--seed: " + (s ? QString("one seed, not %1").arg(s.Value().size()) : QString::fromStdString(s.Error())));
-            return 2;
-        }
-        seed = s.Value()[0];
-    }
+    const int seed = o.SeedNumber >= 0 ? o.SeedNumber : d.Settings.Seed.IntValue();
     if (const Status usable = CheckMachining(MachiningOf(d.Settings)); !usable) {
         Say("nothing to carve: " + QString::fromStdString(usable.Error()));
         return 1;
@@ -172,6 +145,57 @@ int Render(const Options& o)
         return 1;
     }
     std::printf("wrote %s (%d x %d, seed %d)\n", o.Output.toLocal8Bit().constData(), picture.width(), picture.height(), seed);
+    return 0;
+}
+
+// The options' values read and checked: 0, or 2 with the fault said.
+int Check(Options& o)
+{
+    if (o.Command != PictureCommand::Render) return 0;
+    const QStringList views = {"hanging", "front", "raking left", "raking top", "carved"};
+    const QString view = ViewKey(o.View);
+    if (!views.contains(view)) {
+        Say("--view is one of hanging, front, raking-left, raking-top or carved, not \"" + o.View + "\"");
+        return 2;
+    }
+    QSize size = o.Pixels;
+    if (!o.Size.isEmpty()) {
+        const QStringList wh = o.Size.toLower().split('x');
+        bool okW = false, okH = false;
+        const int w = wh.value(0).toInt(&okW), h = wh.size() == 2 ? wh[1].toInt(&okH) : 0;
+        if (wh.size() != 2 || !okW || !okH || w < 16 || h < 16 || w > kLargestPicture || h > kLargestPicture) {
+            Say(QString("--size is WIDTHxHEIGHT in pixels, each 16 to %1, not \"%2\"").arg(kLargestPicture).arg(o.Size));
+            return 2;
+        }
+        size = QSize(w, h);
+    }
+    if (o.Material != "wood" && o.Material != "grey") {
+        Say("--material is wood or grey, not \"" + o.Material + "\"");
+        return 2;
+    }
+    double azimuth = o.Azimuth, elevation = o.Elevation;
+    if (!o.Light.isEmpty()) {
+        const QStringList ae = o.Light.split(',');
+        bool okA = false, okE = false;
+        azimuth = ae.value(0).toDouble(&okA);
+        elevation = ae.value(1).toDouble(&okE);
+        if (ae.size() != 2 || !okA || !okE || azimuth < 0 || azimuth >= 360 || elevation < 2 || elevation > 90) {
+            Say("--light is AZIMUTH,ELEVATION in degrees (0 to 359 from the right, anticlockwise; 2 to 90 high), not \"" +
+                o.Light + "\"");
+            return 2;
+        }
+    }
+    if (!o.Seed.isEmpty()) {
+        const Result<std::vector<int>> seed = ParseSeeds(o.Seed.toStdString());
+        if (!seed || seed.Value().size() != 1) {
+            Say("--seed: " + (seed ? QString("one seed, not %1").arg(seed.Value().size()) : QString::fromStdString(seed.Error())));
+            return 2;
+        }
+        o.SeedNumber = seed.Value()[0];
+    }
+    o.Pixels = size;
+    o.Azimuth = azimuth;
+    o.Elevation = elevation;
     return 0;
 }
 
@@ -224,11 +248,17 @@ bool NeedsOpenGL(int argc, char** argv)
     return true;
 }
 
-int RunPictureCommand(PictureCommand command, const QStringList& args)
+std::shared_ptr<PictureRequest> ReadPictureCommand(PictureCommand command, const QStringList& args)
 {
-    Options o;
-    if (!Parse(command, args, o)) return 2;
-    return command == PictureCommand::Render ? Render(o) : ProofSheet(o);
+    auto o = std::make_shared<PictureRequest>();
+    o->Command = command;
+    if (!Parse(command, args, *o) || Check(*o) != 0) return nullptr;
+    return o;
+}
+
+int RunPictureCommand(const PictureRequest& request)
+{
+    return request.Command == PictureCommand::Render ? Render(request) : ProofSheet(request);
 }
 
 const char* PictureCommandsHelp()

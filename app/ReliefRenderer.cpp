@@ -163,11 +163,30 @@ void ReliefRenderer::Upload()
     FTexture->setMaximumAnisotropy(qEnvironmentVariableIntValue("ANISO")); // (the panel seen at a slant)
 }
 
-QMatrix4x4 ReliefRenderer::Transform(const SceneView& view, QSize pixels)
+namespace {
+
+constexpr double kFieldOfView = 35; // degrees, top to bottom
+
+// How far the camera stands: the door face on fits the picture with a
+// margin all round, times the view's share.
+double CameraDistance(const ReliefScene* scene, const SceneView& view, QSize pixels)
+{
+    const double aspect = double(pixels.width()) / std::max(1, pixels.height());
+    const double w = scene != nullptr && scene->Width > 0 ? scene->Width : 2.0;
+    const double h = scene != nullptr && scene->Height > 0 ? scene->Height : 2.0;
+    const double fit = 1.3 * std::max(h, w / aspect) / (2 * std::tan(kFieldOfView / 2 * kPiDouble / 180));
+    return fit * view.Distance;
+}
+
+} // namespace
+
+QMatrix4x4 ReliefRenderer::Transform(const SceneView& view, QSize pixels) const
 {
     QMatrix4x4 m;
-    m.perspective(35, float(pixels.width()) / float(std::max(1, pixels.height())), 0.05f, 40);
-    m.translate(0, 0, -float(view.Distance));
+    const double distance = CameraDistance(FScene.get(), view, pixels);
+    m.perspective(float(kFieldOfView), float(pixels.width()) / float(std::max(1, pixels.height())),
+                  float(distance / 50), float(distance * 4 + 10));
+    m.translate(0, 0, -float(distance));
     m.rotate(float(view.Pitch), 1, 0, 0);
     m.rotate(float(view.Yaw), 0, 1, 0);
     return m;
@@ -192,7 +211,7 @@ void ReliefRenderer::Draw(const SceneView& view, QSize pixels, QColor background
     narrow.translate(float(-(a + b) / 2), float(-(c + d) / 2), 0);
     const QMatrix4x4 placed = Transform(view, whole);
     QMatrix4x4 camera;
-    camera.translate(0, 0, -float(view.Distance));
+    camera.translate(0, 0, -float(CameraDistance(FScene.get(), view, whole)));
     camera.rotate(float(view.Pitch), 1, 0, 0);
     camera.rotate(float(view.Yaw), 0, 1, 0);
     const QVector3D eyeAt = camera.inverted().map(QVector3D(0, 0, 0));

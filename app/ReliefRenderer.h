@@ -20,8 +20,10 @@ namespace grovanta {
 // right) and tilts towards the viewer (pitch, positive: seen from above),
 // its up always up. The light comes from an azimuth in the panel's plane
 // (0 from the right, 90 from the top) at an elevation above its face.
+// Distance: from the door's middle, as a share of the distance that fits
+// the door (seen face on) in the picture with a margin.
 struct SceneView {
-    double Yaw = 20, Pitch = 6, Distance = 4.3;
+    double Yaw = 20, Pitch = 6, Distance = 1;
     double Azimuth = 90, Elevation = 15;
     bool Grey = false;
     bool operator==(const SceneView&) const = default;
@@ -61,7 +63,7 @@ public:
     QImage Picture(const SceneView& view, QSize size, QColor background);
     // The slabs' names where `view` shows their middles.
     void PaintLabels(QPainter& painter, const SceneView& view, QSize pixels) const;
-    static QMatrix4x4 Transform(const SceneView& view, QSize pixels);
+    QMatrix4x4 Transform(const SceneView& view, QSize pixels) const;
     size_t Triangles() const { return FScene ? FScene->Triangles.size() / 3 : 0; }
 
 private:

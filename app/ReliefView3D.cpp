@@ -178,7 +178,7 @@ void ReliefView3D::mouseReleaseEvent(QMouseEvent*)
 
 void ReliefView3D::wheelEvent(QWheelEvent* e)
 {
-    FView.Distance = std::clamp(FView.Distance * std::pow(0.9, e->angleDelta().y() / 120.0), 0.25, 10.0);
+    FView.Distance = std::clamp(FView.Distance * std::pow(0.9, e->angleDelta().y() / 120.0), 0.05, 3.0);
     SetTurning(true);
     FWheelEnds->start();
     emit Turned();

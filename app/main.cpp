@@ -59,7 +59,16 @@ int main(int argc, char** argv)
 {
     if (AnswerHelpOrVersion(argc, argv)) return 0;
     InstallTemporaryCleanup();
+    // The arguments as the platform gave them: Qt takes out those it
+    // understands ("-style=..."), and the start-up switch may sit in one.
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     const std::optional<PictureCommand> command = PictureCommandOf(argc, argv);
+    std::shared_ptr<PictureRequest> request;
+    if (command) {
+        request = ReadPictureCommand(*command, args);
+        if (!request) return 2;
+    }
     const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
                          std::getenv("QT_QPA_PLATFORM") != nullptr;
     if (command && !display) {
@@ -73,16 +82,12 @@ int main(int argc, char** argv)
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // The arguments as the platform gave them: Qt takes out those it
-    // understands ("-style=..."), and the start-up switch may sit in one.
-    QStringList args;
-    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Grovanta");
     QApplication::setOrganizationName("Grovanta");
     QApplication::setApplicationVersion(GROVANTA_VERSION);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    if (command) return RunPictureCommand(*command, args);
+    if (request) return RunPictureCommand(*request);
     MainWindow form(args);
     form.show();
     // A design file or a report named on the command line (as a file

@@ -136,13 +136,31 @@ int main(int argc, char** argv)
         // The gallery: 16 thumbnails after a seed change, painted.
         if (only.isEmpty() || only == "gallery") {
             Named<QTabWidget>(form, "pages")->setCurrentWidget(Named(form, "seeds"));
+            // A window that holds 4 x 4 thumbnails of the slider's first size.
+            for (int width = 600; width < 1400; width += 10) {
+                form.resize(width, 960);
+                QApplication::processEvents();
+                int shown = 0;
+                for (QToolButton* b : form.findChildren<QToolButton*>())
+                    shown += b->objectName().startsWith("seed-thumbnail-") && !b->isHidden();
+                if (shown >= 16) break;
+            }
             form.WaitForGallery();
             // A page of 16 new seeds, made and painted.
             const auto gallery = TimeSteps(
                 form, 20,
                 [&](int i) { Named<QPushButton>(form, i % 2 == 0 ? "seeds-next" : "seeds-previous")->click(); },
                 [&] { form.WaitForGallery(); }, Named(form, "seeds"));
-            out << "16 gallery thumbnails (a page of seeds), painted: " << Stats(gallery) << " pages\n";
+            int shown = 0;
+            QSize icon;
+            for (QToolButton* b : form.findChildren<QToolButton*>())
+                if (b->objectName().startsWith("seed-thumbnail-") && !b->isHidden()) {
+                    ++shown;
+                    icon = b->iconSize();
+                }
+            out << shown << " gallery thumbnails of " << icon.width() << " x " << icon.height()
+                << " (a page of seeds), painted: " << Stats(gallery) << " pages\n";
+            form.resize(624, 771);
         }
         // A frame of the 3D view at 1920 x 1080 (where the display has OpenGL).
         if (only.isEmpty() || only == "3d") {

@@ -1,7 +1,11 @@
 // The main window: its pages, fields, saves and drawing, as a user meets them.
 #include "tests/GuiTestUtil.h"
 #include "app/Pictures.h"
+#include "model/LayoutFile.h"
 #include <QSlider>
+#include <QMouseEvent>
+#include "app/ReliefView3D.h"
+#include "base/ExtMath.h"
 
 using namespace grovanta;
 using namespace guitest;
@@ -893,6 +897,225 @@ TEST(Window, TheCarvedPanelIn3DTurnsAndAGrazingLightModelsItsGrooves)
     f.WaitForCarved();
     EXPECT_TRUE(Named<QLabel>(f, "carved-caption")->text().endsWith(", in 3D: 30 x 20 in, grooves along Y"))
         << Named<QLabel>(f, "carved-caption")->text().toStdString();
+}
+
+namespace {
+
+// The panel's pixels of a frame of the 3D view: those not of the
+// background (its top-left pixel), as grey levels.
+std::vector<int> PanelGreys(const QImage& frame, int* clipped = nullptr)
+{
+    const QRgb back = frame.pixel(0, 0);
+    std::vector<int> greys;
+    int clip = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb c = frame.pixel(x, y);
+            if (c == back) continue;
+            greys.push_back(qGray(c));
+            clip += qRed(c) == 255 || qGreen(c) == 255 || qBlue(c) == 255;
+        }
+    if (clipped != nullptr) *clipped = clip;
+    return greys;
+}
+
+// The grooves' direction on screen: the angle (degrees, 0 along the rows)
+// across which the brightness changes least, from the picture's gradients
+// over its middle half.
+double GrooveAngle(const QImage& frame)
+{
+    double xx = 0, yy = 0, xy = 0;
+    for (int y = frame.height() / 4; y < frame.height() * 3 / 4; ++y)
+        for (int x = frame.width() / 4; x < frame.width() * 3 / 4; ++x) {
+            const double gx = qGray(frame.pixel(x + 1, y)) - qGray(frame.pixel(x - 1, y));
+            const double gy = qGray(frame.pixel(x, y + 1)) - qGray(frame.pixel(x, y - 1));
+            xx += gx * gx, yy += gy * gy, xy += gx * gy;
+        }
+    // The gradients' main direction, turned a quarter.
+    return 0.5 * std::atan2(2 * xy, xx - yy) * 180 / kPiDouble + 90;
+}
+
+// How stepped the shadows' edges are: the edges where the picture turns
+// dark going down are followed across the columns (to a fraction of a
+// pixel), and the share of their points that lie 0.6 pixels or more off
+// the edge smoothed over 25 columns is returned, and how many were
+// followed. A surface shaded by its mesh's triangles shows saw-teeth there.
+std::pair<double, int> SteppedEdges(const QImage& frame)
+{
+    const int W = frame.width(), H = frame.height();
+    std::vector<int> sample;
+    for (int y = 0; y < H; y += 3)
+        for (int x = 0; x < W; x += 3) sample.push_back(qGray(frame.pixel(x, y)));
+    std::sort(sample.begin(), sample.end());
+    const double threshold = (sample[sample.size() / 10] + sample[sample.size() * 9 / 10]) / 2.0;
+    auto edges = [&](int x) {
+        std::vector<double> out;
+        for (int y = 1; y < H; ++y) {
+            const double a = qGray(frame.pixel(x, y - 1)), b = qGray(frame.pixel(x, y));
+            if (a > threshold && b <= threshold) out.push_back(y - 1 + (a - threshold) / (a - b));
+        }
+        return out;
+    };
+    std::vector<std::vector<double>> columns;
+    for (int x = 0; x < W; ++x) columns.push_back(edges(x));
+    int points = 0, off = 0;
+    for (const double start : columns[size_t(W / 2)])
+        for (const int step : {1, -1}) {
+            std::vector<double> track;
+            double y = start;
+            for (int x = W / 2 + step; x >= 0 && x < W; x += step) {
+                double best = 1e9;
+                for (double c : columns[size_t(x)])
+                    if (std::fabs(c - y) < std::fabs(best - y)) best = c;
+                if (std::fabs(best - y) > 4) break;
+                track.push_back(y = best);
+            }
+            constexpr int k = 12;
+            for (int i = k; i + k < int(track.size()); ++i) {
+                double mean = 0;
+                for (int j = i - k; j <= i + k; ++j) mean += track[size_t(j)];
+                mean /= 2 * k + 1;
+                ++points;
+                off += std::fabs(track[size_t(i)] - mean) >= 0.6;
+            }
+        }
+    return {points > 0 ? double(off) / points : 1.0, points};
+}
+
+} // namespace
+
+// The 3D view as a customer is shown it: no flat shadows and no clipped
+// highlights in the first view, shadow edges without steps however near,
+// a turntable that keeps the door upright and its grooves level, the
+// light across the grooves, a picture saved at any size.
+TEST(Window, TheCarvedPanelIn3DIsShadedAsAPhotographAndTurnsOnATurntable)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.resize(1024, 768);
+    f.show();
+    auto* page = Named<CarvedPage>(f, "carved");
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
+    f.Redraw();
+    f.WaitForDraw();
+    page->findChild<QCheckBox*>("carved-3d")->setChecked(true);
+    f.WaitForCarved();
+    QApplication::processEvents();
+    if (page->View3D() == nullptr) GTEST_SKIP() << "no OpenGL on this display; tested under Xvfb";
+    ReliefView3D* v = page->View3D();
+    v->grabFramebuffer();
+    f.WaitForCarved();
+    // The first view: the door as it hangs, seen from one side, the light
+    // from the top across grooves along X.
+    EXPECT_EQ(v->View().Azimuth, 90);
+    EXPECT_GT(std::fabs(v->View().Yaw), 5);
+    int clipped = 0;
+    std::vector<int> greys = PanelGreys(v->grabFramebuffer(), &clipped);
+    ASSERT_GT(greys.size(), size_t(50000));
+    std::sort(greys.begin(), greys.end());
+    const size_t dark = greys.size() * 21 / 100;
+    EXPECT_GE(greys[dark] - greys[0], 20) << "the darkest fifth keeps its form";
+    EXPECT_LE(clipped, int(greys.size() / 100)) << "at most 1 % of the panel clips";
+    // Near, face on, under a grazing light, in grey (no grain): smooth
+    // shadow edges.
+    page->findChild<QComboBox*>("carved-material")->setCurrentIndex(1);
+    page->ShowView("Front");
+    page->SetLight(90, 12);
+    SceneView near = v->View();
+    near.Distance = 0.15;
+    v->SetView(near);
+    const auto [stepped, followed] = SteppedEdges(v->grabFramebuffer());
+    EXPECT_GT(followed, 2000) << "shadow edges to follow";
+    EXPECT_LT(stepped, 0.01) << "share of the edges' points off the smoothed edge";
+    // A horizontal drag turns the door about its vertical axis: its grooves
+    // stay level on the screen (a spin about its face would turn them 40 deg).
+    page->ShowView("Front");
+    const double level = GrooveAngle(v->grabFramebuffer());
+    EXPECT_NEAR(std::remainder(level, 180.0), 0, 5);
+    const QPointF from(v->width() / 2.0, v->height() / 2.0), to = from + QPointF(100, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, from, v->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &press);
+    EXPECT_TRUE(v->Turning()) << "plain frames while dragging";
+    QMouseEvent move(QEvent::MouseMove, to, v->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, v->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &release);
+    EXPECT_FALSE(v->Turning());
+    EXPECT_NEAR(v->View().Yaw, 40, 1e-9);
+    EXPECT_EQ(v->View().Pitch, 0) << "up stays up";
+    const double turned = GrooveAngle(v->grabFramebuffer());
+    EXPECT_NEAR(std::remainder(turned, 180.0), 0, 5) << "grooves level after the turn";
+    // The raking views set the light; Reset is the door as it hangs.
+    page->ShowView("Raking left");
+    EXPECT_EQ(v->View().Azimuth, 180);
+    EXPECT_EQ(page->findChild<QSlider*>("light-azimuth")->value(), 180);
+    page->findChild<QPushButton*>("reset-3d")->click();
+    EXPECT_EQ(v->View().Yaw, SceneView().Yaw);
+    // An upright texture's default light grazes across its grooves, from
+    // the left; a light the user set stays.
+    Named<QComboBox>(f, "orientation")->setCurrentIndex(1);
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    EXPECT_EQ(page->findChild<QSlider*>("light-azimuth")->value(), 180);
+    page->SetLight(45, 30);
+    Named<QComboBox>(f, "orientation")->setCurrentIndex(0);
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    EXPECT_EQ(page->findChild<QSlider*>("light-azimuth")->value(), 45);
+    // A picture at a chosen size, larger than the view (drawn in tiles).
+    const QImage picture = v->Picture(QSize(2400, 1350));
+    EXPECT_EQ(picture.size(), QSize(2400, 1350));
+    EXPECT_GT(PanelGreys(picture).size(), size_t(2400 * 1350 / 5));
+}
+
+// A cabinet layout in 3D: each panel a slab of its own where it lies on
+// the front, the gaps between them open, each named.
+TEST(Window, ALayoutIn3DShowsEachPanelWithTheGapsBetween)
+{
+    Window w({"grovanta", "mm=TRUE"});
+    MainWindow& f = w.form;
+    f.resize(1600, 900);
+    f.show();
+    // Three doors 50 mm apart.
+    Design d = f.CurrentDesign();
+    Layout doors;
+    for (int k = 0; k < 3; ++k) doors.Panels.push_back({"Door" + std::to_string(k + 1), 450, 700, 500.0 * k, 0, {}});
+    ASSERT_TRUE(ApplyLayout(d.Settings, doors));
+    f.ApplyDesign(d);
+    auto* page = Named<CarvedPage>(f, "carved");
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
+    f.Redraw();
+    f.WaitForDraw();
+    page->findChild<QCheckBox*>("carved-3d")->setChecked(true);
+    f.WaitForCarved();
+    QApplication::processEvents();
+    if (page->View3D() == nullptr) GTEST_SKIP() << "no OpenGL on this display; tested under Xvfb";
+    ReliefView3D* v = page->View3D();
+    v->grabFramebuffer();
+    f.WaitForCarved();
+    ASSERT_NE(v->Scene(), nullptr);
+    std::vector<std::string> names;
+    for (const ReliefScene::Label& l : v->Scene()->Labels) names.push_back(l.Text);
+    EXPECT_EQ(names.size(), f.CurrentEntries().PanelLayout.Panels.size());
+    EXPECT_EQ(names, (std::vector<std::string>{"Door1", "Door2", "Door3"}));
+    page->ShowView("Front");
+    const QImage frame = v->grabFramebuffer();
+    // Along a row between the names and the panels' bottom: panel, gap,
+    // panel, gap, panel.
+    const QRgb back = frame.pixel(0, 0);
+    int bottom = frame.height() / 2;
+    while (bottom + 1 < frame.height() && frame.pixel(frame.width() / 2, bottom + 1) != back) ++bottom;
+    const int y = (frame.height() / 2 + bottom) / 2;
+    int runs = 0;
+    bool inPanel = false;
+    for (int x = 0; x < frame.width(); ++x) {
+        const bool panel = frame.pixel(x, y) != back;
+        runs += panel && !inPanel;
+        inPanel = panel;
+    }
+    EXPECT_EQ(runs, 3) << "three slabs with the background between them";
 }
 
 // Tab visits the controls in the order they are read; Ctrl+Tab and

@@ -276,6 +276,11 @@ QColor CarvedPage::MaterialColour() const
 
 bool CarvedPage::Showing3D() const { return FSwitch3D->isChecked(); }
 
+ReliefMaterial CarvedPage::Material() const
+{
+    return FMaterial->currentIndex() == 1 ? ReliefMaterial::Grey : ReliefMaterial::Wood;
+}
+
 void CarvedPage::Show3D(bool on)
 {
     if (FSwitch3D->isChecked() != on) {

@@ -89,6 +89,7 @@ public:
     ReliefView3D* View3D() const { return F3D; }
     void Show3D(bool on);
     bool Showing3D() const;
+    ReliefMaterial Material() const; // of the picture from above
     void SetLight(int azimuth, int elevation);
     // One of ViewNames(): the camera (and for the raking views the light).
     void ShowView(const QString& name);

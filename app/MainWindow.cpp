@@ -83,6 +83,8 @@ const WindowCommand kCommands[] = {
     {"save-design-as", "Save Design &As ...", "Ctrl+Shift+S", &MainWindow::SaveDesignToChooser, "&File"},
     {"select-save-path", "Select Save &Path ...", "", &MainWindow::SelectSavePath, "&File", true},
     {"save-all", "Save All &Files", "Ctrl+E", &MainWindow::SaveAll, "&File"},
+    {"save-picture", "Save P&icture ...", "", &MainWindow::SavePicture, "&File", true},
+    {"proof-sheet", "P&roof Sheet ...", "", &MainWindow::SaveProofSheet, "&File"},
     {"quit", "&Quit", "Ctrl+Q", &MainWindow::Quit, "&File", true},
     {"undo", "&Undo", "Ctrl+Z", &MainWindow::Undo, "&Edit"},
     {"redo", "&Redo", "Ctrl+Shift+Z; Ctrl+Y", &MainWindow::Redo, "&Edit"},
@@ -127,6 +129,7 @@ MainWindow::MainWindow(const QStringList& args, QWidget* parent) : QWidget(paren
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += ".grovanta";
         return name;
     };
+    InstallPictureChoosers();
     ReportError = [this](const QString& m) { QMessageBox::critical(this, QApplication::applicationName(), m); };
     ReportNotice = [this](const QString& m) { QMessageBox::warning(this, QApplication::applicationName(), m); };
     ConfirmLongJob = [this](const QString& m) {

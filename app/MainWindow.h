@@ -62,6 +62,11 @@ public:
     void ShowMaterialFrame();
     void SelectSavePath();
     void SaveAll();
+    // The 3D view (when on show) or the Carved page's picture as a PNG file
+    // at a chosen size; a PDF proof sheet of chosen seeds (on a worker).
+    void SavePicture();
+    void SaveProofSheet();
+    void WaitForProofSheet(); // (for tests)
     void NewDesign(); // the start design, once unsaved changes are settled
     void OpenDesignFromChooser();
     // Save: into the design file that is open (what Ctrl+S does), or as
@@ -115,6 +120,15 @@ public:
     std::function<QString(const QString& initial)> ChooseFile;
     std::function<QString(const QString& folder)> ChooseDesignToOpen;
     std::function<QString(const QString& initial)> ChooseDesignToSave;
+    // A picture's file and size (an empty path: cancelled); a proof sheet's
+    // seeds (the favourites or the gallery's page offered) and its file.
+    struct PictureChoice {
+        QString Path;
+        QSize Size;
+    };
+    std::function<PictureChoice(const QString& initial, QSize offered)> ChoosePicture;
+    std::function<QString(const QString& offered)> ChooseProofSeeds;
+    std::function<QString(const QString& initial)> ChooseProofSheet;
     std::function<void(const QString& message)> ReportError;
     std::function<void(const QString& message)> ReportNotice;
     std::function<bool()> ConfirmQuitAfterSave;
@@ -282,7 +296,9 @@ private:
     std::optional<PanelOutline> FDoorShown; // the outline FDoorImages keep to
     // The outline the layers' pages keep the shown draw's layers to, if any.
     std::optional<PanelOutline> DoorOfLayers() const;
+    void InstallPictureChoosers();
     QString FSavePath;
+    LatestJob* FProofSheet = nullptr; // the proof sheet being written
     QString FDesignName;
     QString FDesignPath;
     std::string FOwnPost; // the design's own post's text (empty: the controller's)

@@ -1118,6 +1118,62 @@ TEST(Window, ALayoutIn3DShowsEachPanelWithTheGapsBetween)
     EXPECT_EQ(runs, 3) << "three slabs with the background between them";
 }
 
+// What is handed to a customer from the window: the Carved page's picture
+// at a chosen size, and a proof sheet of the favourites (or of the
+// gallery's page) written beside the window.
+TEST(Window, SavePictureAndProofSheetHandOverTheCarvedPanel)
+{
+    Window w;
+    MainWindow& f = w.form;
+    f.show();
+    const TempDir dir;
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "carved"));
+    f.Redraw();
+    f.WaitForDraw();
+    f.WaitForCarved();
+    QSize offered;
+    f.ChoosePicture = [&](const QString&, QSize size) {
+        offered = size;
+        return MainWindow::PictureChoice{dir.Prefix() + "door.png", QSize(800, 600)};
+    };
+    f.SavePicture();
+    EXPECT_EQ(offered, Named<QWidget>(f, "view-carved")->size()) << "the view's size offered first";
+    const QImage picture(dir.Prefix() + "door.png");
+    ASSERT_FALSE(picture.isNull()) << w.errors.join('\n').toStdString();
+    EXPECT_EQ(picture.size(), QSize(600, 600)) << "the square page fitted to 800 x 600";
+    EXPECT_EQ(Named<QLabel>(f, "status")->text(), "Saved the picture \"door.png\" (600 x 600)");
+    // The proof sheet offers the gallery's page, then the favourites.
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(Named<QWidget>(f, "seeds"));
+    f.WaitForGallery();
+    QString seedsOffered;
+    f.ChooseProofSeeds = [&](const QString& offer) {
+        seedsOffered = offer;
+        return QString("99");
+    };
+    f.ChooseProofSheet = [&](const QString&) { return dir.Prefix() + "proof.pdf"; };
+    f.SaveProofSheet();
+    const int first = f.GalleryFirstSeed(), count = int(Thumbs(f).size());
+    EXPECT_EQ(seedsOffered, QString("%1-%2").arg(first).arg(first + count - 1));
+    ASSERT_EQ(w.errors.size(), 1) << "a seed out of range is said";
+    EXPECT_TRUE(w.errors[0].contains("outside the seeds 100 to 10000")) << w.errors[0].toStdString();
+    EXPECT_FALSE(fs::exists(dir.path / "proof.pdf"));
+    Named<QToolButton>(f, "seed-favourite-1")->click();
+    Named<QToolButton>(f, "seed-favourite-3")->click();
+    f.ChooseProofSeeds = [&](const QString& offer) {
+        seedsOffered = offer;
+        return offer;
+    };
+    f.SaveProofSheet();
+    f.WaitForProofSheet();
+    EXPECT_EQ(seedsOffered, "favourites");
+    ASSERT_TRUE(fs::exists(dir.path / "proof.pdf")) << w.errors.join('\n').toStdString();
+    EXPECT_EQ(Named<QLabel>(f, "status")->text(), "Saved the proof sheet \"proof.pdf\" (2 seeds, 2 pages)");
+    const testutil::ProcessResult text = testutil::RunCommand("pdftotext proof.pdf -", dir.path);
+    EXPECT_NE(text.out.find("Seed " + std::to_string(first + 1)), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Seed " + std::to_string(first + 3)), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Seed " + std::to_string(first + 2)), std::string::npos) << text.out;
+}
+
 // Tab visits the controls in the order they are read; Ctrl+Tab and
 // Ctrl+PgDn change pages.
 TEST(Window, TabFollowsReadingOrderAndCtrlTabChangesPages)

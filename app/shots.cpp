@@ -283,8 +283,13 @@ int main(int argc, char** argv)
         std::vector<QPixmap> whole, detail;
         // Each cell cut to its thumbnail and caption.
         auto grab = [&](std::vector<QPixmap>& into) {
-            for (int k = 4; k < 8; ++k) {
-                auto* b = form.findChild<QToolButton*>(QString("seed-thumbnail-%1").arg(k));
+            // The thumbnails of seeds 200 to 203, wherever the page has them.
+            for (int seed = 200; seed < 204; ++seed) {
+                QToolButton* b = nullptr;
+                for (QToolButton* t : form.findChildren<QToolButton*>())
+                    if (t->objectName().startsWith("seed-thumbnail-") && !t->isHidden() && t->property("seed").toInt() == seed)
+                        b = t;
+                if (b == nullptr) continue;
                 const int w = std::min(b->width(), b->icon().actualSize(b->iconSize()).width() + 12);
                 into.push_back(b->grab(QRect((b->width() - w) / 2, 0, w, b->height())));
             }
@@ -295,11 +300,12 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         shot("window-seeds-detail.png");
         grab(detail);
-        const QSize cell = whole[0].size();
-        neighbours = QImage(cell.width() * 4, cell.height() * 2, QImage::Format_RGB32);
+        const int shown = int(std::min(whole.size(), detail.size()));
+        const QSize cell = shown > 0 ? whole[0].size() : QSize(1, 1);
+        neighbours = QImage(cell.width() * std::max(1, shown), cell.height() * 2, QImage::Format_RGB32);
         neighbours.fill(form.palette().color(QPalette::Window));
         QPainter p(&neighbours);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < shown; ++k) {
             p.drawPixmap(k * cell.width(), 0, whole[size_t(k)]);
             p.drawPixmap(k * cell.width(), cell.height(), detail[size_t(k)]);
         }

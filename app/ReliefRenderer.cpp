@@ -53,9 +53,8 @@ vec3 Tone(vec3 x)
     vec3 over = max(x - vec3(0.6), vec3(0.0));
     return min(x, vec3(0.6)) + 0.4 * (vec3(1.0) - exp(-over / 0.4));
 }
-void main()
+vec3 Shade(vec4 r)
 {
-    vec4 r = texture2D(relief, texel);
     vec3 n;
     float open;
     if (dot(flatNormal, flatNormal) < 0.25) {
@@ -74,7 +73,11 @@ void main()
     vec3 h = normalize(light + v);
     float sheen = 0.05 * key * pow(max(dot(n, h), 0.0), 30.0);
     vec3 lit = albedo * (direct * mix(1.0, open, 0.4) + (fill + sky) * open) + vec3(sheen * open);
-    gl_FragColor = vec4(pow(Tone(lit), vec3(1.0 / 2.2)), 1.0);
+    return pow(Tone(lit), vec3(1.0 / 2.2));
+}
+void main()
+{
+    gl_FragColor = vec4(Shade(texture2D(relief, texel)), 1.0);
 }
 )";
 
@@ -160,7 +163,6 @@ void ReliefRenderer::Upload()
         FTexture->setData(int(k), QOpenGLTexture::RGBA, QOpenGLTexture::UInt16, levels[k].Texels.data(), &packed);
     FTexture->setMinMagFilters(QOpenGLTexture::LinearMipMapLinear, QOpenGLTexture::Linear);
     FTexture->setWrapMode(QOpenGLTexture::ClampToEdge);
-    FTexture->setMaximumAnisotropy(qEnvironmentVariableIntValue("ANISO")); // (the panel seen at a slant)
 }
 
 namespace {

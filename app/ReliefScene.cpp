@@ -68,21 +68,29 @@ HeightMap Averaged(const HeightMap& map, int f)
 
 ReliefScene::Level HalfOf(const ReliefScene::Level& a)
 {
+    // OpenGL's sizes: each level half the one before, rounded down; an odd
+    // last row or column goes into the texels beside it.
     ReliefScene::Level b;
-    b.Width = std::max(1, (a.Width + 1) / 2);
-    b.Height = std::max(1, (a.Height + 1) / 2);
+    b.Width = std::max(1, a.Width / 2);
+    b.Height = std::max(1, a.Height / 2);
     b.Texels.resize(size_t(b.Width) * size_t(b.Height) * 4);
-    for (int r = 0; r < b.Height; ++r)
-        for (int c = 0; c < b.Width; ++c)
+    auto span = [](int i, int half, int whole) {
+        const int from = std::min(2 * i, whole - 1);
+        const int to = i == half - 1 ? whole - 1 : std::min(2 * i + 1, whole - 1);
+        return std::pair{from, to};
+    };
+    for (int r = 0; r < b.Height; ++r) {
+        const auto [r0, r1] = span(r, b.Height, a.Height);
+        for (int c = 0; c < b.Width; ++c) {
+            const auto [c0, c1] = span(c, b.Width, a.Width);
             for (int k = 0; k < 4; ++k) {
-                unsigned sum = 0;
-                for (int v = 0; v < 2; ++v)
-                    for (int u = 0; u < 2; ++u) {
-                        const int x = std::min(2 * c + u, a.Width - 1), y = std::min(2 * r + v, a.Height - 1);
-                        sum += a.Texels[(size_t(y) * size_t(a.Width) + size_t(x)) * 4 + size_t(k)];
-                    }
-                b.Texels[(size_t(r) * size_t(b.Width) + size_t(c)) * 4 + size_t(k)] = uint16_t((sum + 2) / 4);
+                unsigned sum = 0, n = 0;
+                for (int y = r0; y <= r1; ++y)
+                    for (int x = c0; x <= c1; ++x, ++n) sum += a.Texels[(size_t(y) * size_t(a.Width) + size_t(x)) * 4 + size_t(k)];
+                b.Texels[(size_t(r) * size_t(b.Width) + size_t(c)) * 4 + size_t(k)] = uint16_t((sum + n / 2) / n);
             }
+        }
+    }
     return b;
 }
 

@@ -153,4 +153,41 @@ TEST(Pictures, RenderMakesPicturesAtTheSizeAskedFor)
         }
     EXPECT_GT(panel, 800 * 500 / 5);
     EXPECT_GT(grey, panel * 95 / 100);
+    // A 3000 mm panel with 120 groove sets, its grooves a few pixels
+    // apart: the picture is the one four times larger averaged down, with
+    // no pattern of its own (moire); each compared after a 3 x 3 blur, which
+    // leaves what lies below a pixel out.
+    ASSERT_EQ(testutil::RunCli("--mm --panel-width 3000 --panel-height 3000 --groove-sets 120 --save-design big.grovanta "
+                               "--out set",
+                               dir.path)
+                  .code,
+              0);
+    for (const char* size : {"400x300", "1600x1200"}) {
+        const auto made = Grovanta(std::string("--render big-") + size + ".png --view front --size " + size + " big.grovanta",
+                                   dir.path, "QT_QPA_PLATFORM=xcb");
+        ASSERT_EQ(made.code, 0) << made.err;
+    }
+    const QImage small(QString::fromStdString((dir.path / "big-400x300.png").string()));
+    const QImage large(QString::fromStdString((dir.path / "big-1600x1200.png").string()));
+    ASSERT_EQ(small.size(), QSize(400, 300));
+    ASSERT_EQ(large.size(), QSize(1600, 1200));
+    auto shrunk = [&](int x, int y) {
+        double mean = 0;
+        for (int v = 0; v < 4; ++v)
+            for (int u = 0; u < 4; ++u) mean += qGray(large.pixel(4 * x + u, 4 * y + v)) / 16.0;
+        return mean;
+    };
+    auto blurred = [](auto&& at, int x, int y) {
+        double sum = 0;
+        for (int v = -1; v <= 1; ++v)
+            for (int u = -1; u <= 1; ++u) sum += at(x + u, y + v);
+        return sum / 9;
+    };
+    double differ = 0;
+    int n = 0;
+    for (int y = 100; y < 200; ++y) // (the panel's middle)
+        for (int x = 150; x < 250; ++x, ++n)
+            differ += std::abs(blurred([&](int u, int v) { return double(qGray(small.pixel(u, v))); }, x, y) -
+                               blurred(shrunk, x, y));
+    EXPECT_LT(differ / n, 5) << "mean difference in grey levels";
 }

@@ -178,4 +178,13 @@ std::string Printable(const std::string& text)
     return out;
 }
 
+bool ParseDigits(const std::string& s, long& out)
+{
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    out = std::stol(s);
+    return true;
+}
+
 } // namespace grovanta

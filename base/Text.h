@@ -11,6 +11,9 @@ namespace grovanta {
 // input makes a message larger than a line.
 std::string Shortened(const std::string& text);
 
+// A count of up to nine decimal digits, nothing else (no sign, no space).
+bool ParseDigits(const std::string& text, long& out);
+
 // Text for a message: control characters and bytes that are not printable
 // shown as \xNN, so an argument cannot move the terminal's cursor.
 std::string Printable(const std::string& text);

@@ -28,15 +28,6 @@ void PadTo(std::string& line, size_t column)
     line.resize(std::max(line.size() + 1, column), ' ');
 }
 
-bool ParseInt(const std::string& s, long& out)
-{
-    if (s.empty() || s.size() > 9) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    out = std::stol(s);
-    return true;
-}
-
 Result<FormatSet> ParseFormats(const std::string& v)
 {
     FormatSet formats = FormatSet::None();
@@ -58,7 +49,7 @@ Result<FormatSet> ParseFormats(const std::string& v)
 Result<int> CountOption(const std::string& option, const std::string& v, long lo, long hi, const char* what)
 {
     long n;
-    if (!ParseInt(v, n) || n < lo || n > hi)
+    if (!ParseDigits(v, n) || n < lo || n > hi)
         return Status::Failure(option + ": \"" + Printable(Shortened(v)) + "\" is not " + what + " from " +
                                std::to_string(lo) + " to " + std::to_string(hi));
     return int(n);

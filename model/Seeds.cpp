@@ -7,19 +7,6 @@
 
 namespace grovanta {
 
-namespace {
-
-bool ParseInt(const std::string& s, long& out)
-{
-    if (s.empty() || s.size() > 9) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    out = std::stol(s);
-    return true;
-}
-
-} // namespace
-
 Result<std::vector<int>> ParseSeeds(const std::string& text)
 {
     const FloatEntry seedField = InitialEntries().Seed;
@@ -32,8 +19,8 @@ Result<std::vector<int>> ParseSeeds(const std::string& text)
         const std::string item = text.substr(start, comma - start);
         const size_t dash = item.find('-');
         long a, b;
-        const bool ok = dash == std::string::npos ? ParseInt(item, a) && ParseInt(item, b)
-                                                  : ParseInt(item.substr(0, dash), a) && ParseInt(item.substr(dash + 1), b);
+        const bool ok = dash == std::string::npos ? ParseDigits(item, a) && ParseDigits(item, b)
+                                                  : ParseDigits(item.substr(0, dash), a) && ParseDigits(item.substr(dash + 1), b);
         if (!ok) {
             return Status::Failure("\"" + Printable(Shortened(item)) + "\" is not a seed or a range like 100-199");
         }

@@ -815,6 +815,24 @@ std::pair<double, double> Spread(const QImage& picture)
     return {std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n))), n / (picture.width() * picture.height())};
 }
 
+// The window's Carved page drawn and turned to 3D, its first frame drawn;
+// null where the display has no OpenGL.
+ReliefView3D* ShowIn3D(MainWindow& f)
+{
+    auto* page = Named<CarvedPage>(f, "carved");
+    Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
+    f.Redraw();
+    f.WaitForDraw();
+    page->findChild<QCheckBox*>("carved-3d")->setChecked(true);
+    f.WaitForCarved();
+    QApplication::processEvents();
+    ReliefView3D* v = page->View3D();
+    if (v == nullptr) return nullptr;
+    v->grabFramebuffer();
+    f.WaitForCarved();
+    return v;
+}
+
 } // namespace
 
 // The carved panel in 3D: a lit surface that turns, under a light that
@@ -827,14 +845,7 @@ TEST(Window, TheCarvedPanelIn3DTurnsAndAGrazingLightModelsItsGrooves)
     f.resize(1024, 768);
     f.show();
     auto* page = Named<CarvedPage>(f, "carved");
-    Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
-    f.Redraw();
-    f.WaitForDraw();
-    f.WaitForCarved();
-    page->findChild<QCheckBox*>("carved-3d")->setChecked(true);
-    f.WaitForCarved();
-    QApplication::processEvents();
-    if (page->View3D() == nullptr) {
+    if (ShowIn3D(f) == nullptr) {
         EXPECT_TRUE(Named<QLabel>(f, "no-3d")->isVisible());
         EXPECT_TRUE(Named<QLabel>(f, "no-3d")->text().contains("OpenGL"));
         EXPECT_TRUE(Named<LayerView>(f, "view-carved")->isVisible()) << "the picture from above stays";
@@ -844,10 +855,6 @@ TEST(Window, TheCarvedPanelIn3DTurnsAndAGrazingLightModelsItsGrooves)
     }
     ReliefView3D* v = page->View3D();
     ASSERT_TRUE(v->isVisible());
-    // Its first frame gives it its size, which may ask for a mesh of that
-    // size: in place before the pictures are compared.
-    v->grabFramebuffer();
-    f.WaitForCarved();
     page->SetLight(90, 12);
     const QImage grazing = v->grabFramebuffer();
     const auto [grazingSpread, covered] = Spread(grazing);
@@ -995,16 +1002,8 @@ TEST(Window, TheCarvedPanelIn3DIsShadedAsAPhotographAndTurnsOnATurntable)
     f.resize(1024, 768);
     f.show();
     auto* page = Named<CarvedPage>(f, "carved");
-    Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
-    f.Redraw();
-    f.WaitForDraw();
-    page->findChild<QCheckBox*>("carved-3d")->setChecked(true);
-    f.WaitForCarved();
-    QApplication::processEvents();
-    if (page->View3D() == nullptr) GTEST_SKIP() << "no OpenGL on this display; tested under Xvfb";
-    ReliefView3D* v = page->View3D();
-    v->grabFramebuffer();
-    f.WaitForCarved();
+    ReliefView3D* v = ShowIn3D(f);
+    if (v == nullptr) GTEST_SKIP() << "no OpenGL on this display; tested under Xvfb";
     // The first view: the door as it hangs, seen from one side, the light
     // from the top across grooves along X.
     EXPECT_EQ(v->View().Azimuth, 90);
@@ -1085,16 +1084,8 @@ TEST(Window, ALayoutIn3DShowsEachPanelWithTheGapsBetween)
     ASSERT_TRUE(ApplyLayout(d.Settings, doors));
     f.ApplyDesign(d);
     auto* page = Named<CarvedPage>(f, "carved");
-    Named<QTabWidget>(f, "pages")->setCurrentWidget(page);
-    f.Redraw();
-    f.WaitForDraw();
-    page->findChild<QCheckBox*>("carved-3d")->setChecked(true);
-    f.WaitForCarved();
-    QApplication::processEvents();
-    if (page->View3D() == nullptr) GTEST_SKIP() << "no OpenGL on this display; tested under Xvfb";
-    ReliefView3D* v = page->View3D();
-    v->grabFramebuffer();
-    f.WaitForCarved();
+    ReliefView3D* v = ShowIn3D(f);
+    if (v == nullptr) GTEST_SKIP() << "no OpenGL on this display; tested under Xvfb";
     ASSERT_NE(v->Scene(), nullptr);
     std::vector<std::string> names;
     for (const ReliefScene::Label& l : v->Scene()->Labels) names.push_back(l.Text);

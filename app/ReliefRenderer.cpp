@@ -191,6 +191,23 @@ QMatrix4x4 ReliefRenderer::Transform(const SceneView& view, QSize pixels) const
     m.translate(0, 0, -float(distance));
     m.rotate(float(view.Pitch), 1, 0, 0);
     m.rotate(float(view.Yaw), 0, 1, 0);
+    // Seen from a side, the nearer half looks larger: the picture is moved
+    // so that the door's box, as it is seen, sits in its middle.
+    if (FScene && FScene->Width > 0) {
+        double low[2] = {1e9, 1e9}, high[2] = {-1e9, -1e9};
+        for (const float x : {-FScene->Width / 2, FScene->Width / 2})
+            for (const float y : {-FScene->Height / 2, FScene->Height / 2})
+                for (const float z : {0.0f, -FScene->Thickness}) {
+                    const QVector3D p = m.map(QVector3D(x, y, z));
+                    for (int k = 0; k < 2; ++k) {
+                        low[k] = std::min(low[k], double(p[k]));
+                        high[k] = std::max(high[k], double(p[k]));
+                    }
+                }
+        const float cx = float((low[0] + high[0]) / 2), cy = float((low[1] + high[1]) / 2);
+        const QMatrix4x4 shift(1, 0, 0, -cx, 0, 1, 0, -cy, 0, 0, 1, 0, 0, 0, 0, 1);
+        m = shift * m;
+    }
     return m;
 }
 

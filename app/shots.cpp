@@ -2,7 +2,8 @@
 // window's answers.
 //   grovanta-shots DIR        writes DIR/window-*.png at the start size, at 1600 x 1000 and at the
 //                             smallest size, and seeds-neighbours.png (four seeds whole and in detail)
-//   grovanta-shots --timing   prints the seed step, gallery and large-draw responsiveness timings
+//   grovanta-shots --timing   prints the seed step, carved page, gallery, 3D frame, proof sheet and
+//                             large-draw responsiveness timings
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include "app/LayerView.h"
 #include "app/CarvedPage.h"
 #include "app/ReliefView3D.h"
+#include "app/Pictures.h"
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
@@ -86,7 +88,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     if (args.contains("--timing")) {
-        const QString only = args.value(args.indexOf("--timing") + 1); // seed, carved, gallery, 3d or large; all when none
+        const QString only = args.value(args.indexOf("--timing") + 1); // seed, carved, gallery, 3d, proof or large; all when none
         // A seed step: the key press, the draw on its worker, the preview painted.
         if (only.isEmpty() || only == "seed") {
             Named<QTabWidget>(form, "pages")->setCurrentIndex(1);
@@ -202,6 +204,22 @@ int main(int argc, char** argv)
             }
             page->Show3D(false);
             form.resize(624, 771);
+        }
+        // A proof sheet of 16 seeds of the start design, written whole.
+        if (only.isEmpty() || only == "proof") {
+            const QTemporaryDir sheets;
+            std::vector<double> ms;
+            std::vector<int> seeds(16);
+            for (int k = 0; k < 16; ++k) seeds[size_t(k)] = 200 + k;
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer t;
+                t.start();
+                const Status written = WriteProofSheet((sheets.path() + "/proof.pdf").toStdString(),
+                                                       form.CurrentEntries(), "the start design", seeds);
+                ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                if (!written) out << "proof sheet not written: " << QString::fromStdString(written.Error()) << "\n";
+            }
+            out << "proof sheet of 16 seeds (start design, 5 pages): " << Stats(ms) << " sheets\n";
         }
         if (!only.isEmpty() && only != "large") return 0;
         // During a large draw: how long a tab switch waits for the window.

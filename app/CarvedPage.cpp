@@ -34,6 +34,13 @@ double PictureDepth(const DesignParameters& p, const MachiningSettings& m)
     return StrategyOf(m.Strategy).DeepestOfDesign(p.MaxGrooveHeight, m);
 }
 
+QSize HungPage(const DrawResult& drawn)
+{
+    const Pattern& p = drawn.Drawn->Grooves;
+    const PixelSize pixels = PagePixels(p, p.PreviewPixelsPerUnit);
+    return drawn.Params.Upright ? QSize(pixels.Height, pixels.Width) : QSize(pixels.Width, pixels.Height);
+}
+
 QImage ToImage(const RgbImage& rgb)
 {
     QImage img(rgb.Width, rgb.Height, QImage::Format_RGB888);
@@ -63,6 +70,22 @@ double AcrossTheGrooves(const CarvedDesign& design)
     return design.Drawn && design.Drawn->Params.Upright ? 180 : 90;
 }
 
+namespace {
+
+// Whether the design's layout lies on the drawn panel as it hangs: its
+// front is the panel (a layout of another draw is not shown on this one).
+bool LayoutOnDrawing(const CarvedDesign& d)
+{
+    if (d.PanelLayout.Empty()) return false;
+    const Pattern& p = d.Drawn->Drawn->Grooves;
+    const bool up = d.Drawn->Params.Upright;
+    const LayoutFront front = FrontOf(d.PanelLayout);
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
+    return near(up ? p.PanelHeight : p.PanelWidth, front.Width) && near(up ? p.PanelWidth : p.PanelHeight, front.Height);
+}
+
+} // namespace
+
 bool MakeCarvedTop(CarvedTop& out, const CarvedDesign& design, double ppu, ReliefMaterial material,
                    const std::atomic<bool>* stop)
 {
@@ -76,11 +99,9 @@ bool MakeCarvedTop(CarvedTop& out, const CarvedDesign& design, double ppu, Relie
     out.Picture = ShadedRelief(map, material, PictureDepth(design.Drawn->Params, design.Machining));
     out.Names.clear();
     ShowDoor(out.Picture, drawn, m, map); // (a shaped door's shape)
-    const LayoutFront front = FrontOf(design.PanelLayout);
-    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
-    // (The layout lies on the front as it hangs: the page as shown.)
-    const Pattern hung = MachinePageOf(drawn, {turned, double(drawn.PageHeight())});
-    if (!design.PanelLayout.Empty() && near(hung.PanelWidth, front.Width) && near(hung.PanelHeight, front.Height)) {
+    if (LayoutOnDrawing(design)) {
+        // (The layout lies on the front as it hangs: the page as shown.)
+        const Pattern hung = MachinePageOf(drawn, {turned, double(drawn.PageHeight())});
         // Outlined in the picture; named by the view in the window's font.
         MarkLayout(out.Picture, design.PanelLayout, map.PageHeight, double(hung.BorderX), double(hung.BorderY), ppu,
                    map.Left, map.Top, false, &design.Machining.Outline);
@@ -123,7 +144,8 @@ QString HungCaption(const CarvedDesign& design)
                                   ", grooves along " + (up ? "Y" : "X"));
 }
 
-std::shared_ptr<ReliefScene> CarvedScene(const CarvedDesign& design, int textureSide, const std::atomic<bool>* stop)
+std::shared_ptr<ReliefScene> CarvedScene(const CarvedDesign& design, int textureSide, const std::atomic<bool>* stop,
+                                         std::shared_ptr<const GrainLayer> grain)
 {
     if (!design.Drawn || !CheckMachining(design.Machining)) return nullptr;
     const Pattern& p = design.Drawn->Drawn->Grooves;
@@ -145,10 +167,10 @@ std::shared_ptr<ReliefScene> CarvedScene(const CarvedDesign& design, int texture
     o.GrainAlongY = !up;
     o.ShadowReach = std::max(design.Machining.ToolDiameter / 2, 2 / ppu);
     o.MillimetresPerUnit = 1000 / p.Facts().PerMetre;
+    o.Grain = std::move(grain);
     const double tolerance = p.Facts().ArcTolerance;
-    const LayoutFront front = FrontOf(design.PanelLayout);
-    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 * std::max(1.0, b); };
-    if (!design.PanelLayout.Empty() && near(w, front.Width) && near(h, front.Height)) {
+    if (LayoutOnDrawing(design)) {
+        const LayoutFront front = FrontOf(design.PanelLayout);
         // Each panel its own slab where it lies on the front, the gaps between them open.
         for (const LayoutPanel& panel : design.PanelLayout.Panels) {
             SceneSlab slab{panel.X - front.X, front.Y + front.Height - panel.Y - panel.Height, panel.Width, panel.Height,
@@ -269,11 +291,6 @@ CarvedPage::CarvedPage(QWidget* parent) : QWidget(parent)
 
 CarvedPage::~CarvedPage() = default;
 
-QColor CarvedPage::MaterialColour() const
-{
-    return FMaterial->currentIndex() == 1 ? QColor(196, 196, 196) : QColor(214, 170, 118); // as the pictures' tints
-}
-
 bool CarvedPage::Showing3D() const { return FSwitch3D->isChecked(); }
 
 ReliefMaterial CarvedPage::Material() const
@@ -377,12 +394,13 @@ void CarvedPage::Ask3D()
     FStale = true; // (a picture from above cut short is made again when it is shown)
     const QString caption = ToolCaption(design.Machining, design.Drawn->Drawn->Grooves.Units);
     FCaption->setText(caption + ", computing ...");
-    F3DJob->Ask([this, design, caption](const std::atomic<bool>& stop) -> LatestJob::Deliver {
-        std::shared_ptr<const ReliefScene> scene = CarvedScene(design, kSceneTextureSide, &stop);
+    F3DJob->Ask([this, design, caption, grain = FGrain](const std::atomic<bool>& stop) -> LatestJob::Deliver {
+        std::shared_ptr<const ReliefScene> scene = CarvedScene(design, kSceneTextureSide, &stop, grain);
         if (!scene) return nullptr;
         const QString said = caption + ", in 3D: " + HungCaption(design);
         return [this, scene, design, said] {
             F3D->SetScene(scene);
+            FGrain = scene->Grain;
             FCaption->setText(said);
             FShownDesign = design;
             ++FPictures;
@@ -395,9 +413,7 @@ double CarvedPage::WantedPixelsPerUnit() const
     const Pattern& p = FDesign.Drawn->Drawn->Grooves;
     // As fine as the view shows the page (a new page as it will be fitted),
     // never finer than the previews.
-    const PixelSize pixels = PagePixels(p, p.PreviewPixelsPerUnit);
-    const QSize page = FDesign.Drawn->Params.Upright ? QSize(pixels.Height, pixels.Width) : QSize(pixels.Width, pixels.Height);
-    return p.PreviewPixelsPerUnit * std::clamp(FView->ZoomFor(page), 0.02, 1.0);
+    return p.PreviewPixelsPerUnit * std::clamp(FView->ZoomFor(HungPage(*FDesign.Drawn)), 0.02, 1.0);
 }
 
 void CarvedPage::Ask()
@@ -408,9 +424,7 @@ void CarvedPage::Ask()
     const Pattern& p = design.Drawn->Drawn->Grooves;
     const double ppu = WantedPixelsPerUnit();
     const ReliefMaterial material = FMaterial->currentIndex() == 1 ? ReliefMaterial::Grey : ReliefMaterial::Wood;
-    const PixelSize pixels = PagePixels(p, p.PreviewPixelsPerUnit);
-    const bool turned = design.Drawn->Params.Upright; // shown as the panel hangs
-    const QSize page = turned ? QSize(pixels.Height, pixels.Width) : QSize(pixels.Width, pixels.Height);
+    const QSize page = HungPage(*design.Drawn); // shown as the panel hangs
     const QString caption = ToolCaption(design.Machining, p.Units);
     if (const Status usable = CheckMachining(design.Machining); !usable) {
         FJob->Cancel();

@@ -32,6 +32,10 @@ struct CarvedDesign {
 // so that their pictures compare.
 double PictureDepth(const DesignParameters& p, const MachiningSettings& m);
 
+// The drawn page's pixels at the previews' resolution as the panel hangs
+// (turned for an upright texture): the page the Carved pictures show.
+QSize HungPage(const DrawResult& drawn);
+
 // A shaded relief as a picture of the window.
 QImage ToImage(const RgbImage& rgb);
 
@@ -39,10 +43,12 @@ QImage ToImage(const RgbImage& rgb);
 // to `textureSide` pixels along its longer side (never finer than the
 // previews), each of a layout's panels a slab of its own with its name, a
 // shaped door cut to its outline. Null when `stop` is set first or the
-// tool cannot carve.
+// tool cannot carve. `grain`: an earlier scene's, taken again where it fits.
+struct GrainLayer;
 struct ReliefScene;
 std::shared_ptr<ReliefScene> CarvedScene(const CarvedDesign& design, int textureSide,
-                                         const std::atomic<bool>* stop = nullptr);
+                                         const std::atomic<bool>* stop = nullptr,
+                                         std::shared_ptr<const GrainLayer> grain = nullptr);
 // The Carved page's picture of a design at `pixelsPerUnit`, as the panel
 // hangs: the relief shaded in the material, what lies off a shaped door in
 // the background's grey, a layout's panels outlined; their names in `names`
@@ -99,7 +105,6 @@ public:
 private:
     void Ask();
     void Ask3D();
-    QColor MaterialColour() const;
     double WantedPixelsPerUnit() const;
     CarvedDesign FDesign, FShownDesign;
     LayerView* FView;
@@ -114,6 +119,7 @@ private:
     ReliefView3D* F3D = nullptr;
     QLabel* FNo3D = nullptr;
     bool F3DStale = true;
+    std::shared_ptr<const GrainLayer> FGrain; // of the scene shown last, for the next seed's
     bool FLightChosen = false; // by the user: no longer the grooves' default
     bool FSettingLight = false;
     double FShownPixels = 0; // per unit, of the picture on show

@@ -21,7 +21,6 @@
 #include "app/SeedGallery.h"
 #include "base/SafeFile.h"
 #include "cam/MachiningWarnings.h"
-#include "model/Seeds.h"
 #include "model/Translate.h"
 
 namespace grovanta {
@@ -123,7 +122,7 @@ void MainWindow::SaveProofSheet()
         return;
     }
     // The favourites, or else the gallery's page.
-    QString offered = e.Favourites.empty() ? QString() : QString("favourites");
+    QString offered = e.Favourites.empty() ? QString() : QString(kFavouriteSeeds);
     if (offered.isEmpty()) {
         const int first = FGallery->FirstSeed() != 0 ? FGallery->FirstSeed() : FParams.Seed;
         offered = QString("%1-%2").arg(first).arg(std::min(first + FGallery->Count() - 1,
@@ -131,25 +130,20 @@ void MainWindow::SaveProofSheet()
     }
     const QString asked = ChooseProofSeeds(offered).trimmed();
     if (asked.isEmpty()) return;
-    std::vector<int> seeds;
-    if (asked == "favourites") {
-        if (e.Favourites.empty()) {
-            ReportError("No seed is marked a favourite: the stars on the Seeds page mark them.");
-            return;
-        }
-        seeds = e.Favourites;
-    } else {
-        const Result<std::vector<int>> list = ParseSeeds(asked.toStdString());
-        if (!list) {
-            ReportError("Seeds for the proof sheet: " + QString::fromStdString(list.Error()) + ".");
-            return;
-        }
-        seeds = list.Value();
-    }
-    if (seeds.size() > kMostProofSeeds) {
-        ReportError(QString("%1 seeds: a proof sheet holds at most %2.").arg(seeds.size()).arg(kMostProofSeeds));
+    const ProofSeeds chosen = ProofSeedsOf(asked.toStdString(), e);
+    switch (chosen.Why) {
+    case ProofSeeds::Fault::None: break;
+    case ProofSeeds::Fault::NoFavourites:
+        ReportError("No seed is marked a favourite: the stars on the Seeds page mark them.");
+        return;
+    case ProofSeeds::Fault::NotSeeds:
+        ReportError("Seeds for the proof sheet: " + QString::fromStdString(chosen.Error) + ".");
+        return;
+    case ProofSeeds::Fault::TooMany:
+        ReportError(QString("%1 seeds: a proof sheet holds at most %2.").arg(chosen.Seeds.size()).arg(kMostProofSeeds));
         return;
     }
+    const std::vector<int>& seeds = chosen.Seeds;
     const QString path = ChooseProofSheet(FSavePath + QString::fromStdString(e.BaseName) + "_Proof.pdf");
     if (path.isEmpty()) return;
     const std::string title = FDesignName.isEmpty() ? std::string("the design") : FDesignName.toStdString();

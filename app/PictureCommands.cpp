@@ -205,27 +205,24 @@ int ProofSheet(const Options& o)
     QString title;
     if (!LoadEntries(o, d, title)) return 1;
     // The favourites the design's file keeps, or a list.
-    if (o.Seeds == "favourites" && d.Settings.Favourites.empty()) {
+    const ProofSeeds seeds = ProofSeedsOf(o.Seeds.toStdString(), d.Settings);
+    switch (seeds.Why) {
+    case ProofSeeds::Fault::None: break;
+    case ProofSeeds::Fault::NoFavourites:
         Say("--seeds favourites: " + (o.DesignPath.isEmpty() ? QString("the start design") : o.DesignPath) +
             " marks no favourites (the Seeds page's stars do)");
         return 1;
-    }
-    const Result<std::vector<int>> seeds =
-        o.Seeds == "favourites" ? Result<std::vector<int>>(d.Settings.Favourites) : ParseSeeds(o.Seeds.toStdString());
-    if (!seeds) {
-        Say("--seeds: " + QString::fromStdString(seeds.Error()));
+    case ProofSeeds::Fault::NotSeeds: Say("--seeds: " + QString::fromStdString(seeds.Error)); return 2;
+    case ProofSeeds::Fault::TooMany:
+        Say(QString("--seeds: %1 seeds; a proof sheet holds at most %2").arg(seeds.Seeds.size()).arg(kMostProofSeeds));
         return 2;
     }
-    if (seeds.Value().size() > kMostProofSeeds) {
-        Say(QString("--seeds: %1 seeds; a proof sheet holds at most %2").arg(seeds.Value().size()).arg(kMostProofSeeds));
-        return 2;
-    }
-    if (const Status written = WriteProofSheet(o.Output.toStdString(), d.Settings, title.toStdString(), seeds.Value());
+    if (const Status written = WriteProofSheet(o.Output.toStdString(), d.Settings, title.toStdString(), seeds.Seeds);
         !written) {
         Say(QString::fromStdString(written.Error()));
         return 1;
     }
-    std::printf("wrote %s (%zu seeds)\n", o.Output.toLocal8Bit().constData(), seeds.Value().size());
+    std::printf("wrote %s (%zu seeds)\n", o.Output.toLocal8Bit().constData(), seeds.Seeds.size());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "base/SafeFile.h"
 #include "cam/MachiningWarnings.h"
 #include "model/Fields.h"
+#include "model/Seeds.h"
 #include "model/Translate.h"
 
 namespace grovanta {
@@ -32,15 +33,28 @@ CarvedDesign CarvedDesignOf(const Entries& e, std::shared_ptr<const DrawResult> 
 
 QImage CarvedPictureIn(const CarvedDesign& d, QSize size, ReliefMaterial material, const std::atomic<bool>* stop)
 {
-    const Pattern& p = d.Drawn->Drawn->Grooves;
-    const double preview = p.PreviewPixelsPerUnit;
-    const PixelSize page = PagePixels(p, preview);
-    const bool up = d.Drawn->Params.Upright;
-    const double w = up ? page.Height : page.Width, h = up ? page.Width : page.Height;
-    const double ppu = preview * std::min(size.width() / w, size.height() / h);
+    const double preview = d.Drawn->Drawn->Grooves.PreviewPixelsPerUnit;
+    const QSize page = HungPage(*d.Drawn);
+    const double ppu = preview * std::min(double(size.width()) / page.width(), double(size.height()) / page.height());
     CarvedTop top;
     if (!MakeCarvedTop(top, d, ppu, material, stop)) return QImage();
     return NamedPicture(top, ppu, preview);
+}
+
+ProofSeeds ProofSeedsOf(const std::string& asked, const Entries& e)
+{
+    ProofSeeds out;
+    if (asked == kFavouriteSeeds) {
+        out.Seeds = e.Favourites;
+        if (out.Seeds.empty()) out.Why = ProofSeeds::Fault::NoFavourites;
+    } else if (const Result<std::vector<int>> list = ParseSeeds(asked); !list) {
+        out.Why = ProofSeeds::Fault::NotSeeds;
+        out.Error = list.Error();
+    } else {
+        out.Seeds = list.Value();
+    }
+    if (out.Seeds.size() > kMostProofSeeds) out.Why = ProofSeeds::Fault::TooMany;
+    return out;
 }
 
 std::vector<std::pair<std::string, std::string>> SettingsOf(const Entries& e)

@@ -38,6 +38,18 @@ std::vector<std::pair<std::string, std::string>> SettingsOf(const Entries& e);
 // The most seeds a proof sheet holds (a hundred pages and more).
 inline constexpr size_t kMostProofSeeds = 400;
 
+// The seeds a proof sheet is asked for, as typed: kFavouriteSeeds (the
+// design's favourites) or a list of seeds ("200-215", "200,207"). Fault
+// says why they make no sheet (None: Seeds are its seeds).
+inline constexpr const char* kFavouriteSeeds = "favourites";
+struct ProofSeeds {
+    enum class Fault { None, NoFavourites, NotSeeds, TooMany };
+    Fault Why = Fault::None;
+    std::string Error;      // NotSeeds: what is wrong with the list
+    std::vector<int> Seeds; // TooMany: all that were asked for
+};
+ProofSeeds ProofSeedsOf(const std::string& asked, const Entries& e);
+
 // A proof sheet: a cover page (the design's name and settings), then the
 // seeds carved, four to a page, each with its seed, the panel's size and the
 // tool. `progress` is told of each seed done and may stop the sheet by

@@ -182,15 +182,22 @@ double CameraDistance(const ReliefScene* scene, const SceneView& view, QSize pix
 
 } // namespace
 
+QMatrix4x4 ReliefRenderer::Camera(const SceneView& view, QSize pixels) const
+{
+    QMatrix4x4 m;
+    m.translate(0, 0, -float(CameraDistance(FScene.get(), view, pixels)));
+    m.rotate(float(view.Pitch), 1, 0, 0);
+    m.rotate(float(view.Yaw), 0, 1, 0);
+    return m;
+}
+
 QMatrix4x4 ReliefRenderer::Transform(const SceneView& view, QSize pixels) const
 {
     QMatrix4x4 m;
     const double distance = CameraDistance(FScene.get(), view, pixels);
     m.perspective(float(kFieldOfView), float(pixels.width()) / float(std::max(1, pixels.height())),
                   float(distance / 50), float(distance * 4 + 10));
-    m.translate(0, 0, -float(distance));
-    m.rotate(float(view.Pitch), 1, 0, 0);
-    m.rotate(float(view.Yaw), 0, 1, 0);
+    m *= Camera(view, pixels);
     // Seen from a side, the nearer half looks larger: the picture is moved
     // so that the door's box, as it is seen, sits in its middle.
     if (FScene && FScene->Width > 0) {
@@ -229,11 +236,7 @@ void ReliefRenderer::Draw(const SceneView& view, QSize pixels, QColor background
     narrow.scale(float(2 / (b - a)), float(2 / (d - c)), 1);
     narrow.translate(float(-(a + b) / 2), float(-(c + d) / 2), 0);
     const QMatrix4x4 placed = Transform(view, whole);
-    QMatrix4x4 camera;
-    camera.translate(0, 0, -float(CameraDistance(FScene.get(), view, whole)));
-    camera.rotate(float(view.Pitch), 1, 0, 0);
-    camera.rotate(float(view.Yaw), 0, 1, 0);
-    const QVector3D eyeAt = camera.inverted().map(QVector3D(0, 0, 0));
+    const QVector3D eyeAt = Camera(view, whole).inverted().map(QVector3D(0, 0, 0));
     const double az = view.Azimuth * kPiDouble / 180, el = view.Elevation * kPiDouble / 180;
     FProgram->bind();
     FProgram->setUniformValue("mvp", narrow * placed);

@@ -64,6 +64,8 @@ public:
     // The slabs' names where `view` shows their middles.
     void PaintLabels(QPainter& painter, const SceneView& view, QSize pixels) const;
     QMatrix4x4 Transform(const SceneView& view, QSize pixels) const;
+    // The scene as the camera sees it (before the projection).
+    QMatrix4x4 Camera(const SceneView& view, QSize pixels) const;
     size_t Triangles() const { return FScene ? FScene->Triangles.size() / 3 : 0; }
 
 private:

@@ -94,8 +94,9 @@ ReliefScene::Level HalfOf(const ReliefScene::Level& a)
     return b;
 }
 
-} // namespace
-
+// The wood's grain at a point (millimetres; along: the grain's direction,
+// across: at right angles to it): 0 in the early wood, up to 1 on a late
+// line. The same for every run.
 float WoodGrain(double along, double across)
 {
     // Growth rings a few millimetres apart, wandering slowly along the
@@ -108,6 +109,8 @@ float WoodGrain(double along, double across)
     const double figure = Noise(across / 0.8, along / 30.0);
     return float(std::clamp(0.7 * late * strength + 0.3 * figure * (0.3 + 0.7 * late), 0.0, 1.0));
 }
+
+} // namespace
 
 ReliefScene MakeReliefScene(const HeightMap& relief, const SceneOptions& o, const std::atomic<bool>* stop)
 {
@@ -138,6 +141,22 @@ ReliefScene MakeReliefScene(const HeightMap& relief, const SceneOptions& o, cons
             sums[size_t(r + 1) * size_t(W + 1) + size_t(c + 1)] = sums[size_t(r) * size_t(W + 1) + size_t(c + 1)] + row;
         }
     }
+    std::shared_ptr<const GrainLayer> grain = o.Grain;
+    if (!grain || grain->Width != W || grain->Height != H || grain->PixelsPerUnit != ppu ||
+        grain->MillimetresPerUnit != o.MillimetresPerUnit || grain->AlongY != o.GrainAlongY) {
+        auto made = std::make_shared<GrainLayer>(GrainLayer{W, H, ppu, o.MillimetresPerUnit, o.GrainAlongY, {}});
+        made->Values.resize(size_t(W) * size_t(H));
+        for (int r = 0; r < H; ++r) {
+            if (stopped()) return {};
+            for (int c = 0; c < W; ++c) {
+                const double xmm = (c + 0.5) / ppu * o.MillimetresPerUnit, ymm = (r + 0.5) / ppu * o.MillimetresPerUnit;
+                made->Values[size_t(r) * size_t(W) + size_t(c)] =
+                    Unit16(o.GrainAlongY ? WoodGrain(ymm, xmm) : WoodGrain(xmm, ymm));
+            }
+        }
+        grain = std::move(made);
+    }
+    scene.Grain = grain;
     const int reach = std::max(2, int(std::lround(o.ShadowReach * ppu)));
     const double perPixel = ppu / 2;
     for (int r = 0; r < H; ++r) {
@@ -153,13 +172,11 @@ ReliefScene MakeReliefScene(const HeightMap& relief, const SceneOptions& o, cons
                                 (double(r1 - r0) * double(c1 - c0));
             const double below = std::max(0.0, mean - fine.At(c, r)) / (reach / ppu);
             const double open = std::clamp(1 - 1.4 * below, 0.35, 1.0);
-            const double xmm = (c + 0.5) / ppu * o.MillimetresPerUnit, ymm = (r + 0.5) / ppu * o.MillimetresPerUnit;
-            const float grain = o.GrainAlongY ? WoodGrain(ymm, xmm) : WoodGrain(xmm, ymm);
             uint16_t* t = &base.Texels[(size_t(r) * size_t(W) + size_t(c)) * 4];
             t[0] = Unit16(0.5 - gx / n / 2);
             t[1] = Unit16(0.5 - gy / n / 2);
             t[2] = Unit16(open);
-            t[3] = Unit16(grain);
+            t[3] = grain->Values[size_t(r) * size_t(W) + size_t(c)];
         }
     }
     scene.Texture.push_back(std::move(base));

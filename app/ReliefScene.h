@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ struct SceneSlab {
     double Left = 0, Top = 0, Width = 0, Height = 0;
     Outline Door;
     std::string Name;
+};
+
+// The wood's grain over a texture's texels (0 early wood, 65535 a late
+// line). It depends on the texture's size and scale alone, not on the
+// relief, so a view keeps it from one seed to the next.
+struct GrainLayer {
+    int Width = 0, Height = 0;
+    double PixelsPerUnit = 0, MillimetresPerUnit = 0;
+    bool AlongY = true;
+    std::vector<uint16_t> Values;
 };
 
 // The carved panel as the 3D view draws it, made on a worker: each slab a
@@ -47,6 +58,7 @@ struct ReliefScene {
     };
     std::vector<Label> Labels;
     float Width = 0, Height = 0, Thickness = 0; // the material's, in scene units
+    std::shared_ptr<const GrainLayer> Grain;    // the texture's grain
     bool Empty() const { return Triangles.empty(); }
 };
 
@@ -65,13 +77,9 @@ struct SceneOptions {
     bool GrainAlongY = true;
     double ShadowReach = 0.25;
     double MillimetresPerUnit = 25.4;
+    std::shared_ptr<const GrainLayer> Grain; // taken where it fits the texture, else made anew
 };
 ReliefScene MakeReliefScene(const HeightMap& relief, const SceneOptions& options,
                             const std::atomic<bool>* stop = nullptr);
-
-// The wood's grain at a point (millimetres; along: the grain's direction,
-// across: at right angles to it): 0 in the early wood, up to 1 on a late
-// line. The same for every run.
-float WoodGrain(double along, double across);
 
 } // namespace grovanta

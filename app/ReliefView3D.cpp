@@ -97,8 +97,6 @@ void ReliefView3D::SetTurning(bool on)
 
 void ReliefView3D::initializeGL() { FRenderer.Initialize(); }
 
-void ReliefView3D::resizeGL(int, int) { emit Resized(); }
-
 void ReliefView3D::paintGL()
 {
     const QSize pixels = size() * devicePixelRatio();
@@ -122,7 +120,6 @@ void ReliefView3D::paintGL()
         QPainter painter(this);
         FRenderer.PaintLabels(painter, FView, size());
     }
-    emit Painted();
 }
 
 QImage ReliefView3D::Picture(QSize size)
@@ -167,7 +164,6 @@ void ReliefView3D::mouseMoveEvent(QMouseEvent* e)
     const QPointF d = e->position() - FDragFrom;
     FDragFrom = e->position();
     Orbit(d.x() * 0.4, d.y() * 0.4);
-    emit Turned();
 }
 
 void ReliefView3D::mouseReleaseEvent(QMouseEvent*)
@@ -181,7 +177,6 @@ void ReliefView3D::wheelEvent(QWheelEvent* e)
     FView.Distance = std::clamp(FView.Distance * std::pow(0.9, e->angleDelta().y() / 120.0), 0.05, 3.0);
     SetTurning(true);
     FWheelEnds->start();
-    emit Turned();
     update();
 }
 

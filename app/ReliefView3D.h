@@ -48,14 +48,8 @@ public:
     size_t Triangles() const { return FScene ? FScene->Triangles.size() / 3 : 0; }
     QString Renderer();
 
-signals:
-    void Painted();
-    void Resized();
-    void Turned(); // dragged or zoomed by the user
-
 protected:
     void initializeGL() override;
-    void resizeGL(int w, int h) override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

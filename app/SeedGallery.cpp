@@ -321,8 +321,8 @@ QImage Thumbnail(const DesignParameters& q, long double ppu, DrawControl& contro
             // The Carved page's picture, made finer than the thumbnail (twice
             // its pixels, and three pixels across the tool at least, up to
             // the previews' own) and averaged down to it.
-            const PixelSize page = PagePixels(pattern, preview);
-            const double w = q.Upright ? page.Height : page.Width, h = q.Upright ? page.Width : page.Height;
+            const QSize page = HungPage(*drawn);
+            const double w = page.width(), h = page.height();
             const double fit = std::min(icon.width() / w, icon.height() / h);
             const double longer = std::max(w, h) / preview; // design units
             const double at = std::min({preview, std::max(2 * fit * preview, 3 / std::max(1e-6, machining.ToolDiameter)),
